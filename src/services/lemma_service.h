@@ -1,0 +1,31 @@
+#pragma once
+// The lemma service: its search page turns any word form into the headwords it belongs to,
+// with a pronunciation recording where one exists.
+
+#include "html/page.h"
+#include "services/http_client.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace velmora::services {
+
+inline constexpr char UA[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Quillstar/merge-1.0";
+
+struct LemmaPage {
+    QStringList lemmas;              // distinct, lower case, in heading order
+    std::optional<QUrl> audio_url;  // http or https only
+};
+
+// Reads a search result page; pure.
+LemmaPage read_lemma_page(const html::Page &page, const QUrl &root);
+
+// The search URL for `word`: base?swrd=<form-encoded word>.
+QUrl lemma_search_url(const QUrl &base, const QString &word);
+
+// Asks the service. A failed request writes one diagnostic line to standard output and gives
+// an empty result (no lemma, no audio).
+LemmaPage fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word);
+
+}  // namespace velmora::services

@@ -1,0 +1,23 @@
+#pragma once
+// Where the two dictionaries are and how long to wait for them. The program uses
+// production(); tests point the same code at local fake services with their own CA.
+
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+
+namespace velmora::services {
+
+struct ServiceConfig {
+    QUrl lemma_service_base;  // LEMMA_SERVICE_BASE: the search script, path "/index.php"
+    QUrl lemma_service_root;  // LEMMA_SERVICE_ROOT: audio sources are resolved against it
+    QUrl declension_base;     // BASE_URL: path "/dictua/"
+    int lemma_timeout_ms = 12000;
+    int declension_timeout_ms = 15000;
+    int audio_timeout_ms = 10000;
+    QList<QSslCertificate> extra_ca;  // trusted in addition to the system's CAs
+
+    static ServiceConfig production();
+};
+
+}  // namespace velmora::services

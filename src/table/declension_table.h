@@ -1,0 +1,47 @@
+#pragma once
+// Turns a result page of the declension service into the rows the table view shows:
+// five cells each, with their highlight flags and the header flag. Pure: no widgets.
+
+#include "html/page.h"
+#include "text/row.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+
+namespace velmora::table {
+
+struct ViewRow {
+    std::array<QString, MAX_COLS> cells;
+    std::array<bool, MAX_COLS> queryhl{};  // style "queryhl" on that cell
+    bool hdr = false;                       // style "hdr" over the whole line
+    bool operator==(const ViewRow &) const = default;
+};
+
+// One of the two "検索結果" information dialogs.
+struct Notice {
+    QString title;
+    QString message;
+    bool operator==(const Notice &) const = default;
+};
+
+struct BuiltTable {
+    std::optional<Notice> notice;  // set when there is no table or no row; rows are then empty
+    QList<ViewRow> rows;
+};
+
+// The rows of the inflection table: the texts (joined by one space) of every td/th below
+// each tr, at any depth; rows without cells are dropped.
+QList<Row> scrape_table_rows(const html::Page &page, html::NodeId table);
+
+// Cells of the first row counted by their colspan (missing or invalid counts 1), minus one.
+int col_count_of(const html::Page &page, html::NodeId table);
+
+// A copy padded with "" to n cells, or cut to its first n.
+Row pad_cols(const Row &cols, int n = MAX_COLS);
+
+BuiltTable build_declension_table(const html::Page &page, QStringView original_input);
+
+}  // namespace velmora::table
