@@ -1,0 +1,101 @@
+#pragma once
+// A small HTTPS/1.1 server on 127.0.0.1 for tests: real sockets, a random port, keep-alive,
+// request bodies by Content-Length or chunked, "Connection: close" honoured. Every request
+// is logged. What it answers is decided by a handler; a reply can stall, drip its body one
+// byte at a time, or close the connection without answering. Waiting is done with timers,
+// never by blocking the event loop.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+class QSslServer;
+class QSslSocket;
+
+namespace velmora::testing {
+
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+struct LoggedRequest {
+    QByteArray method;
+    QByteArray target;  // path?query as sent
+    QByteArray path;
+    QByteArray query;   // without the "?"
+    HeaderList headers;
+    QByteArray body;     // de-chunked
+    int connection_id = 0;  // 1 for the first accepted connection, 2 for the next, ...
+
+    // Case-insensitive header lookup; "" if absent (the first one if repeated).
+    QByteArray header(const QByteArray &name) const;
+    // The "name=value" pairs of every Cookie header, in order.
+    QList<QByteArray> cookies() const;
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray reason;   // empty: the usual phrase for the status
+    HeaderList headers;  // Content-Length is added unless given
+    QByteArray body;
+    int stall_ms = 0;          // wait before sending anything
+    int drip_interval_ms = 0;  // send the body one byte per interval
+    bool close_without_reply = false;  // (after the stall) close the connection, send nothing
+
+    static HttpReply html(const QByteArray &body, int status = 200,
+                          const QByteArray &content_type = "text/html; charset=utf-8");
+    static HttpReply redirect(const QByteArray &location, int status = 302);
+    static HttpReply plain(int status, const QByteArray &text);
+};
+
+class HttpsServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpReply(const LoggedRequest &)>;
+
+    explicit HttpsServer(QObject *parent = nullptr);
+    ~HttpsServer() override;
+
+    // Listens on 127.0.0.1 at a random free port. False (with a warning) on failure.
+    bool listen();
+    quint16 port() const;
+    // https://127.0.0.1:PORT + path_and_query ("/dictua/", "/index.php?swrd=a").
+    QUrl url(const QString &path_and_query) const;
+
+    // New connections present the self-signed rogue certificate instead of the CA-signed one.
+    void use_rogue_certificate(bool rogue);
+
+    // Decides every reply; without one, everything is 404.
+    void set_handler(Handler handler);
+
+    QList<LoggedRequest> requests() const;
+    void clear_log();
+    int connections_accepted() const;      // TCP connections, whether or not TLS succeeded
+    int tls_handshakes_completed() const;  // connections that finished the TLS handshake
+    int open_connections() const;
+
+    // Closes every open connection (e.g. to make the client reconnect).
+    void close_all_connections();
+
+private:
+    struct Connection;
+    void on_handshake_started(QSslSocket *socket);
+    void on_ready_read(Connection *connection);
+    void process_next(Connection *connection);
+    void send_reply(Connection *connection, const HttpReply &reply, bool close_after);
+    void finish_reply(Connection *connection, bool close_after);
+    void drop(Connection *connection);
+
+    QSslServer *server_;
+    Handler handler_;
+    QList<LoggedRequest> log_;
+    QList<Connection *> connections_;
+    int accepted_ = 0;
+    int handshakes_ = 0;
+    bool rogue_ = false;
+};
+
+}  // namespace velmora::testing
