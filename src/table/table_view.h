@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
+#include <QTextOption>
+
+class QTextBlock;
 
 namespace velmora::table {
 
@@ -44,6 +47,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Sets the line's tab positions from its measured cells and the current stops.
+    void apply_tabs_to_block(const QTextBlock &block);
+    QList<QTextOption::Tab> tab_positions_for(const QTextBlock &block) const;
+
     QList<int> tabs_px_{180, 360, 540, 720};
     int requested_lines_ = DEFAULT_TEXT_HEIGHT;
 };

@@ -1,0 +1,251 @@
+#include "table/table_view.h"
+
+#include "text/unicode_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace velmora::table {
+
+namespace {
+
+constexpr int COPY_STATUS_CLEAR_MS = 1200;
+constexpr int COPY_STATUS_PREVIEW = 30;  // code points of the copied cell shown in the status
+
+QTextCharFormat style_format(const QString &name)
+{
+    QTextCharFormat format;
+    if (name == u"hdr")
+        format.setFontWeight(QFont::Bold);
+    else if (name == u"queryhl")
+        format.setBackground(QColor(QStringLiteral("gold")));
+    return format;
+}
+
+qsizetype code_point_count(QStringView s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i, ++n) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return n;
+}
+
+// The first `n` code points of `s`.
+QString code_point_prefix(QStringView s, qsizetype n)
+{
+    qsizetype i = 0;
+    for (qsizetype taken = 0; i < s.size() && taken < n; ++i, ++taken) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return s.left(i).toString();
+}
+
+// The stop for the index-th tab of a line. Lines with more tabs than stops continue at the
+// spacing of the last two stops.
+qreal stop_for(const QList<int> &stops, qsizetype index)
+{
+    if (stops.isEmpty())
+        return 0;
+    if (index < stops.size())
+        return stops[index];
+    const qreal last = stops.last();
+    const qreal step = stops.size() >= 2 ? last - stops[stops.size() - 2] : last;
+    return last + std::max<qreal>(step, 1) * qreal(index - stops.size() + 1);
+}
+
+}  // namespace
+
+TableView::TableView(QWidget *parent) : QTextEdit(parent)
+{
+    setLineWrapMode(QTextEdit::NoWrap);
+    setFont(QFont(QStringLiteral("Arial"), 16));
+    setAcceptRichText(false);
+    // Tab positions are measured from the left edge of the text area, so the text starts there.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, 0, 0, 0);
+    // Only the program writes formats; an undo history of them would be noise.
+    document()->setUndoRedoEnabled(false);
+    set_tabs();
+}
+
+void TableView::clear_view() { clear(); }
+
+void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell,
+                        bool is_header)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const int first_block = cursor.blockNumber();
+    const QTextCharFormat plain;
+
+    cursor.beginEditBlock();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const int start = cursor.position();
+        cursor.insertText(cells[i], plain);
+        const int end = cursor.position();
+        if (i < tags_per_cell.size() && end > start) {
+            QTextCursor range(document());
+            range.setPosition(start);
+            range.setPosition(end, QTextCursor::KeepAnchor);
+            for (const QString &tag : tags_per_cell[i])
+                range.mergeCharFormat(style_format(tag));
+        }
+        if (i + 1 < cells.size())
+            cursor.insertText(QStringLiteral("\t"), plain);
+    }
+    cursor.insertText(QStringLiteral("\n"), plain);
+
+    if (is_header) {
+        try {
+            const QTextBlock line = document()->findBlockByNumber(first_block);
+            QTextCursor range(line);
+            range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            range.mergeCharFormat(style_format(QStringLiteral("hdr")));
+        } catch (...) {
+            // A header that cannot be styled is still shown.
+        }
+    }
+
+    // A cell holding a line break splits the row over several lines; each gets its stops.
+    for (QTextBlock b = document()->findBlockByNumber(first_block); b.isValid(); b = b.next())
+        apply_tabs_to_block(b);
+    cursor.endEditBlock();
+}
+
+void TableView::set_tabs()
+{
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        apply_tabs_to_block(b);
+    batch.endEditBlock();
+}
+
+void TableView::apply_tabs_to_block(const QTextBlock &block)
+{
+    const QList<QTextOption::Tab> tabs = tab_positions_for(block);
+    if (block.blockFormat().tabPositions() == tabs)
+        return;
+    QTextBlockFormat format;
+    format.setTabPositions(tabs);
+    QTextCursor cursor(block);
+    cursor.mergeBlockFormat(format);
+}
+
+QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) const
+{
+    // Walk the line's fragments in their own fonts (bold on header lines), measuring the
+    // text between tabs; each tab goes to its own stop, or one space past the text before it
+    // when that text already reaches the stop.
+    QPaintDevice *device = document()->documentLayout()->paintDevice();
+    const QFont base = document()->defaultFont();
+    QList<QTextOption::Tab> tabs;
+    qreal x = 0;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QFont font = fragment.charFormat().font().resolve(base);
+        const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+        const QString text = fragment.text();
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype tab = text.indexOf(u'\t', from);
+            const QStringView piece = QStringView(text).mid(from, (tab < 0 ? text.size() : tab) - from);
+            if (!piece.isEmpty())
+                x += metrics.horizontalAdvance(piece.toString());
+            if (tab < 0)
+                break;
+            const qreal stop = stop_for(tabs_px_, tabs.size());
+            x = x < stop ? stop : x + metrics.horizontalAdvance(u' ');
+            tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+            from = tab + 1;
+        }
+    }
+    return tabs;
+}
+
+void TableView::_adjust_table_height(int min_lines, int max_lines)
+{
+    try {
+        // After n rows the view holds n lines and the empty last line: n + 2 lines in all
+        // leaves one blank line below the table.
+        const int total_lines = document()->blockCount();
+        requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
+        updateGeometry();
+    } catch (...) {
+        // Fitting the height is cosmetic.
+    }
+}
+
+QSize TableView::sizeHint() const
+{
+    QSize hint = QTextEdit::sizeHint();
+    const QMargins vm = viewportMargins();
+    const int text_height = requested_lines_ * QFontMetrics(font()).lineSpacing()
+        + 2 * qRound(document()->documentMargin());
+    hint.setHeight(text_height + 2 * frameWidth() + vm.top() + vm.bottom());
+    return hint;
+}
+
+void TableView::copy_cell_at_click(const QPoint &pos)
+{
+    try {
+        QTextCursor cursor = cursorForPosition(pos);
+        // cursorForPosition gives the nearest boundary between characters; the cell is decided
+        // by the character under the pointer, so a pointer in the right half of a character
+        // (a tab's blank stretch included) still counts as that character.
+        if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+        const QTextBlock block = cursor.block();
+        const QString row_txt = block.text();
+        const qsizetype offset =
+            code_point_count(QStringView(row_txt).left(cursor.position() - block.position()));
+
+        const QStringList parts = row_txt.split(u'\t');
+        qsizetype cum = 0;
+        qsizetype clicked_col = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const qsizetype plen = code_point_count(parts[i]);
+            if (cum <= offset && offset <= cum + plen) {
+                clicked_col = i;
+                break;
+            }
+            cum += plen + 1;
+        }
+        const QString cell_text = text::trim_spaces(parts.value(clicked_col));
+        if (cell_text.isEmpty())
+            return;
+
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(cell_text);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        emit status_requested(QStringLiteral("コピーしました: ")
+                              + code_point_prefix(cell_text, COPY_STATUS_PREVIEW));
+        // Cleared after a fixed time, whatever the status line shows by then.
+        QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, [this] { emit status_requested(QString()); });
+    } catch (...) {
+        // Copying is a convenience; a failure leaves everything as it was.
+    }
+}
+
+void TableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);  // keeps the word selection
+    if (event->button() == Qt::LeftButton)
+        copy_cell_at_click(event->position().toPoint());
+}
+
+}  // namespace velmora::table
