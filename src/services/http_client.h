@@ -11,6 +11,7 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -70,6 +71,7 @@ public:
 
 private:
     ServiceConfig config_;
+    QSslConfiguration ssl_config_;  // the same object for every request and warm-up
     QNetworkAccessManager *manager_;
 };
 

@@ -1,0 +1,145 @@
+#include "services/declension_service.h"
+
+#include "services/page_fetch.h"
+#include "text/unicode_text.h"
+
+#include <QRegularExpression>
+
+namespace velmora::services {
+
+namespace {
+const QString search_box = QStringLiteral("ctl00$ContentPlaceHolder1$tsearch");
+const QString search_button_x = QStringLiteral("ctl00$ContentPlaceHolder1$search.x");
+const QString search_button_y = QStringLiteral("ctl00$ContentPlaceHolder1$search.y");
+const QString register_grid = QStringLiteral("ctl00$ContentPlaceHolder1$dgv");
+const QString register_table_id = QStringLiteral("ContentPlaceHolder1_dgv");
+
+html::ElementQuery tag(const QString &name, QList<std::pair<QString, QString>> attrs = {})
+{
+    html::ElementQuery query;
+    query.tags = QStringList{name};
+    query.attrs_equal = std::move(attrs);
+    return query;
+}
+
+QString comparable(QStringView s) { return text::to_lower_full(text::strip_accents(s)); }
+}  // namespace
+
+DeclensionService::DeclensionService(HttpClient &client, QUrl base_url, int timeout_ms)
+    : client_(client), base_url_(std::move(base_url)), timeout_ms_(timeout_ms)
+{
+}
+
+html::PagePtr DeclensionService::fetch_form_page(HttpSession &session) const
+{
+    HttpRequest request;
+    request.url = base_url_;
+    request.timeout_ms = timeout_ms_;
+    return fetch_page(client_, request, &session);
+}
+
+html::PagePtr DeclensionService::post_search(HttpSession &session, const html::Page &page,
+                                             const QString &lemma) const
+{
+    const html::NodeId form = find_form(page);
+    if (form == html::no_node)
+        throw HttpError(QStringLiteral("検索フォームが見つかりません"));
+    HttpRequest request;
+    request.url = base_url_;  // the form's own action is not consulted
+    request.method = "POST";
+    request.content_type = "application/x-www-form-urlencoded";
+    request.body = search_fields(page, form, lemma).encoded();
+    request.timeout_ms = timeout_ms_;
+    return fetch_page(client_, request, &session);
+}
+
+html::PagePtr DeclensionService::post_register_choice(HttpSession &session, const html::Page &page,
+                                                      html::NodeId form, const QString &select_value) const
+{
+    if (form == html::no_node)
+        throw HttpError(QStringLiteral("検索フォームが見つかりません"));
+    HttpRequest request;
+    request.url = base_url_;
+    request.method = "POST";
+    request.content_type = "application/x-www-form-urlencoded";
+    request.body = register_choice_fields(page, form, select_value).encoded();
+    request.timeout_ms = timeout_ms_;
+    return fetch_page(client_, request, &session);
+}
+
+html::NodeId find_form(const html::Page &page)
+{
+    return page.find_first(page.document(), tag(QStringLiteral("form"), {{QStringLiteral("id"), QStringLiteral("form1")}}));
+}
+
+FormFields collect_hidden_fields(const html::Page &page, html::NodeId form)
+{
+    FormFields fields;
+    if (form == html::no_node)
+        return fields;
+    const auto inputs =
+        page.find_all(form, tag(QStringLiteral("input"), {{QStringLiteral("type"), QStringLiteral("hidden")}}));
+    for (const html::NodeId input : inputs) {
+        const QString name = page.attribute_or(input, u"name", QString());
+        if (name.isEmpty())
+            continue;
+        fields.set(name, page.attribute_or(input, u"value", QString()));
+    }
+    return fields;
+}
+
+FormFields search_fields(const html::Page &page, html::NodeId form, const QString &lemma)
+{
+    FormFields fields = collect_hidden_fields(page, form);
+    fields.set(search_box, lemma);
+    // The image search button reports where it was clicked.
+    fields.set(search_button_x, QStringLiteral("0"));
+    fields.set(search_button_y, QStringLiteral("0"));
+    return fields;
+}
+
+FormFields register_choice_fields(const html::Page &page, html::NodeId form, const QString &select_value)
+{
+    FormFields fields = collect_hidden_fields(page, form);
+    fields.set(QStringLiteral("__EVENTTARGET"), register_grid);
+    fields.set(QStringLiteral("__EVENTARGUMENT"), select_value);
+    return fields;
+}
+
+html::NodeId find_inflection_table(const html::Page &page)
+{
+    return page.find_first(page.document(), tag(QStringLiteral("table"), {{QStringLiteral("border"), QStringLiteral("1")},
+                                                                         {QStringLiteral("align"), QStringLiteral("center")}}));
+}
+
+QList<HomonymEntry> extract_dictua_homonyms(const html::Page &page, const QString &lemma)
+{
+    static const QRegularExpression postback(QStringLiteral(R"(__doPostBack\('([^']+)','([^']+)'\))"));
+
+    QList<HomonymEntry> entries;
+    const QString norm_lemma = comparable(lemma);
+    const html::NodeId grid =
+        page.find_first(page.document(), tag(QStringLiteral("table"), {{QStringLiteral("id"), register_table_id}}));
+    if (grid == html::no_node)
+        return entries;
+
+    html::ElementQuery postback_link = tag(QStringLiteral("a"));
+    postback_link.attr_contains_name = QStringLiteral("href");
+    postback_link.attr_contains_text = QStringLiteral("javascript:__doPostBack");
+
+    for (const html::NodeId row : page.find_all(grid, tag(QStringLiteral("tr")))) {
+        const html::NodeId link = page.find_first(row, postback_link);
+        if (link == html::no_node)
+            continue;
+        const QString link_text = page.element_text(link, u"");
+        if (comparable(link_text) != norm_lemma)
+            continue;
+        const QRegularExpressionMatch call = postback.match(page.attribute_or(link, u"href", QString()));
+        if (!call.hasMatch())
+            continue;
+        entries.append({link_text, call.captured(2)});
+    }
+    return entries;
+}
+
+}  // namespace velmora::services

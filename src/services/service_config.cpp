@@ -1,0 +1,14 @@
+#include "services/service_config.h"
+
+namespace velmora::services {
+
+ServiceConfig ServiceConfig::production()
+{
+    ServiceConfig config;
+    config.lemma_service_base = QUrl(QStringLiteral("https://slovnyk.ua/index.php"));
+    config.lemma_service_root = QUrl(QStringLiteral("https://slovnyk.ua/"));
+    config.declension_base = QUrl(QStringLiteral("https://lcorp.ulif.org.ua/dictua/"));
+    return config;
+}
+
+}  // namespace velmora::services
