@@ -1,0 +1,70 @@
+#include "table/ruler_geometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace velmora::table {
+
+std::optional<int> grab_handle(const QList<int> &tabs, int cx)
+{
+    std::optional<int> nearest;
+    int dist = GRAB_DISTANCE;
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        const int d = std::abs(cx - tabs[i]);
+        // Strictly nearer than the best so far: an equally near later stop does not win.
+        if (d < dist || (!nearest && d == dist)) {
+            nearest = int(i);
+            dist = d;
+        }
+    }
+    return nearest;
+}
+
+int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx)
+{
+    const int left_bound = idx > 0 ? orig_tabs[idx - 1] : 0;
+    int newx = std::max(left_bound + MIN_COL_W, cx);
+    if (idx + 1 < orig_tabs.size())
+        newx = std::min(orig_tabs[idx + 1] - MIN_COL_W, newx);
+    return newx;
+}
+
+RulerDrag press_on_ruler(const QList<int> &tabs, int cx)
+{
+    RulerDrag drag;
+    drag.dragging_idx = grab_handle(tabs, cx);
+    if (drag.dragging_idx)
+        drag.orig_tabs = tabs;
+    return drag;
+}
+
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx)
+{
+    if (!drag.dragging_idx || !drag.orig_tabs)
+        return tabs;
+    const int i = *drag.dragging_idx;
+    if (i < 0 || i >= tabs.size() || i >= drag.orig_tabs->size())
+        return tabs;
+    QList<int> moved = tabs;
+    moved[i] = dragged_stop_position(*drag.orig_tabs, i, cx);
+    return moved;
+}
+
+int scroll_extent(int content_width, const QList<int> &tabs)
+{
+    if (tabs.isEmpty())
+        return content_width;
+    return std::max(content_width, tabs.last() + ROOM_AFTER_LAST_STOP);
+}
+
+int ruler_x_at(int widget_x, int scroll_offset, int text_origin)
+{
+    return widget_x + scroll_offset - text_origin;
+}
+
+int widget_x_of(int ruler_x, int scroll_offset, int text_origin)
+{
+    return ruler_x - scroll_offset + text_origin;
+}
+
+}  // namespace velmora::table

@@ -1,0 +1,55 @@
+#pragma once
+// The column ruler's geometry, free of widgets: which handle a press grabs, where a drag
+// leaves a tab stop, how far the table and the ruler scroll, and how a pointer's x on the
+// ruler widget maps to the view's tab positions.
+//
+// Ruler coordinates are the view's tab positions: x 0 is the left edge of the view's text
+// area, and both the view and the ruler scroll by the same pixel offset, so a handle always
+// sits over the text that its stop moves.
+
+#include <QList>
+#include <optional>
+
+namespace velmora::table {
+
+inline constexpr int MIN_COL_W = 60;           // smallest gap a dragged stop keeps to its neighbours
+inline constexpr int GRAB_DISTANCE = 6;        // a press this close to a stop grabs its handle
+inline constexpr int ROOM_AFTER_LAST_STOP = 200;  // the scroll extent reaches this far past the last stop
+
+// The stop whose handle a press at ruler x `cx` grabs: the nearest stop no further than
+// GRAB_DISTANCE away; of two equally near stops, the first. Absent when none is that close.
+std::optional<int> grab_handle(const QList<int> &tabs, int cx);
+
+// Where stop `idx` lands when dragged to ruler x `cx`. The limits come from `orig_tabs`, the
+// stops as they were when the drag began: at least MIN_COL_W right of the previous stop (of
+// the left edge 0 for the first stop) and, unless it is the last stop, at least MIN_COL_W
+// left of the next one. The last stop has no right limit.
+int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx);
+
+// The drag state: the stop being dragged and a copy of the stops taken at the press, both
+// absent while idle.
+struct RulerDrag {
+    std::optional<int> dragging_idx;
+    std::optional<QList<int>> orig_tabs;
+};
+
+// A press at ruler x `cx`: starts dragging the grabbed stop, or leaves the ruler idle.
+RulerDrag press_on_ruler(const QList<int> &tabs, int cx);
+
+// Motion to ruler x `cx` with the button held: `tabs` with the dragged stop moved (limits
+// from the stops at the press), or `tabs` unchanged when nothing is being dragged.
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx);
+
+// How far the view and the ruler must be able to scroll, in ruler coordinates: the wider of
+// the table's own text width and ROOM_AFTER_LAST_STOP past the last stop, so a stop dragged
+// far right can always be scrolled to and dragged back.
+int scroll_extent(int content_width, const QList<int> &tabs);
+
+// Ruler x under the widget x `widget_x` when the view is scrolled right by `scroll_offset`
+// pixels and its text area starts `text_origin` pixels right of the ruler's left edge.
+int ruler_x_at(int widget_x, int scroll_offset, int text_origin);
+
+// Widget x at which ruler x `ruler_x` is drawn; the inverse of ruler_x_at.
+int widget_x_of(int ruler_x, int scroll_offset, int text_origin);
+
+}  // namespace velmora::table
