@@ -47,11 +47,13 @@ QString decode_body(const QByteArray &body, const QByteArray &content_type)
     if (charset.isEmpty())
         charset = charset_declared_in_page(body);
     if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
+        QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
         if (decoder.isValid())
             return decoder.decode(body);
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless: a body that ends inside a multi-byte sequence ends in U+FFFD instead of
+    // silently losing its last bytes.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     return utf8.decode(body);
 }
 
