@@ -1,0 +1,49 @@
+#include "text/query_word.h"
+
+#include <QTest>
+
+using velmora::text::_extract_query_word;
+using namespace Qt::StringLiterals;
+
+class TstQueryWord : public QObject {
+    Q_OBJECT
+private slots:
+    void extracts_the_word_to_look_up_data();
+    void extracts_the_word_to_look_up();
+};
+
+void TstQueryWord::extracts_the_word_to_look_up_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("empty input gives nothing") << u""_s << u""_s;
+    QTest::newRow("whitespace only gives nothing") << u" \u3000\t "_s << u""_s;
+    QTest::newRow("surrounding whitespace is ignored") << u"\u00A0 книги\n"_s << u"книги"_s;
+    QTest::newRow("first word of a list is looked up") << u"книги, книга"_s << u"книги"_s;
+    QTest::newRow("stress mark ends the word") << u"кни\u0301ги"_s << u"кни"_s;
+    QTest::newRow("right single quotation mark ends the word") << u"м’ясо"_s << u"м"_s;
+    QTest::newRow("apostrophe keeps the word whole") << u"м'ясо"_s << u"м'ясо"_s;
+    QTest::newRow("modifier letter apostrophe keeps the word whole")
+        << u"мʼясо"_s << u"мʼясо"_s;
+    QTest::newRow("a lone hyphen is a word") << u"e-mail"_s << u"-"_s;
+    QTest::newRow("Ё is skipped") << u"Ёж"_s << u"ж"_s;
+    QTest::newRow("capitals are kept") << u"Ґанок"_s << u"Ґанок"_s;
+    QTest::newRow("Cyrillic after Latin text is found") << u"the word книга"_s << u"книга"_s;
+    QTest::newRow("without Cyrillic the first token is used")
+        << u"hello world"_s << u"hello"_s;
+    QTest::newRow("tokens split at a no-break space") << u"hello\u00A0world"_s << u"hello"_s;
+    QTest::newRow("zero-width space does not split tokens")
+        << u"hello\u200Bworld x"_s << u"hello\u200Bworld"_s;
+    QTest::newRow("digits only give the first token") << u"  123 456"_s << u"123"_s;
+}
+
+void TstQueryWord::extracts_the_word_to_look_up()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, query);
+    QCOMPARE(_extract_query_word(input), query);
+}
+
+QTEST_APPLESS_MAIN(TstQueryWord)
+#include "tst_query_word.moc"
