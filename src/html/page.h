@@ -11,6 +11,16 @@
 //
 // Nodes live in one arena and are numbered in document order, so the descendants of a node are
 // the contiguous range (node, subtree_end(node)). Every walk is iterative.
+//
+// The content of script and style is raw text up to its end tag; textarea and title hold text
+// with references decoded. Comments, <!DOCTYPE ...>, <?...> and <![CDATA[...]]> become comment
+// nodes. A non-void element written self-closing (<div/>, <script/>) is closed at once and
+// holds nothing, as XHTML means it. Line ends are read as HTML reads them: CR LF and a lone CR
+// become LF. Text between two tokens (tags, comments) is one piece of character data.
+// A node number outside the page is no node: queries find nothing below it and accessors give
+// empty values (kind() throws std::out_of_range, as there is no empty kind).
+
+#include "html/name_table.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +51,9 @@ struct ElementQuery {
 
 class Page {
 public:
-    // Never fails: any input gives a tree.
+    // An empty document: the document node alone.
+    Page();
+    // Never fails: any input gives a tree. (Input beyond 2^31 - 16 UTF-16 code units is not read.)
     static Page parse(QStringView html);
 
     NodeId document() const { return 0; }
@@ -70,19 +82,37 @@ public:
     QString element_text(NodeId element, QStringView joiner) const;
 
 private:
-    struct Attribute {
-        QString name;
-        QString value;
-    };
     struct Node {
         NodeKind kind;
-        bool in_raw_text;  // text inside script, style or template: never element text
+        bool not_text;  // inside script, style or template: never element text
+        bool decoded;   // text, comments: the data is in decoded_ rather than source_
+        NameId name;    // elements: the tag name; no_name otherwise
         NodeId parent;
         NodeId subtree_end;
-        QString name_or_data;
-        std::vector<Attribute> attributes;
+        std::uint32_t first;  // elements: first attribute in attributes_; text, comments: offset
+        std::uint32_t count;  // elements: number of attributes; text, comments: length
     };
+    struct Attribute {
+        NameId name;
+        std::uint32_t offset;
+        std::uint32_t length;
+        bool decoded;  // the value is in decoded_ rather than source_
+    };
+    struct ResolvedQuery;
+
+    const Node *node_at(NodeId node) const;
+    const Attribute *find_attribute(const Node &element, NameId name) const;
+    QStringView chars(std::uint32_t offset, std::uint32_t length, bool decoded) const;
+    QStringView value_of(const Attribute &attribute) const;
+    NameId find_name(QStringView name) const;
+    ResolvedQuery resolve(const ElementQuery &query) const;
+    bool matches(const Node &node, const ResolvedQuery &query) const;
+
+    QString source_;   // the page's characters (line ends normalised); most text is read in place
+    QString decoded_;  // text and attribute values that held character references, decoded
+    NameTable names_;
     std::vector<Node> nodes_;
+    std::vector<Attribute> attributes_;
     friend class TreeBuilder;
 };
 
