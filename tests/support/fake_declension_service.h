@@ -97,19 +97,23 @@ public:
 
 private:
     HttpReply handle(const LoggedRequest &request);
-    HttpReply handle_post(const LoggedRequest &request, DeclensionSession *session,
-                          bool new_session);
+    HttpReply handle_post(const LoggedRequest &request, DeclensionSession *&session);
     HttpReply page_reply(DeclensionSession &session, const QByteArray &page, int status = 200);
     DeclensionSession *find_session(const LoggedRequest &request);
     DeclensionSession &new_session();
-    QByteArray render(DeclensionSession &session, const QByteArray &page) const;
+    QByteArray render(DeclensionSession &session, const QByteArray &page);
+    QByteArray random_token(int bytes);
 
     HttpsServer server_;
     QByteArray form_page_;
     QHash<QString, QByteArray> search_results_;
     QHash<QString, QByteArray> choice_results_;  // key: after_search + "\n" + select_value
     QHash<QByteArray, DeclensionSession> sessions_;
-    QHash<QByteArray, QByteArray> pending_;  // redirect token -> rendered reply body
+    struct Pending {
+        int hops = 0;
+        HttpReply reply;
+    };
+    QHash<QByteArray, Pending> pending_;  // redirect token -> the reply at the end of the chain
     QStringList mismatches_;
     MismatchAnswer mismatch_answer_ = MismatchAnswer::ErrorPage500;
     QHash<QByteArray, int> status_for_;
@@ -122,6 +126,7 @@ private:
     CharsetDeclaration charset_where_ = CharsetDeclaration::Header;
     std::function<std::optional<HttpReply>(const LoggedRequest &)> override_;
     quint64 counter_ = 0;
+    QByteArray cookie_to_set_;  // the id of a session opened while handling this request
 };
 
 }  // namespace velmora::testing

@@ -1,0 +1,421 @@
+#include "https_server.h"
+
+#include "test_pki.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <optional>
+
+namespace velmora::testing {
+
+namespace {
+
+const char *const connection_id_property = "velmora_connection_id";
+
+QByteArray reason_phrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool has_token(const QByteArray &header_value, const QByteArray &token)
+{
+    for (const QByteArray &part : header_value.split(','))
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+enum class ParseResult { Incomplete, Complete, Malformed };
+
+// Takes one request off the front of `buffer` when it is all there.
+ParseResult parse_request(QByteArray &buffer, LoggedRequest &out)
+{
+    const qsizetype head_end = buffer.indexOf("\r\n\r\n");
+    if (head_end < 0)
+        return buffer.size() > 64 * 1024 ? ParseResult::Malformed : ParseResult::Incomplete;
+    const QList<QByteArray> lines = buffer.left(head_end).split('\n');
+    const QList<QByteArray> request_line = lines.first().trimmed().split(' ');
+    if (request_line.size() != 3 || !request_line[2].startsWith("HTTP/1."))
+        return ParseResult::Malformed;
+
+    LoggedRequest request;
+    request.method = request_line[0];
+    request.target = request_line[1];
+    const qsizetype question = request.target.indexOf('?');
+    request.path = question < 0 ? request.target : request.target.left(question);
+    request.query = question < 0 ? QByteArray() : request.target.mid(question + 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return ParseResult::Malformed;
+        request.headers.emplaceBack(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    if (request_line[2] == "HTTP/1.0" && !has_token(request.header("Connection"), "keep-alive"))
+        request.headers.emplaceBack("Connection", "close");
+
+    qsizetype pos = head_end + 4;
+    if (has_token(request.header("Transfer-Encoding"), "chunked")) {
+        QByteArray body;
+        for (;;) {
+            const qsizetype line_end = buffer.indexOf("\r\n", pos);
+            if (line_end < 0)
+                return ParseResult::Incomplete;
+            QByteArray size_text = buffer.mid(pos, line_end - pos);
+            if (const qsizetype semicolon = size_text.indexOf(';'); semicolon >= 0)
+                size_text.truncate(semicolon);
+            bool ok = false;
+            const qlonglong size = size_text.trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                return ParseResult::Malformed;
+            pos = line_end + 2;
+            if (size == 0) {
+                // Trailers, up to an empty line.
+                for (;;) {
+                    const qsizetype trailer_end = buffer.indexOf("\r\n", pos);
+                    if (trailer_end < 0)
+                        return ParseResult::Incomplete;
+                    const bool empty = trailer_end == pos;
+                    pos = trailer_end + 2;
+                    if (empty)
+                        break;
+                }
+                break;
+            }
+            if (buffer.size() < pos + size + 2)
+                return ParseResult::Incomplete;
+            if (buffer.mid(pos + size, 2) != "\r\n")
+                return ParseResult::Malformed;
+            body += buffer.mid(pos, size);
+            pos += size + 2;
+        }
+        request.body = body;
+    } else if (const QByteArray length = request.header("Content-Length"); !length.isEmpty()) {
+        bool ok = false;
+        const qlonglong size = length.toLongLong(&ok);
+        if (!ok || size < 0)
+            return ParseResult::Malformed;
+        if (buffer.size() < pos + size)
+            return ParseResult::Incomplete;
+        request.body = buffer.mid(pos, size);
+        pos += size;
+    }
+    buffer.remove(0, pos);
+    out = request;
+    return ParseResult::Complete;
+}
+
+}  // namespace
+
+QByteArray LoggedRequest::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return QByteArray("");
+}
+
+QList<QByteArray> LoggedRequest::cookies() const
+{
+    QList<QByteArray> result;
+    for (const auto &[key, value] : headers) {
+        if (key.compare("Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &pair : value.split(';')) {
+            const QByteArray trimmed = pair.trimmed();
+            if (!trimmed.isEmpty())
+                result.append(trimmed);
+        }
+    }
+    return result;
+}
+
+HttpReply HttpReply::html(const QByteArray &body, int status, const QByteArray &content_type)
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.headers = {{"Content-Type", content_type}};
+    reply.body = body;
+    return reply;
+}
+
+HttpReply HttpReply::redirect(const QByteArray &location, int status)
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.headers = {{"Location", location}, {"Content-Type", "text/html; charset=utf-8"}};
+    reply.body = "<html><body>Object moved to <a href=\"" + location + "\">here</a>.</body></html>";
+    return reply;
+}
+
+HttpReply HttpReply::plain(int status, const QByteArray &text)
+{
+    HttpReply reply;
+    reply.status = status;
+    reply.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+    reply.body = text;
+    return reply;
+}
+
+// One accepted connection. Timers use it as their context, and `dead` guards the time
+// between the socket going away and the deferred deletion.
+struct HttpsServer::Connection : QObject {
+    QPointer<QSslSocket> socket;
+    int id = 0;
+    QByteArray buffer;
+    QList<LoggedRequest> queue;
+    bool busy = false;     // a reply is on its way (stalling or dripping)
+    bool closing = false;  // no further request is read
+    bool dead = false;
+};
+
+HttpsServer::HttpsServer(QObject *parent) : QObject(parent), server_(new QSslServer(this))
+{
+    use_rogue_certificate(false);
+    connect(server_, &QSslServer::startedEncryptionHandshake, this,
+            [this](QSslSocket *socket) { on_handshake_started(socket); });
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (server_->hasPendingConnections()) {
+            auto *socket = qobject_cast<QSslSocket *>(server_->nextPendingConnection());
+            if (!socket)
+                continue;
+            ++handshakes_;
+            auto *connection = new Connection;
+            connection->setParent(this);
+            connection->id = socket->property(connection_id_property).toInt();
+            connection->socket = socket;
+            socket->setParent(connection);
+            connections_.append(connection);
+            connect(socket, &QIODevice::readyRead, connection, [this, connection] { on_ready_read(connection); });
+            connect(socket, &QAbstractSocket::disconnected, connection, [this, connection] { drop(connection); });
+            if (socket->bytesAvailable() > 0)
+                on_ready_read(connection);
+        }
+    });
+}
+
+HttpsServer::~HttpsServer()
+{
+    for (Connection *connection : std::as_const(connections_))
+        connection->dead = true;
+}
+
+bool HttpsServer::listen()
+{
+    if (server_->listen(QHostAddress::LocalHost, 0))
+        return true;
+    qWarning("HttpsServer: cannot listen on 127.0.0.1: %s", qPrintable(server_->errorString()));
+    return false;
+}
+
+quint16 HttpsServer::port() const
+{
+    return server_->serverPort();
+}
+
+QUrl HttpsServer::url(const QString &path_and_query) const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path_and_query));
+}
+
+void HttpsServer::use_rogue_certificate(bool rogue)
+{
+    const TestPki &pki = TestPki::instance();
+    rogue_ = rogue;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(rogue ? pki.rogue_cert : pki.server_cert);
+    config.setPrivateKey(rogue ? pki.rogue_key : pki.server_key);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server_->setSslConfiguration(config);
+}
+
+void HttpsServer::set_handler(Handler handler)
+{
+    handler_ = std::move(handler);
+}
+
+QList<LoggedRequest> HttpsServer::requests() const
+{
+    return log_;
+}
+
+void HttpsServer::clear_log()
+{
+    log_.clear();
+}
+
+int HttpsServer::connections_accepted() const
+{
+    return accepted_;
+}
+
+int HttpsServer::tls_handshakes_completed() const
+{
+    return handshakes_;
+}
+
+int HttpsServer::open_connections() const
+{
+    return int(connections_.size());
+}
+
+void HttpsServer::close_all_connections()
+{
+    const QList<Connection *> all = connections_;
+    for (Connection *connection : all) {
+        if (connection->socket)
+            connection->socket->abort();
+        drop(connection);
+    }
+}
+
+void HttpsServer::on_handshake_started(QSslSocket *socket)
+{
+    ++accepted_;
+    socket->setProperty(connection_id_property, accepted_);
+}
+
+void HttpsServer::on_ready_read(Connection *connection)
+{
+    if (connection->dead || !connection->socket)
+        return;
+    connection->buffer += connection->socket->readAll();
+    while (!connection->closing) {
+        LoggedRequest request;
+        const ParseResult result = parse_request(connection->buffer, request);
+        if (result == ParseResult::Incomplete)
+            break;
+        if (result == ParseResult::Malformed) {
+            connection->closing = true;
+            connection->buffer.clear();
+            if (!connection->busy)
+                send_reply(connection, HttpReply::plain(400, "malformed request\n"), true);
+            break;
+        }
+        request.connection_id = connection->id;
+        connection->queue.append(request);
+        if (has_token(request.header("Connection"), "close"))
+            connection->closing = true;
+    }
+    process_next(connection);
+}
+
+void HttpsServer::process_next(Connection *connection)
+{
+    if (connection->dead || connection->busy || connection->queue.isEmpty())
+        return;
+    const LoggedRequest request = connection->queue.takeFirst();
+    log_.append(request);
+    HttpReply reply = handler_ ? handler_(request) : HttpReply::plain(404, "no handler\n");
+    bool close_after = has_token(request.header("Connection"), "close");
+    for (const auto &[key, value] : reply.headers)
+        if (key.compare("Connection", Qt::CaseInsensitive) == 0 && has_token(value, "close"))
+            close_after = true;
+    if (request.method == "HEAD")
+        reply.drip_interval_ms = 0;
+    connection->busy = true;
+    if (reply.stall_ms > 0) {
+        QTimer::singleShot(reply.stall_ms, connection, [this, connection, reply, close_after] {
+            if (!connection->dead)
+                send_reply(connection, reply, close_after);
+        });
+    } else {
+        send_reply(connection, reply, close_after);
+    }
+}
+
+void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, bool close_after)
+{
+    QSslSocket *socket = connection->socket;
+    if (connection->dead || !socket)
+        return;
+    connection->busy = true;
+    if (reply.close_without_reply) {
+        connection->closing = true;
+        connection->queue.clear();
+        socket->disconnectFromHost();
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+                      + (reply.reason.isEmpty() ? reason_phrase(reply.status) : reply.reason) + "\r\n";
+    bool has_length = false;
+    for (const auto &[key, value] : reply.headers) {
+        if (key.compare("Connection", Qt::CaseInsensitive) == 0)
+            continue;
+        if (key.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            has_length = true;
+        head += key + ": " + value + "\r\n";
+    }
+    if (!has_length)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += close_after ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    head += "\r\n";
+
+    if (reply.drip_interval_ms <= 0 || reply.body.isEmpty()) {
+        socket->write(head + reply.body);
+        finish_reply(connection, close_after);
+        return;
+    }
+    socket->write(head);
+    auto *timer = new QTimer(connection);
+    timer->setInterval(reply.drip_interval_ms);
+    auto sent = std::make_shared<qsizetype>(0);
+    const QByteArray body = reply.body;
+    connect(timer, &QTimer::timeout, connection, [this, connection, timer, sent, body, close_after] {
+        if (connection->dead || !connection->socket) {
+            timer->stop();
+            return;
+        }
+        connection->socket->write(body.mid(*sent, 1));
+        if (++*sent >= body.size()) {
+            timer->stop();
+            timer->deleteLater();
+            finish_reply(connection, close_after);
+        }
+    });
+    timer->start();
+}
+
+void HttpsServer::finish_reply(Connection *connection, bool close_after)
+{
+    connection->busy = false;
+    if (close_after) {
+        connection->closing = true;
+        connection->queue.clear();
+        if (connection->socket)
+            connection->socket->disconnectFromHost();
+        return;
+    }
+    process_next(connection);
+}
+
+void HttpsServer::drop(Connection *connection)
+{
+    if (connection->dead)
+        return;
+    connection->dead = true;
+    connections_.removeOne(connection);
+    connection->deleteLater();
+}
+
+}  // namespace velmora::testing
