@@ -1,0 +1,80 @@
+// velmora-inspect table: the builder's rows as JSON lines, run as a separate process.
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+Run inspect(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_INSPECT), args);
+    Run run;
+    if (!process.waitForFinished(30000))
+        return run;
+    run.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString fixture(const QString &name)
+{
+    return QDir(QStringLiteral(VELMORA_TEST_FIXTURES)).filePath(QStringLiteral("table/") + name);
+}
+
+}  // namespace
+
+class TestInspectTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void prints_rows_or_notice_data();
+    void prints_rows_or_notice();
+};
+
+void TestInspectTable::prints_rows_or_notice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("out");
+
+    const QString acute = QString(QChar(0x0301));
+    QTest::newRow("case table: one compact JSON line per view row, UTF-8 unescaped")
+        << "case_table.html" << "книги"
+        << QStringLiteral(
+               "{\"cells\":[\"\",\"однина（単数）\",\"множина（複数）\",\"\",\"\"],"
+               "\"queryhl\":[false,false,false,false,false],\"hdr\":true}\n"
+               "{\"cells\":[\"називний（主格）\",\"кни%1га\",\"кни%1ги\",\"\",\"\"],"
+               "\"queryhl\":[false,false,true,false,false],\"hdr\":false}\n"
+               "{\"cells\":[\"родовий（生格）\",\"кни%1ги\",\"книг\",\"\",\"\"],"
+               "\"queryhl\":[false,true,false,false,false],\"hdr\":false}\n"
+               "{\"cells\":[\"кличний（呼格）\",\"кни%1го*\",\"\",\"\",\"\"],"
+               "\"queryhl\":[false,false,false,false,false],\"hdr\":false}\n")
+               .arg(acute);
+    QTest::newRow("page without a table: one notice line")
+        << "no_table.html" << "дуже"
+        << QStringLiteral(
+               "{\"notice\":{\"title\":\"検索結果\",\"message\":\"変化表が見つかりませんでした。\"}}\n");
+}
+
+void TestInspectTable::prints_rows_or_notice()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, input);
+    QFETCH(QString, out);
+    const Run run = inspect({QStringLiteral("table"), fixture(file), input});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exit_code, 0);
+    QCOMPARE(run.out, out);
+}
+
+QTEST_GUILESS_MAIN(TestInspectTable)
+#include "tst_inspect_table.moc"
