@@ -1,0 +1,403 @@
+// The HTTP client against a real local HTTPS server: statuses, transport and TLS failures,
+// time-outs, redirects, per-session cookies and connection reuse.
+
+#include "services/http_client.h"
+
+#include "https_server.h"
+#include "test_pki.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace velmora::services;
+using velmora::testing::HttpReply;
+using velmora::testing::HttpsServer;
+using velmora::testing::LoggedRequest;
+using velmora::testing::TestPki;
+
+namespace {
+
+QString query_value(const LoggedRequest &request, const QString &key)
+{
+    return QUrlQuery(QString::fromUtf8(request.query)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+}  // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void error_statuses_fail_with_a_readable_description_data();
+    void error_statuses_fail_with_a_readable_description();
+    void transport_failures_are_errors_data();
+    void transport_failures_are_errors();
+    void certificates_are_verified_data();
+    void certificates_are_verified();
+    void a_stalled_answer_times_out();
+    void a_slow_but_steady_answer_does_not_time_out();
+    void follows_up_to_the_redirect_limit_data();
+    void follows_up_to_the_redirect_limit();
+    void redirects_after_a_post_data();
+    void redirects_after_a_post();
+    void redirects_only_to_web_urls_data();
+    void redirects_only_to_web_urls();
+    void sends_extra_headers_as_given();
+    void each_session_sends_only_its_own_cookies();
+    void cookies_set_during_redirects_are_kept();
+    void sequential_requests_share_one_connection();
+    void a_warmed_up_connection_serves_the_first_request();
+
+private:
+    HttpRequest request_for(const QString &path_and_query) const;
+    HttpReply handle(const LoggedRequest &request);
+
+    std::unique_ptr<HttpsServer> server_;
+    std::unique_ptr<HttpClient> client_;
+};
+
+void TestHttpClient::init()
+{
+    server_ = std::make_unique<HttpsServer>();
+    QVERIFY(server_->listen());
+    server_->set_handler([this](const LoggedRequest &request) { return handle(request); });
+    ServiceConfig config;
+    config.extra_ca = {TestPki::instance().ca};
+    client_ = std::make_unique<HttpClient>(config);
+}
+
+void TestHttpClient::cleanup()
+{
+    client_.reset();
+    server_.reset();
+}
+
+HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
+{
+    HttpRequest request;
+    request.url = server_->url(path_and_query);
+    request.timeout_ms = 5000;
+    return request;
+}
+
+// The test server's pages:
+//   /ok                      200 "ok"
+//   /status?code=N           status N
+//   /stall?ms=N              200 after N ms of silence
+//   /drip?ms=N               200 whose body arrives one byte every N ms
+//   /close                   the connection closes without an answer
+//   /r/N                     N redirects before "end" (Location as absolute path, relative
+//                            reference or full URL, in turn)
+//   /redirect?status=S&to=L  a redirect with status S to L
+//   /echo                    200; the body is "<method> <body>"
+//   /login?sid=X             sets the cookie sid=X
+//   /login-redirect?sid=X    sets sid=X on a 302 to /echo
+HttpReply TestHttpClient::handle(const LoggedRequest &request)
+{
+    const QString path = QString::fromUtf8(request.path);
+    if (path == u"/ok")
+        return HttpReply::html("ok");
+    if (path == u"/status")
+        return HttpReply::plain(query_value(request, QStringLiteral("code")).toInt(), "status page");
+    if (path == u"/stall") {
+        HttpReply reply = HttpReply::html("late");
+        reply.stall_ms = query_value(request, QStringLiteral("ms")).toInt();
+        return reply;
+    }
+    if (path == u"/drip") {
+        HttpReply reply = HttpReply::html("slow but steady");
+        reply.drip_interval_ms = query_value(request, QStringLiteral("ms")).toInt();
+        return reply;
+    }
+    if (path == u"/close") {
+        HttpReply reply;
+        reply.close_without_reply = true;
+        return reply;
+    }
+    if (path.startsWith(u"/r/")) {
+        const int n = path.mid(3).toInt();
+        if (n == 0)
+            return HttpReply::html("end");
+        const QString next = QString::number(n - 1);
+        switch (n % 3) {
+        case 0: return HttpReply::redirect(("/r/" + next).toUtf8());
+        case 1: return HttpReply::redirect(next.toUtf8());  // relative to /r/
+        default: return HttpReply::redirect(server_->url(QStringLiteral("/r/") + next).toEncoded());
+        }
+    }
+    if (path == u"/redirect")
+        return HttpReply::redirect(query_value(request, QStringLiteral("to")).toUtf8(),
+                                   query_value(request, QStringLiteral("status")).toInt());
+    if (path == u"/echo")
+        return HttpReply::html(request.method + ' ' + request.body);
+    if (path == u"/login") {
+        HttpReply reply = HttpReply::html("welcome");
+        reply.headers.append({"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
+        return reply;
+    }
+    if (path == u"/login-redirect") {
+        HttpReply reply = HttpReply::redirect("/echo");
+        reply.headers.append({"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
+        return reply;
+    }
+    return HttpReply::plain(404, "no such page");
+}
+
+void TestHttpClient::error_statuses_fail_with_a_readable_description_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("description");  // "" when the request succeeds
+
+    QTest::newRow("404 fails") << 404 << QStringLiteral("HTTP 404 Not Found");
+    QTest::newRow("500 fails") << 500 << QStringLiteral("HTTP 500 Internal Server Error");
+    QTest::newRow("400, the lowest error status, fails") << 400 << QStringLiteral("HTTP 400 Bad Request");
+    QTest::newRow("599, the highest error status, fails") << 599 << QStringLiteral("HTTP 599 Status");
+    QTest::newRow("200 succeeds") << 200 << QString();
+    QTest::newRow("204 succeeds") << 204 << QString();
+    QTest::newRow("a 3xx that is not a redirect is an answer") << 300 << QString();
+}
+
+void TestHttpClient::error_statuses_fail_with_a_readable_description()
+{
+    QFETCH(int, status);
+    QFETCH(QString, description);
+    const HttpRequest request = request_for(QStringLiteral("/status?code=%1").arg(status));
+    try {
+        const HttpResponse response = client_->fetch(request, nullptr);
+        QVERIFY2(description.isEmpty(), "the request should have failed");
+        QCOMPARE(response.status, status);
+    } catch (const HttpError &error) {
+        QVERIFY2(!description.isEmpty(), qPrintable(error.description()));
+        QCOMPARE(error.description(), description + QStringLiteral(" (%1)").arg(request.url.toString()));
+    }
+}
+
+void TestHttpClient::transport_failures_are_errors_data()
+{
+    QTest::addColumn<bool>("closed_port");  // else: the server closes the connection unanswered
+    QTest::newRow("nothing listens on the port") << true;
+    QTest::newRow("the server closes the connection without answering") << false;
+}
+
+void TestHttpClient::transport_failures_are_errors()
+{
+    QFETCH(bool, closed_port);
+    HttpRequest request = request_for(QStringLiteral("/close"));
+    if (closed_port) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        request.url.setPort(probe.serverPort());
+        probe.close();
+    }
+    try {
+        client_->fetch(request, nullptr);
+        QFAIL("the request should have failed");
+    } catch (const HttpError &error) {
+        QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())),
+                 qPrintable(error.description()));
+        QVERIFY2(error.description().size() > request.url.toString().size() + 5, qPrintable(error.description()));
+    }
+}
+
+void TestHttpClient::certificates_are_verified_data()
+{
+    QTest::addColumn<bool>("rogue_server");
+    QTest::addColumn<bool>("trust_test_ca");
+    QTest::newRow("a certificate no one signed is refused") << true << true;
+    QTest::newRow("a client that does not trust the test CA refuses its certificate") << false << false;
+}
+
+void TestHttpClient::certificates_are_verified()
+{
+    QFETCH(bool, rogue_server);
+    QFETCH(bool, trust_test_ca);
+    server_->use_rogue_certificate(rogue_server);
+    HttpClient client(trust_test_ca ? client_->config() : ServiceConfig{});
+    try {
+        client.fetch(request_for(QStringLiteral("/ok")), nullptr);
+        QFAIL("the request should have failed");
+    } catch (const HttpError &error) {
+        QVERIFY2(error.description().contains(QStringLiteral("SSL"), Qt::CaseInsensitive), qPrintable(error.description()));
+    }
+    QVERIFY(server_->requests().isEmpty());
+}
+
+void TestHttpClient::a_stalled_answer_times_out()
+{
+    HttpRequest request = request_for(QStringLiteral("/stall?ms=3000"));
+    request.timeout_ms = 300;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        client_->fetch(request, nullptr);
+        QFAIL("the request should have timed out");
+    } catch (const HttpError &error) {
+        QVERIFY2(error.description().contains(QStringLiteral("timed out")), qPrintable(error.description()));
+    }
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestHttpClient::a_slow_but_steady_answer_does_not_time_out()
+{
+    // 15 bytes at one per 100 ms: the whole answer takes far longer than the time-out, but the
+    // line is never silent for that long.
+    HttpRequest request = request_for(QStringLiteral("/drip?ms=100"));
+    request.timeout_ms = 400;
+    QElapsedTimer timer;
+    timer.start();
+    const HttpResponse response = client_->fetch(request, nullptr);
+    QVERIFY(timer.elapsed() > request.timeout_ms);
+    QCOMPARE(response.body, QByteArray("slow but steady"));
+}
+
+void TestHttpClient::follows_up_to_the_redirect_limit_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("one redirect") << 1 << true;
+    QTest::newRow("thirty redirects, the limit") << 30 << true;
+    QTest::newRow("thirty-one redirects are too many") << 31 << false;
+}
+
+void TestHttpClient::follows_up_to_the_redirect_limit()
+{
+    QFETCH(int, hops);
+    QFETCH(bool, succeeds);
+    const HttpRequest request = request_for(QStringLiteral("/r/%1").arg(hops));
+    try {
+        const HttpResponse response = client_->fetch(request, nullptr);
+        QVERIFY2(succeeds, "the request should have failed");
+        QCOMPARE(response.body, QByteArray("end"));
+        QCOMPARE(response.final_url, server_->url(QStringLiteral("/r/0")));
+        QCOMPARE(server_->requests().size(), hops + 1);
+    } catch (const HttpError &error) {
+        QVERIFY2(!succeeds, qPrintable(error.description()));
+        QVERIFY2(error.description().contains(QStringLiteral("too many redirects")), qPrintable(error.description()));
+        QCOMPARE(server_->requests().size(), request.max_redirects + 1);  // stopped at the limit
+    }
+}
+
+void TestHttpClient::redirects_after_a_post_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");  // what /echo saw
+    QTest::addColumn<bool>("form_type_sent");
+
+    QTest::newRow("303 after a POST becomes a GET without body") << 303 << QByteArray("GET ") << false;
+    QTest::newRow("302 after a POST becomes a GET without body") << 302 << QByteArray("GET ") << false;
+    QTest::newRow("301 after a POST becomes a GET without body") << 301 << QByteArray("GET ") << false;
+    QTest::newRow("307 keeps the method and the body") << 307 << QByteArray("POST a=1&b=%24") << true;
+    QTest::newRow("308 keeps the method and the body") << 308 << QByteArray("POST a=1&b=%24") << true;
+}
+
+void TestHttpClient::redirects_after_a_post()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, form_type_sent);
+    HttpRequest request = request_for(QStringLiteral("/redirect?status=%1&to=/echo").arg(status));
+    request.method = "POST";
+    request.body = "a=1&b=%24";
+    request.content_type = "application/x-www-form-urlencoded";
+    const HttpResponse response = client_->fetch(request, nullptr);
+    QCOMPARE(response.body, answer);
+    const LoggedRequest followed = server_->requests().last();
+    QCOMPARE(followed.path, QByteArray("/echo"));
+    QCOMPARE(followed.header("Content-Type") == "application/x-www-form-urlencoded", form_type_sent);
+}
+
+void TestHttpClient::redirects_only_to_web_urls_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/echo");
+    QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)");
+}
+
+void TestHttpClient::redirects_only_to_web_urls()
+{
+    QFETCH(QString, location);
+    const HttpRequest request = request_for(QStringLiteral("/redirect?status=302&to=") + QUrl::toPercentEncoding(location));
+    try {
+        client_->fetch(request, nullptr);
+        QFAIL("the redirect should have been refused");
+    } catch (const HttpError &error) {
+        QVERIFY2(error.description().contains(location), qPrintable(error.description()));
+    }
+    QCOMPARE(server_->requests().size(), 1);
+}
+
+void TestHttpClient::sends_extra_headers_as_given()
+{
+    HttpRequest request = request_for(QStringLiteral("/ok"));
+    request.headers = {{"User-Agent", "Velmora-Test/1.0 (x)"}};
+    client_->fetch(request, nullptr);
+    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    const QList<LoggedRequest> seen = server_->requests();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].header("User-Agent"), QByteArray("Velmora-Test/1.0 (x)"));
+    QVERIFY(seen[1].header("User-Agent") != QByteArray("Velmora-Test/1.0 (x)"));
+    for (const LoggedRequest &r : seen)
+        QVERIFY(r.header("Cookie").isEmpty());
+}
+
+void TestHttpClient::each_session_sends_only_its_own_cookies()
+{
+    HttpSession first, second;
+    client_->fetch(request_for(QStringLiteral("/login?sid=first")), &first);
+    client_->fetch(request_for(QStringLiteral("/login?sid=second")), &second);
+    client_->fetch(request_for(QStringLiteral("/login?sid=anonymous")), nullptr);  // kept by no one
+
+    client_->fetch(request_for(QStringLiteral("/echo")), &first);
+    client_->fetch(request_for(QStringLiteral("/echo")), &second);
+    client_->fetch(request_for(QStringLiteral("/echo")), nullptr);
+
+    const QList<LoggedRequest> seen = server_->requests();
+    QCOMPARE(seen.size(), 6);
+    QCOMPARE(seen[0].cookies(), QList<QByteArray>{});
+    QCOMPARE(seen[1].cookies(), QList<QByteArray>{});
+    QCOMPARE(seen[3].cookies(), QList<QByteArray>{"sid=first"});
+    QCOMPARE(seen[4].cookies(), QList<QByteArray>{"sid=second"});
+    QCOMPARE(seen[5].cookies(), QList<QByteArray>{});
+}
+
+void TestHttpClient::cookies_set_during_redirects_are_kept()
+{
+    HttpSession session;
+    const HttpResponse response = client_->fetch(request_for(QStringLiteral("/login-redirect?sid=hop")), &session);
+    QCOMPARE(response.body, QByteArray("GET "));
+    client_->fetch(request_for(QStringLiteral("/echo")), &session);
+    const QList<LoggedRequest> seen = server_->requests();
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[1].cookies(), QList<QByteArray>{"sid=hop"});  // the redirect's own target
+    QCOMPARE(seen[2].cookies(), QList<QByteArray>{"sid=hop"});  // and later requests
+}
+
+void TestHttpClient::sequential_requests_share_one_connection()
+{
+    HttpSession a, b;
+    client_->fetch(request_for(QStringLiteral("/ok")), &a);
+    client_->fetch(request_for(QStringLiteral("/ok")), &b);
+    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    QCOMPARE(server_->connections_accepted(), 1);
+    QCOMPARE(server_->tls_handshakes_completed(), 1);
+}
+
+void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
+{
+    client_->warm_up(server_->url(QStringLiteral("/")));
+    QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
+    QVERIFY(server_->requests().isEmpty());  // only a connection, no request
+    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    QCOMPARE(server_->connections_accepted(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
