@@ -168,6 +168,19 @@ const Page::Attribute *Page::find_attribute(const Node &element, NameId name) co
     return found == end ? nullptr : found;
 }
 
+QList<std::pair<QString, QString>> Page::attributes(NodeId element) const
+{
+    QList<std::pair<QString, QString>> result;
+    const Node *n = node_at(element);
+    if (n == nullptr || n->kind != NodeKind::Element)
+        return result;
+    for (std::uint32_t i = 0; i < n->count; ++i) {
+        const Attribute &a = attributes_[n->first + i];
+        result.append({names_.name(a.name), value_of(a).toString()});
+    }
+    return result;
+}
+
 std::optional<QString> Page::attribute(NodeId element, QStringView name) const
 {
     const Node *n = node_at(element);

@@ -67,6 +67,8 @@ public:
     // Character data of a text or comment node.
     QString data(NodeId node) const;
 
+    // Every attribute of the element as (name, value), in the order first written.
+    QList<std::pair<QString, QString>> attributes(NodeId element) const;
     std::optional<QString> attribute(NodeId element, QStringView name) const;
     QString attribute_or(NodeId element, QStringView name, const QString &fallback) const;
     // The class attribute split at whitespace; exact, case-sensitive membership.
