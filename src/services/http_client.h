@@ -67,6 +67,8 @@ public:
     void warm_up(const QUrl &url);
 
     QNetworkAccessManager *manager() const { return manager_; }
+    // The TLS configuration every request of this client uses (system CAs plus extra_ca).
+    const QSslConfiguration &ssl_configuration() const { return ssl_config_; }
     const ServiceConfig &config() const { return config_; }
 
 private:
