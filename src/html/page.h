@@ -20,6 +20,7 @@
 // A node number outside the page is no node: queries find nothing below it and accessors give
 // empty values (kind() throws std::out_of_range, as there is no empty kind).
 
+#include "html/arena_allocator.h"
 #include "html/name_table.h"
 
 #include <QList>
@@ -113,7 +114,7 @@ private:
     QString source_;   // the page's characters (line ends normalised); most text is read in place
     QString decoded_;  // text and attribute values that held character references, decoded
     NameTable names_;
-    std::vector<Node> nodes_;
+    std::vector<Node, ArenaAllocator<Node>> nodes_;
     std::vector<Attribute> attributes_;
     friend class TreeBuilder;
 };

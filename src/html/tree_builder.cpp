@@ -9,13 +9,20 @@ TreeBuilder::TreeBuilder(Page &page)
 
 void TreeBuilder::build(QStringView source)
 {
+    // Every node but the document starts at a '<' or is the text before one (or before the
+    // end): reserving that many up front spares the copying of a growing arena.
+    const auto most_nodes = static_cast<std::size_t>(source.count(u'<')) * 2 + 2;
     page_.nodes_.clear();
+    page_.nodes_.reserve(most_nodes);
     page_.nodes_.push_back({NodeKind::Document, false, false, no_name, no_node, 1, 0, 0});
     open_.assign(1, 0);
     Tokenizer tokenizer(source, page_.decoded_, page_.names_, *this);
     tokenizer.run();
     close_down_to(1);
     page_.nodes_[0].subtree_end = static_cast<NodeId>(page_.nodes_.size());
+    // A page of '<' that opened little gives back what was reserved for it.
+    if (page_.nodes_.capacity() > 2 * page_.nodes_.size() + 4096)
+        page_.nodes_.shrink_to_fit();
 }
 
 void TreeBuilder::start_tag(const StartTagToken &tag)
