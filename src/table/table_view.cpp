@@ -8,7 +8,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -77,7 +77,19 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     setViewportMargins(0, 0, 0, 0);
     // Only the program writes formats; an undo history of them would be noise.
     document()->setUndoRedoEnabled(false);
+    connect(document(), &QTextDocument::contentsChange, this, &TableView::on_contents_change);
     set_tabs();
+}
+
+void TableView::on_contents_change(int, int removed, int added)
+{
+    if (applying_tabs_ || retab_pending_ || (removed == 0 && added == 0))
+        return;
+    retab_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        retab_pending_ = false;
+        set_tabs();
+    });
 }
 
 void TableView::clear_view() { clear(); }
@@ -85,6 +97,7 @@ void TableView::clear_view() { clear(); }
 void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell,
                         bool is_header)
 {
+    const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const int first_block = cursor.blockNumber();
@@ -126,6 +139,7 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
 
 void TableView::set_tabs()
 {
+    const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
     QTextCursor batch(document());
     batch.beginEditBlock();
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())

@@ -50,6 +50,12 @@ private:
     // Sets the line's tab positions from its measured cells and the current stops.
     void apply_tabs_to_block(const QTextBlock &block);
     QList<QTextOption::Tab> tab_positions_for(const QTextBlock &block) const;
+    // After an edit in the view, the lines are given fresh tab positions once control
+    // returns to the event loop.
+    void on_contents_change(int from, int removed, int added);
+
+    bool applying_tabs_ = false;  // our own formatting is not an edit
+    bool retab_pending_ = false;
 
     QList<int> tabs_px_{180, 360, 540, 720};
     int requested_lines_ = DEFAULT_TEXT_HEIGHT;

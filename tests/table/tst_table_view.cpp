@@ -86,6 +86,7 @@ private slots:
     void tabs_place_cells_data();
     void tabs_place_cells();
     void header_line_is_measured_in_bold();
+    void typing_into_a_cell_realigns_its_line();
     void double_click_copies_cell_data();
     void double_click_copies_cell();
     void status_is_cleared_by_first_copy_timer();
@@ -301,6 +302,25 @@ void TestTableView::header_line_is_measured_in_bold()
     QVERIFY(qAbs(header_second - (header_first_end + bold_metrics.horizontalAdvance(u' '))) <= 1.5);
     QCOMPARE(rect_at(view, cell_start(view, 0, 2)).x(), 360);
     QCOMPARE(rect_at(view, cell_start(view, 1, 1)).x(), 180);
+}
+
+void TestTableView::typing_into_a_cell_realigns_its_line()
+{
+    ShownView shown;
+    TableView &view = shown.view;
+    view.add_row({"а", "б", "в"});
+    QTextCursor cursor(view.document());
+    cursor.setPosition(cell_end(view, 0, 0));
+    view.setTextCursor(cursor);
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("WWWWWWWWWWWW"));
+
+    const qreal space = QFontMetricsF(view.font()).horizontalAdvance(u' ');
+    const int first_end = rect_at(view, cell_end(view, 0, 0)).x();
+    QVERIFY(first_end > 180);
+    QTRY_VERIFY2(qAbs(rect_at(view, cell_start(view, 0, 1)).x() - (first_end + space)) <= 1.5,
+                 "the cell after the edited one is not one space after it");
+    QCOMPARE(rect_at(view, cell_start(view, 0, 2)).x(), 360);
 }
 
 namespace {
