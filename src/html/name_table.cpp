@@ -1,7 +1,5 @@
 #include "html/name_table.h"
 
-#include <QHashFunctions>
-
 namespace velmora::html {
 
 namespace {
@@ -14,9 +12,13 @@ constexpr const char16_t *fixed_names[] = {
     u"class",
 };
 
+// Names are short: a plain multiplicative hash over the characters is enough and cheap.
 std::size_t hash_of(QStringView name)
 {
-    return qHash(name, 0x9E3779B9u);
+    std::size_t hash = 0x9E3779B97F4A7C15u ^ static_cast<std::size_t>(name.size());
+    for (const QChar c : name)
+        hash = (hash ^ c.unicode()) * 0x100000001B3u;
+    return hash ^ (hash >> 29);
 }
 
 }  // namespace

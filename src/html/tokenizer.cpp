@@ -6,9 +6,11 @@ namespace {
 
 using Char = char16_t;
 
+// Space, tab, LF, FF and CR separate the parts of a tag.
 bool is_tag_space(Char c)
 {
-    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\f' || c == u'\r';
+    constexpr std::uint64_t spaces = (1ull << u' ') | (1ull << u'\n') | (1ull << u'\t') | (1ull << u'\f') | (1ull << u'\r');
+    return c <= u' ' && ((spaces >> c) & 1u) != 0;
 }
 
 bool is_ascii_alpha(Char c)

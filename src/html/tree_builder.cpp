@@ -1,5 +1,7 @@
 #include "html/tree_builder.h"
 
+#include <string_view>
+
 namespace velmora::html {
 
 TreeBuilder::TreeBuilder(Page &page)
@@ -11,7 +13,10 @@ void TreeBuilder::build(QStringView source)
 {
     // Every node but the document starts at a '<' or is the text before one (or before the
     // end): reserving that many up front spares the copying of a growing arena.
-    const auto most_nodes = static_cast<std::size_t>(source.count(u'<')) * 2 + 2;
+    std::size_t less_than_signs = 0;
+    for (const char16_t c : std::u16string_view(source.utf16(), static_cast<std::size_t>(source.size())))
+        less_than_signs += c == u'<';
+    const std::size_t most_nodes = less_than_signs * 2 + 2;
     page_.nodes_.clear();
     page_.nodes_.reserve(most_nodes);
     page_.nodes_.push_back({NodeKind::Document, false, false, no_name, no_node, 1, 0, 0});

@@ -2,6 +2,7 @@
 #include "html/page.h"
 #include "tree_text.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using velmora::html::ElementQuery;
@@ -44,6 +45,7 @@ private slots:
     void search_stays_strictly_below_the_node();
     void attribute_lookup();
     void node_numbers_outside_the_page();
+    void arbitrary_input_gives_a_consistent_tree();
 };
 
 void TstPage::tree_follows_the_tags_as_written_data()
@@ -313,6 +315,36 @@ void TstPage::node_numbers_outside_the_page()
     const Page empty;
     QCOMPARE(empty.node_count(), 1);
     QCOMPARE(empty.find_first(empty.document(), any), no_node);
+}
+
+void TstPage::arbitrary_input_gives_a_consistent_tree()
+{
+    // Random mixtures of markup characters and fragments, from a fixed seed: every one reads into
+    // an arena whose ranges nest, and every query and text walk stays inside it.
+    const QStringList pieces = {"<", ">", "/", "!", "-", "?", "&", "#", "x", ";", "=", "\"", "'", " ", "\r",
+                                "\n", "a", "B", "<script>", "</script", "<style>", "<template>", "</template>",
+                                "<textarea>", "<!--", "-->", "<br/>", "&amp", "&#x80", "<![CDATA[", "<td>", "</td>",
+                                "\u00A0", "\u0301", QString(QChar(0))};
+    QRandomGenerator random(20240521);
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int length = int(random.bounded(60));
+        for (int i = 0; i < length; ++i)
+            html += pieces[int(random.bounded(qsizetype(pieces.size())))];
+        const Page page = Page::parse(html);
+        QCOMPARE(page.subtree_end(page.document()), page.node_count());
+        for (NodeId node = 1; node < page.node_count(); ++node) {
+            const NodeId parent = page.parent(node);
+            QVERIFY2(parent >= 0 && parent < node && page.subtree_end(node) <= page.subtree_end(parent),
+                     qPrintable(html));
+            QVERIFY2(page.kind(parent) == NodeKind::Element || parent == page.document(), qPrintable(html));
+        }
+        const QList<NodeId> all = page.find_all(page.document(), ElementQuery{});
+        for (NodeId element : all)
+            QCOMPARE(page.kind(element), NodeKind::Element);
+        // The document's text is every text piece, so it is never longer than the input.
+        QVERIFY2(page.element_text(page.document(), u"").size() <= html.size(), qPrintable(html));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPage)
