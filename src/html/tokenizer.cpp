@@ -26,8 +26,7 @@ Char ascii_lower(Char c)
 }  // namespace
 
 Tokenizer::Tokenizer(QStringView source, QString &decoded, NameTable &names, TokenSink &sink)
-    : source_(source)
-    , begin_(source.utf16())
+    : begin_(source.utf16())
     , end_(source.utf16() + source.size())
     , decoded_(decoded)
     , names_(names)

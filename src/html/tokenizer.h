@@ -104,7 +104,6 @@ private:
 
     TextRef source_ref(const Char *begin, const Char *end) const;
 
-    QStringView source_;
     const Char *begin_;
     const Char *end_;
     QString &decoded_;
