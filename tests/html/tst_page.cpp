@@ -319,7 +319,7 @@ void TstPage::node_numbers_outside_the_page()
 
 void TstPage::arbitrary_input_gives_a_consistent_tree()
 {
-    // Random mixtures of markup characters and fragments, from a fixed seed: every one reads into
+    // Random mixtures of markup characters and fragments (the same ones on every run): each reads into
     // an arena whose ranges nest, and every query and text walk stays inside it.
     const QStringList pieces = {"<", ">", "/", "!", "-", "?", "&", "#", "x", ";", "=", "\"", "'", " ", "\r",
                                 "\n", "a", "B", "<script>", "</script", "<style>", "<template>", "</template>",
