@@ -166,7 +166,7 @@ HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
             // Nothing but the transfer time-out cancels a request of ours.
-            throw HttpError(QStringLiteral("timed out: no answer for %1 (%2)")
+            throw HttpError(QStringLiteral("timed out: nothing received for %1 (%2)")
                                 .arg(seconds_text(request.timeout_ms), url.toDisplayString()));
         }
         if (error != QNetworkReply::NoError)
