@@ -1,12 +1,25 @@
-// Placeholder until the main window lands: an empty window with the program's title.
-#include <QApplication>
-#include <QWidget>
+// Velmora Declension: Ukrainian inflection tables for Japanese-speaking learners.
+
+#include "app/main_window.h"
+#include "app/velmora_application.h"
+#include "services/service_config.h"
+
+#ifdef VELMORA_TEST_HOOKS
+#include "startup_test_hooks.h"
+#endif
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("ウクライナ語変化表（変化形入力対応・同音異義語対応・発音機能付き）"));
+    velmora::app::VelmoraApplication app(argc, argv);
+#ifdef VELMORA_TEST_HOOKS
+    velmora::app::install_startup_test_hooks();
+#endif
+#ifdef VELMORA_TEST_HOOKS
+    const auto config = velmora::app::startup_test_config();
+#else
+    const auto config = velmora::services::ServiceConfig::production();
+#endif
+    velmora::app::MainWindow window(config);
     window.show();
     return app.exec();
 }

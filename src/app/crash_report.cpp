@@ -1,0 +1,140 @@
+#include "app/crash_report.h"
+
+#include "app/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QFile>
+#include <QStringConverter>
+
+#include <boost/core/demangle.hpp>
+#include <boost/stacktrace.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace velmora::app {
+
+namespace {
+
+CrashDialog &crash_dialog()
+{
+    static CrashDialog dialog;
+    return dialog;
+}
+
+bool show_message_box(const QString &title, const QString &message)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    QMessageBox::critical(nullptr, title, message);
+    return true;
+}
+
+QString kind_of_current_exception()
+{
+    const std::type_info *type = abi::__cxa_current_exception_type();
+    if (!type)
+        return QStringLiteral("unknown");
+    QString kind = QString::fromStdString(boost::core::demangle(type->name()));
+    // std::throw_with_nested wraps the thrown type; the report names the type the code threw.
+    const QString wrapper = QStringLiteral("std::_Nested_exception<");
+    if (kind.startsWith(wrapper) && kind.endsWith(QLatin1Char('>')))
+        kind = kind.mid(wrapper.size(), kind.size() - wrapper.size() - 1);
+    return kind;
+}
+
+// "kind: message" of each failure, innermost (the one being handled) first.
+void describe(std::exception_ptr error, QStringList &lines)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        const QString line = kind_of_current_exception() + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        try {
+            std::rethrow_if_nested(e);
+        } catch (...) {
+            describe(std::current_exception(), lines);
+            lines << QStringLiteral("While handling the failure above, another failure arose:");
+        }
+        lines << line;
+    } catch (...) {
+        lines << kind_of_current_exception() + QStringLiteral(": (no message)");
+    }
+}
+
+[[noreturn]] void on_terminate()
+{
+    // Called before the stack unwinds, so the trace still holds the frames of the throw.
+    const boost::stacktrace::stacktrace here;
+    QStringList trace;
+    for (auto frame = here.as_vector().rbegin(); frame != here.as_vector().rend(); ++frame) {
+        QString line = QString::fromStdString(frame->name());
+        if (line.isEmpty())
+            line = QStringLiteral("0x%1").arg(quintptr(frame->address()), 0, 16);
+        const std::string file = frame->source_file();
+        if (!file.empty())
+            line += QStringLiteral(" at %1:%2").arg(QString::fromStdString(file)).arg(frame->source_line());
+        trace << line;
+    }
+    std::exception_ptr error = std::current_exception();
+    _excepthook(error, trace);
+    std::fflush(stdout);
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void set_crash_dialog(CrashDialog dialog) { crash_dialog() = std::move(dialog); }
+
+void _install_exception_hook() { std::set_terminate(&on_terminate); }
+
+QString crash_report_text(std::exception_ptr error, const QStringList &trace)
+{
+    QStringList lines;
+    lines << QStringLiteral("Call trace (outermost call first):");
+    for (const QString &frame : trace)
+        lines << QStringLiteral("  ") + frame;
+    if (error)
+        describe(error, lines);
+    else
+        lines << QStringLiteral("std::terminate: called without an active exception");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool write_crash_log(const QString &path, const QString &report)
+{
+    // A plain truncating write: a log that cannot be opened for writing stays as it was.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = report.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+void _excepthook(std::exception_ptr error, const QStringList &trace)
+{
+    const QString msg = crash_report_text(error, trace);
+    write_crash_log(QString::fromLatin1(CRASH_LOG_NAME), msg);
+    // The first characters (code points, not UTF-16 units) of the report.
+    qsizetype cut = 0;
+    for (int n = 0; cut < msg.size() && n < CRASH_DIALOG_LIMIT; ++n)
+        cut += (msg.at(cut).isHighSurrogate() && cut + 1 < msg.size() && msg.at(cut + 1).isLowSurrogate()) ? 2 : 1;
+    const QString shown = msg.left(cut);
+    bool shown_ok = false;
+    try {
+        shown_ok = crash_dialog() ? crash_dialog()(messages::title_app_error, shown)
+                                  : show_message_box(messages::title_app_error, shown);
+    } catch (...) {
+        shown_ok = false;
+    }
+    if (!shown_ok) {
+        const QByteArray bytes = (msg + QLatin1Char('\n')).toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace velmora::app

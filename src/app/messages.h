@@ -1,0 +1,61 @@
+#pragma once
+// Every text the window shows, in one place.
+
+#include <QString>
+
+namespace velmora::app::messages {
+
+inline const QString window_title =
+    QStringLiteral("ウクライナ語変化表（変化形入力対応・同音異義語対応・発音機能付き）");
+inline const QString word_label = QStringLiteral("単語:");
+inline const QString fetch_button = QStringLiteral("取得");
+inline const QString clipboard_off = QStringLiteral("クリップボード：OFF");
+inline const QString clipboard_on = QStringLiteral("クリップボード：ON");
+inline const QString audio_button = QStringLiteral("🔊 発音");
+inline const QString audio_available = QStringLiteral("🔊 発音（利用可）");
+
+inline const QString title_input_error = QStringLiteral("入力エラー");
+inline const QString title_result = QStringLiteral("検索結果");
+inline const QString title_warning = QStringLiteral("警告");
+inline const QString title_error = QStringLiteral("エラー");
+inline const QString title_app_error = QStringLiteral("アプリエラー");
+
+inline const QString enter_a_word = QStringLiteral("単語を入力してください。");
+inline QString searching_lemma(const QString &host)
+{
+    return QStringLiteral("原型を検索中（%1）…").arg(host);
+}
+inline QString fetching_table(const QString &lemma)
+{
+    return QStringLiteral("変化表取得中（原型: ") + lemma + QStringLiteral("）…");
+}
+inline QString no_table_for_lemma(const QString &lemma)
+{
+    return QStringLiteral("原型「") + lemma + QStringLiteral("」の変化表が見つかりませんでした。");
+}
+inline QString done_lemma(const QString &lemma)
+{
+    return QStringLiteral("完了（原型: ") + lemma + QStringLiteral("）");
+}
+inline const QString fetch_failed = QStringLiteral("取得に失敗しました: ");
+
+inline const QString picker_title = QStringLiteral("同音異義語選択：");
+inline QString several_lemmas(qsizetype n)
+{
+    return QStringLiteral("複数の原型候補が見つかりました（%1個）。選択してください。").arg(n);
+}
+inline QString fetching_homonym(qsizetype number)
+{
+    return QStringLiteral("同音異義語 %1 の変化表取得中…").arg(number);
+}
+inline QString done_homonym(qsizetype number)
+{
+    return QStringLiteral("完了（同音異義語 %1）").arg(number);
+}
+inline const QString form_not_found = QStringLiteral("フォームが見つかりません");
+inline const QString homonym_failed = QStringLiteral("同音異義語の取得に失敗しました: ");
+
+inline const QString no_audio = QStringLiteral("この単語の発音データは見つかりませんでした。");
+inline const QString audio_failed = QStringLiteral("音声を再生できませんでした: ");
+
+}  // namespace velmora::app::messages

@@ -1,0 +1,41 @@
+#pragma once
+// A real main window wired to the local fake dictionaries, with its dialogs recorded.
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "fake_declension_service.h"
+#include "fake_lemma_service.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace velmora::testing {
+
+class AppHarness {
+public:
+    // Time-outs are short so that stalls are quick to test.
+    explicit AppHarness(int timeout_ms = 2000, bool load_fixtures = true);
+    ~AppHarness();
+
+    services::ServiceConfig config;
+    FakeLemmaService lemma;
+    FakeDeclensionService declension;
+    app::RecordedDialogs dialogs;
+    std::unique_ptr<app::MainWindow> window;
+
+    // Types `input` into the entry and presses Return there.
+    void look_up(const QString &input);
+
+    // The view's lines (the last, empty line included).
+    QStringList view_lines() const;
+    // The texts of all character runs styled "queryhl", in document order.
+    QStringList highlighted_texts() const;
+    // Whether line `line` is bold over its whole length.
+    bool line_is_bold(int line) const;
+    QString status() const;
+    // The dialogs shown since the last call, as "title|message".
+    QStringList take_dialogs();
+};
+
+}  // namespace velmora::testing

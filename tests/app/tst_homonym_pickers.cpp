@@ -1,0 +1,180 @@
+// The register picker: same-spelled entries of the declension service, each fetched by a
+// postback in the lookup's own session.
+
+#include "app_harness.h"
+#include "fixture_pages.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+QList<QPushButton *> register_buttons(AppHarness &app)
+{
+    QList<QPushButton *> buttons;
+    for (auto *button : app.window->dictua_homonym_frame()->findChildren<QPushButton *>())
+        if (button->isVisible())
+            buttons << button;
+    return buttons;
+}
+
+QStringList labels(const QList<QPushButton *> &buttons)
+{
+    QStringList texts;
+    for (auto *b : buttons)
+        texts << b->text() + (b->property("velmora_current").toBool() ? QStringLiteral(" [current]") : QString());
+    return texts;
+}
+
+QString post_field(const QList<std::pair<QString, QString>> &fields, const QString &name)
+{
+    for (const auto &[n, v] : fields)
+        if (n == name)
+            return v;
+    return QStringLiteral("(absent)");
+}
+
+}  // namespace
+
+class TestHomonymPickers : public QObject {
+    Q_OBJECT
+private slots:
+    void register_with_two_entries_shows_the_first_and_the_picker();
+    void choosing_an_entry_posts_back_in_the_same_session();
+    void choosing_the_current_entry_again_posts_the_same_choice();
+    void choice_answered_without_table_still_rebuilds_the_picker();
+    void page_without_form_reports_and_keeps_the_picker();
+    void failed_choice_reports_and_keeps_picker_and_table();
+    void new_lookup_hides_the_picker();
+};
+
+void TestHomonymPickers::register_with_two_entries_shows_the_first_and_the_picker()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(app.take_dialogs(), QStringList());
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: замок）"));
+    QVERIFY(app.window->dictua_homonym_frame()->isVisible());
+    QVERIFY(app.window->homonym_frame()->isHidden());
+    const QList<QPushButton *> buttons = register_buttons(app);
+    QCOMPARE(labels(buttons), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QVERIFY(buttons[0]->font().bold());
+    QVERIFY(!buttons[1]->font().bold());
+    QVERIFY(buttons[0]->styleSheet().contains(QStringLiteral("gold")));
+    QVERIFY(!buttons[1]->styleSheet().contains(QStringLiteral("gold")));
+    QCOMPARE(app.window->dictua_homonym_frame()->findChild<QLabel *>()->text(), QStringLiteral("同音異義語選択："));
+    QCOMPARE(app.window->state().current_dictua_homonyms.size(), 2);
+}
+
+void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("замок"));
+    const QStringList building = app.view_lines();
+    const QList<QByteArray> search_cookies = app.declension.requests().last().cookies();
+
+    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    QCOMPARE(app.take_dialogs(), QStringList());
+    QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
+
+    const LoggedRequest post = app.declension.requests().last();
+    QCOMPARE(post.method, QByteArray("POST"));
+    QCOMPARE(post.path, QByteArray("/dictua/"));
+    QCOMPARE(post.cookies(), search_cookies);
+    const auto fields = app.declension.last_post_fields();
+    QCOMPARE(post_field(fields, QStringLiteral("__EVENTTARGET")), QStringLiteral("ctl00$ContentPlaceHolder1$dgv"));
+    QCOMPARE(post_field(fields, QStringLiteral("__EVENTARGUMENT")), QStringLiteral("Select$1"));
+    QCOMPARE(post_field(fields, QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")), QStringLiteral("(absent)"));
+    QVERIFY(post.body.contains("__EVENTTARGET=ctl00%24ContentPlaceHolder1%24dgv&__EVENTARGUMENT=Select%241"));
+    QVERIFY(app.declension.mismatches().isEmpty());
+
+    QVERIFY(app.view_lines() != building);
+    QTRY_COMPARE(labels(register_buttons(app)),
+                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}));
+
+    // The next choice takes its form (and view state) from the page just shown.
+    QTest::mouseClick(register_buttons(app).at(0), Qt::LeftButton);
+    QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 1）"));
+    QVERIFY(app.declension.mismatches().isEmpty());
+    QCOMPARE(app.view_lines(), building);
+}
+
+void TestHomonymPickers::choosing_the_current_entry_again_posts_the_same_choice()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("замок"));
+    const QStringList before = app.view_lines();
+    QTest::mouseClick(register_buttons(app).at(0), Qt::LeftButton);
+    QCOMPARE(post_field(app.declension.last_post_fields(), QStringLiteral("__EVENTARGUMENT")),
+             QStringLiteral("Select$0"));
+    QTRY_COMPARE(labels(register_buttons(app)),
+                 (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QCOMPARE(app.view_lines(), before);
+}
+
+void TestHomonymPickers::choice_answered_without_table_still_rebuilds_the_picker()
+{
+    AppHarness app;
+    app.declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/duzhe.html")),
+                                     QStringLiteral("замок"));
+    app.look_up(QStringLiteral("замок"));
+    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("検索結果|変化表が見つかりませんでした。")});
+    QCOMPARE(app.view_lines(), QStringList{QString()});
+    QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
+    QTRY_COMPARE(labels(register_buttons(app)),
+                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}));
+}
+
+void TestHomonymPickers::page_without_form_reports_and_keeps_the_picker()
+{
+    AppHarness app;
+    QByteArray formless = read_fixture(QStringLiteral("declension/zamok-building.html"));
+    formless.replace("id=\"form1\"", "id=\"form2\"");
+    app.declension.add_search_result(QStringLiteral("замок"), formless);
+    app.look_up(QStringLiteral("замок"));
+    const QStringList table = app.view_lines();
+    const int posts_before = int(app.declension.requests().size());
+
+    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("エラー|フォームが見つかりません")});
+    QCOMPARE(app.status(), QString());
+    QCOMPARE(int(app.declension.requests().size()), posts_before);
+    QCOMPARE(app.view_lines(), table);
+    QCOMPARE(labels(register_buttons(app)), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+}
+
+void TestHomonymPickers::failed_choice_reports_and_keeps_picker_and_table()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("замок"));
+    const QStringList table = app.view_lines();
+    app.declension.set_status_for("POST", 500);
+    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    const QStringList shown = app.take_dialogs();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("エラー|同音異義語の取得に失敗しました: ")), qPrintable(shown[0]));
+    QVERIFY(shown[0].contains(QStringLiteral("500")));
+    QCOMPARE(app.status(), QString());
+    QCOMPARE(app.view_lines(), table);
+    QCOMPARE(labels(register_buttons(app)), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+}
+
+void TestHomonymPickers::new_lookup_hides_the_picker()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("замок"));
+    QVERIFY(app.window->dictua_homonym_frame()->isVisible());
+    app.look_up(QStringLiteral(" "));
+    QVERIFY(app.window->dictua_homonym_frame()->isHidden());
+    QVERIFY(app.window->state().current_dictua_homonyms.isEmpty());
+    QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
+}
+
+QTEST_MAIN(TestHomonymPickers)
+#include "tst_homonym_pickers.moc"
