@@ -23,6 +23,7 @@ private slots:
     void pickers_start_hidden_and_the_audio_button_disabled();
     void return_anywhere_in_the_window_starts_a_lookup();
     void empty_input_warns_and_makes_no_request();
+    void connections_open_ahead_of_the_first_lookup();
 };
 
 void TestMainWindow::widgets_carry_their_names_and_texts_data()
@@ -106,6 +107,21 @@ void TestMainWindow::empty_input_warns_and_makes_no_request()
     QCOMPARE(app.dialogs.shown.size(), 0);
     QVERIFY(app.lemma.requests().isEmpty());
     QCOMPARE(app.status(), QStringLiteral("前の状態"));
+}
+
+void TestMainWindow::connections_open_ahead_of_the_first_lookup()
+{
+    AppHarness app;
+    // The window opens the TLS connections to both services when it is shown, and sends nothing.
+    QTRY_COMPARE(app.lemma.server().tls_handshakes_completed(), 1);
+    QTRY_COMPARE(app.declension.server().tls_handshakes_completed(), 1);
+    QVERIFY(app.lemma.requests().isEmpty());
+    QVERIFY(app.declension.requests().isEmpty());
+    // The first lookup then travels over them.
+    app.look_up(QStringLiteral("книги"));
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+    QCOMPARE(app.lemma.server().connections_accepted(), 1);
+    QCOMPARE(app.declension.server().connections_accepted(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
