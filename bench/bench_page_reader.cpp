@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <malloc.h>
+
 using velmora::html::ElementQuery;
 using velmora::html::Page;
 
@@ -111,6 +113,11 @@ void register_benchmarks()
 
 int main(int argc, char **argv)
 {
+    // Same memory conditions for every size: glibc hands blocks above its mmap threshold
+    // (at most 32 MB) back to the kernel on every free, so the 8 MB runs would pay fresh page
+    // faults each iteration while the 1 MB runs reuse warm memory. Keep all of it in the heap.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     register_benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
