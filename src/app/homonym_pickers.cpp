@@ -147,11 +147,8 @@ void HomonymPickers::select_dictua_homonym(qsizetype idx, const QString &select_
             show_dictua_homonym_selection(window_.state().current_dictua_homonyms, idx, input, held_session,
                                           new_page);
         window_.set_status(messages::done_homonym(idx + 1));
-    } catch (const services::HttpError &error) {
-        window_.dialogs().show(DialogKind::Error, messages::title_error,
-                               messages::homonym_failed + error.description());
-        window_.set_status(QString());
     } catch (const std::exception &error) {
+        // Every failure of ours (HttpError included) carries its description in what().
         window_.dialogs().show(DialogKind::Error, messages::title_error,
                                messages::homonym_failed + QString::fromUtf8(error.what()));
         window_.set_status(QString());

@@ -85,11 +85,8 @@ void LookupFlow::get_declension_for_lemma(const QString &lemma, const QString &o
             display_declension_table(*page, original_input);
         }
         window_.set_status(messages::done_lemma(lemma));
-    } catch (const services::HttpError &error) {
-        window_.dialogs().show(DialogKind::Error, messages::title_error,
-                               messages::fetch_failed + error.description());
-        window_.set_status(QString());
     } catch (const std::exception &error) {
+        // Every failure of ours (HttpError included) carries its description in what().
         window_.dialogs().show(DialogKind::Error, messages::title_error,
                                messages::fetch_failed + QString::fromUtf8(error.what()));
         window_.set_status(QString());
