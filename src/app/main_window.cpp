@@ -21,6 +21,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -244,11 +245,16 @@ void MainWindow::on_entry_edited()
         warm_up_connections();
 }
 
-void MainWindow::showEvent(QShowEvent *event)
+bool MainWindow::event(QEvent *event)
 {
-    QWidget::showEvent(event);
-    if (last_network_ms_ < 0)
-        warm_up_connections();
+    const bool handled = QWidget::event(event);
+    // The connections are opened right after the first frame: opening them loads the TLS
+    // library and the system's CAs, which the first frame does not need.
+    if (event->type() == QEvent::Paint && last_network_ms_ < 0) {
+        note_network_activity();
+        QTimer::singleShot(0, this, &MainWindow::warm_up_connections);
+    }
+    return handled;
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

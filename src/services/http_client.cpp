@@ -74,14 +74,24 @@ void HttpSession::store(const QList<QNetworkCookie> &cookies, const QUrl &from)
 HttpClient::HttpClient(const ServiceConfig &config, QObject *parent)
     : QObject(parent),
       config_(config),
-      ssl_config_(QSslConfiguration::defaultConfiguration()),
       manager_(new QNetworkAccessManager(this))
 {
-    ssl_config_.addCaCertificates(config_.extra_ca);
-    // HTTP/1.1 only: requests and ahead-of-time connections must agree on the protocol, or a
-    // warmed-up connection would not be the one that the next request uses.
-    ssl_config_.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+const QSslConfiguration &HttpClient::ssl_configuration() const
+{
+    // Made at first use: loading the TLS library and the system's CAs is a fifth of the
+    // program's start-up, and the window's first frame does not need it.
+    if (!ssl_config_) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(config_.extra_ca);
+        // HTTP/1.1 only: requests and ahead-of-time connections must agree on the protocol,
+        // or a warmed-up connection would not be the one that the next request uses.
+        ssl.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+        ssl_config_ = ssl;
+    }
+    return *ssl_config_;
 }
 
 HttpClient::~HttpClient() = default;
@@ -120,7 +130,7 @@ HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
         req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        req.setSslConfiguration(ssl_config_);
+        req.setSslConfiguration(ssl_configuration());
         req.setTransferTimeout(request.timeout_ms);
         for (const auto &[name, value] : request.headers)
             req.setRawHeader(name, value);
@@ -204,7 +214,7 @@ HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
 void HttpClient::warm_up(const QUrl &url)
 {
     if (url.scheme() == u"https")
-        manager_->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)), ssl_config_);
+        manager_->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)), ssl_configuration());
     else if (url.scheme() == u"http")
         manager_->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
 }

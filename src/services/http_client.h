@@ -68,12 +68,12 @@ public:
 
     QNetworkAccessManager *manager() const { return manager_; }
     // The TLS configuration every request of this client uses (system CAs plus extra_ca).
-    const QSslConfiguration &ssl_configuration() const { return ssl_config_; }
+    const QSslConfiguration &ssl_configuration() const;
     const ServiceConfig &config() const { return config_; }
 
 private:
     ServiceConfig config_;
-    QSslConfiguration ssl_config_;  // the same object for every request and warm-up
+    mutable std::optional<QSslConfiguration> ssl_config_;  // the same for every request and warm-up
     QNetworkAccessManager *manager_;
 };
 

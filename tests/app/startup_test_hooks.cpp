@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace velmora::app {
@@ -52,6 +54,22 @@ bool answer_crash_dialog(const QString &title, const QString &message)
     return true;
 }
 
+// Ends the program as soon as a window has painted its first frame (for start-up timing).
+class QuitOnFirstFrame : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow())
+            QTimer::singleShot(0, qApp, [] {
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        return false;
+    }
+};
+
 }  // namespace
 
 services::ServiceConfig startup_test_config()
@@ -68,7 +86,7 @@ void install_startup_test_hooks()
     MainWindow::startup_check = &fail_during_startup;
     set_crash_dialog(&answer_crash_dialog);
     if (qEnvironmentVariableIntValue("VELMORA_TEST_QUIT") == 1)
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->installEventFilter(new QuitOnFirstFrame(qApp));
 }
 
 }  // namespace velmora::app

@@ -12,7 +12,7 @@ services::ServiceConfig startup_test_config();
 //   VELMORA_TEST_STARTUP_FAILURE=N   start-up throws a std::runtime_error whose message is N characters
 //   VELMORA_TEST_NESTED=1            ...thrown while another failure is being handled (nested)
 //   VELMORA_TEST_NO_DIALOG=1         the crash dialog cannot be shown
-//   VELMORA_TEST_QUIT=1              the program quits as soon as its event loop runs
+//   VELMORA_TEST_QUIT=1              the program ends right after its window's first frame
 // The crash dialog is a real message box that closes itself; its title and text are printed
 // to standard output between "DIALOG-BEGIN" and "DIALOG-END" lines.
 void install_startup_test_hooks();
