@@ -1,6 +1,7 @@
 #include "app/crash_report.h"
 
 #include "app/messages.h"
+#include "text/unicode_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -118,11 +119,7 @@ void _excepthook(std::exception_ptr error, const QStringList &trace)
 {
     const QString msg = crash_report_text(error, trace);
     write_crash_log(QString::fromLatin1(CRASH_LOG_NAME), msg);
-    // The first characters (code points, not UTF-16 units) of the report.
-    qsizetype cut = 0;
-    for (int n = 0; cut < msg.size() && n < CRASH_DIALOG_LIMIT; ++n)
-        cut += (msg.at(cut).isHighSurrogate() && cut + 1 < msg.size() && msg.at(cut + 1).isLowSurrogate()) ? 2 : 1;
-    const QString shown = msg.left(cut);
+    const QString shown = text::first_code_points(msg, CRASH_DIALOG_LIMIT);
     bool shown_ok = false;
     try {
         shown_ok = crash_dialog() ? crash_dialog()(messages::title_app_error, shown)

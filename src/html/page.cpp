@@ -1,6 +1,6 @@
 #include "html/page.h"
 
-#include "html/spaces.h"
+#include "text/unicode_text.h"
 #include "html/tree_builder.h"
 
 #include <algorithm>
@@ -60,10 +60,10 @@ bool class_list_contains(QStringView class_value, QStringView cls)
     const qsizetype size = class_value.size();
     qsizetype pos = 0;
     while (pos < size) {
-        while (pos < size && is_space(class_value[pos].unicode()))
+        while (pos < size && text::is_space(class_value[pos].unicode()))
             ++pos;
         const qsizetype start = pos;
-        while (pos < size && !is_space(class_value[pos].unicode()))
+        while (pos < size && !text::is_space(class_value[pos].unicode()))
             ++pos;
         if (pos - start == cls.size() && class_value.sliced(start, pos - start) == cls)
             return true;
@@ -300,7 +300,7 @@ QString Page::element_text(NodeId element, QStringView joiner) const
         const Node &node = nodes_[static_cast<std::size_t>(id)];
         if (node.kind != NodeKind::Text || node.not_text)
             continue;
-        const QStringView piece = trimmed_of_spaces(chars(node.first, node.count, node.decoded));
+        const QStringView piece = text::trimmed_spaces(chars(node.first, node.count, node.decoded));
         if (piece.isEmpty())
             continue;
         if (any)

@@ -41,17 +41,6 @@ qsizetype code_point_count(QStringView s)
     return n;
 }
 
-// The first `n` code points of `s`.
-QString code_point_prefix(QStringView s, qsizetype n)
-{
-    qsizetype i = 0;
-    for (qsizetype taken = 0; i < s.size() && taken < n; ++i, ++taken) {
-        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-            ++i;
-    }
-    return s.left(i).toString();
-}
-
 // The stop for the index-th tab of a line. Lines with more tabs than stops continue at the
 // spacing of the last two stops.
 qreal stop_for(const QList<int> &stops, qsizetype index)
@@ -247,7 +236,7 @@ void TableView::copy_cell_at_click(const QPoint &pos)
             clipboard->setText(cell_text);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         emit status_requested(QStringLiteral("コピーしました: ")
-                              + code_point_prefix(cell_text, COPY_STATUS_PREVIEW));
+                              + text::first_code_points(cell_text, COPY_STATUS_PREVIEW));
         // Cleared after a fixed time, whatever the status line shows by then.
         QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, [this] { emit status_requested(QString()); });
     } catch (...) {

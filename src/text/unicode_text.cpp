@@ -8,26 +8,20 @@
 
 namespace velmora::text {
 
-bool is_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0
-        || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
-        || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // Every whitespace character is in the BMP, so a UTF-16 unit can be tested on its own: a
 // surrogate is never whitespace.
 static bool is_space_unit(QChar c) { return is_space(c.unicode()); }
 
-QString trim_spaces(QStringView s)
+QString trim_spaces(QStringView s) { return trimmed_spaces(s).toString(); }
+
+QString first_code_points(QStringView s, qsizetype n)
 {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && is_space_unit(s[begin]))
-        ++begin;
-    while (end > begin && is_space_unit(s[end - 1]))
-        --end;
-    return s.sliced(begin, end - begin).toString();
+    qsizetype i = 0;
+    for (qsizetype taken = 0; i < s.size() && taken < n; ++i, ++taken) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return s.left(i).toString();
 }
 
 QStringList split_spaces(QStringView s)

@@ -10,8 +10,29 @@ namespace velmora::text {
 
 // U+0009..U+000D, U+001C..U+001F, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000.
-bool is_space(char32_t c);
+constexpr bool is_space(char32_t c)
+{
+    if (c > 0x20 && c < 0x85)  // the common case: printable ASCII
+        return false;
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0
+        || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+// `s` without surrounding whitespace, as a view into `s`.
+inline QStringView trimmed_spaces(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && is_space(s[begin].unicode()))
+        ++begin;
+    while (end > begin && is_space(s[end - 1].unicode()))
+        --end;
+    return s.sliced(begin, end - begin);
+}
 QString trim_spaces(QStringView s);
+
+// The first `n` characters (code points, not UTF-16 units) of `s`.
+QString first_code_points(QStringView s, qsizetype n);
 QStringList split_spaces(QStringView s);  // no empty parts
 
 // The Ukrainian word pattern: А-Я а-я І і Ї ї Є є Ґ ґ, U+02BC, U+0027, U+002D.

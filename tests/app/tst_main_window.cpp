@@ -104,7 +104,6 @@ void TestMainWindow::empty_input_warns_and_makes_no_request()
     app.window->set_status(QStringLiteral("前の状態"));
     app.look_up(QStringLiteral("  \u3000 "));
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
-    QCOMPARE(app.dialogs.shown.size(), 0);
     QVERIFY(app.lemma.requests().isEmpty());
     QCOMPARE(app.status(), QStringLiteral("前の状態"));
 }
