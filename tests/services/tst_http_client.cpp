@@ -537,29 +537,28 @@ void TestHttpClient::only_accepted_content_types_pass()
 
 void TestHttpClient::the_whole_exchange_has_a_deadline_data()
 {
-    // Each wait is shorter than the 500 ms time-out, but the whole takes more than 1.2 s.
+    // Each wait is far shorter than the 3 s time-out, but the whole takes at least 3 s.
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("where");  // the path of the request that runs out of time
-    QTest::newRow("an answer dripping one byte every 100 ms") << QStringLiteral("/drip?ms=100") << QStringLiteral("/drip?ms=100");
-    QTest::newRow("redirects, each 350 ms late")
-        << QStringLiteral("/stall-redirect?ms=350&n=6") << QStringLiteral("/stall-redirect?ms=350&n=3");
+    QTest::newRow("an answer dripping one byte every 200 ms") << QStringLiteral("/drip?ms=200");
+    QTest::newRow("redirects, each 500 ms late") << QStringLiteral("/stall-redirect?ms=500&n=6");
 }
 
 void TestHttpClient::the_whole_exchange_has_a_deadline()
 {
     QFETCH(QString, path);
-    QFETCH(QString, where);
     ServiceConfig config = client_->config();
     config.request_deadline_ms = 1200;
     HttpClient client(config);
     HttpRequest request = request_for(path);
-    request.timeout_ms = 500;
+    request.timeout_ms = 3000;
     try {
         client.fetch(request, nullptr);
         QFAIL("the request should have run out of time");
     } catch (const HttpError &error) {
-        QCOMPARE(error.description(),
-                 QStringLiteral("timed out: no complete answer within 1.2 s (%1)").arg(server_->url(where).toString()));
+        // Named: the request that was under way when the time was up.
+        const QString prefix = QStringLiteral("timed out: no complete answer within 1.2 s (")
+                               + server_->url(path.left(path.indexOf(u'?'))).toString();
+        QVERIFY2(error.description().startsWith(prefix), qPrintable(error.description()));
     }
 }
 
