@@ -1,5 +1,9 @@
 #include "app/velmora_application.h"
 
+#include "app/app_identity.h"
+
+#include <QIcon>
+#include <QString>
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +12,20 @@ namespace velmora::app {
 VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    setApplicationName(QString::fromUtf8(APP_NAME));
+    setApplicationVersion(QString::fromUtf8(APP_VERSION));
+    // Docks and Wayland compositors match the windows to the desktop entry by this name.
+    setDesktopFileName(QString::fromUtf8(APP_ID));
+    setWindowIcon(application_icon());
+}
+
+QIcon VelmoraApplication::application_icon()
+{
+    QIcon icon;
+    for (const int size : {48, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QString::fromUtf8(APP_ID)),
+                     QSize(size, size));
+    return icon;
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event)

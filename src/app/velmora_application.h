@@ -1,14 +1,18 @@
 #pragma once
 #include <QApplication>
+#include <QIcon>
 
 namespace velmora::app {
 
-// A failure that escapes an event handler ends that handler only: it is written to standard
-// error and the event loop goes on.
+// The application object of the program. It names the program (name, version, desktop file
+// name) and gives every window the program's icon. A failure that escapes an event handler
+// ends that handler only: it is written to standard error and the event loop goes on.
 class VelmoraApplication : public QApplication {
     Q_OBJECT
 public:
     VelmoraApplication(int &argc, char **argv);
+    // The program's icon in its three sizes, from the program's resources.
+    static QIcon application_icon();
     bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -1,9 +1,14 @@
-// A failure that escapes an event handler ends that handler only: it is written to standard
-// error and the event loop goes on.
+// The application object: the program's identity and icon, and a failure that escapes an
+// event handler, which ends that handler only: it is written to standard error and the event
+// loop goes on.
 
 #include "app/velmora_application.h"
+#include "app_harness.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QXmlStreamReader>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
@@ -15,8 +20,67 @@
 class TestVelmoraApplication : public QObject {
     Q_OBJECT
 private slots:
+    void identity_matches_the_desktop_entry_and_the_metainfo();
+    void main_window_carries_the_icon_in_three_sizes();
     void failure_in_a_handler_goes_to_stderr_and_the_loop_goes_on();
 };
+
+// The component id and the version of the (only) release entry of a metainfo file.
+struct MetainfoIdentity {
+    QString id;
+    QString release;
+    QString error;
+};
+
+static MetainfoIdentity read_metainfo(const QString &path)
+{
+    MetainfoIdentity found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, {}, file.errorString()};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"id")
+            found.id = xml.readElementText();
+        else if (xml.name() == u"release")
+            found.release = xml.attributes().value(QLatin1String("version")).toString();
+    }
+    if (xml.hasError())
+        found.error = xml.errorString();
+    return found;
+}
+
+void TestVelmoraApplication::identity_matches_the_desktop_entry_and_the_metainfo()
+{
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("velmora-declension"));
+
+    // Docks look for "<desktop file name>.desktop": it must be the installed entry's name.
+    const QFileInfo desktop_entry(QStringLiteral(VELMORA_DESKTOP_FILE));
+    QVERIFY2(desktop_entry.exists(), VELMORA_DESKTOP_FILE);
+    QCOMPARE(QGuiApplication::desktopFileName() + QStringLiteral(".desktop"), desktop_entry.fileName());
+
+    const MetainfoIdentity metainfo = read_metainfo(QStringLiteral(VELMORA_METAINFO_FILE));
+    QVERIFY2(metainfo.error.isEmpty(), qPrintable(metainfo.error));
+    QCOMPARE(metainfo.id, QGuiApplication::desktopFileName());
+    QVERIFY(!metainfo.release.isEmpty());
+    QCOMPARE(QCoreApplication::applicationVersion(), metainfo.release);
+}
+
+void TestVelmoraApplication::main_window_carries_the_icon_in_three_sizes()
+{
+    velmora::testing::AppHarness harness(2000, false);
+    const QIcon icon = harness.window->windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int size : {48, 128, 256}) {
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QStringLiteral("no %1 px icon").arg(size)));
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        // Drawn, not empty: the middle of the icon is opaque.
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+}
 
 void TestVelmoraApplication::failure_in_a_handler_goes_to_stderr_and_the_loop_goes_on()
 {
