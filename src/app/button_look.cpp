@@ -16,7 +16,8 @@ void set_button_look(QPushButton *button, const ButtonLook &look)
     // With a border of its own the button is drawn flat in exactly this colour; with only a
     // background colour the style would shade it.
     if (look.background)
-        sheet += QStringLiteral("QPushButton { background-color: %1; border: 1px solid #8a8a8a;"
+        // The colours named for buttons are light ones: their text is dark in dark palettes too.
+        sheet += QStringLiteral("QPushButton { background-color: %1; color: black; border: 1px solid #8a8a8a;"
                                 " border-radius: 3px; padding: 4px 8px; }"
                                 " QPushButton:disabled { color: #808080; }")
                      .arg(look.background->name());
@@ -48,7 +49,7 @@ void style_picker_button(QPushButton *button, PickerButtonKind kind)
     button->setAutoDefault(false);
     button->setStyleSheet(kind == PickerButtonKind::Current
                               ? QStringLiteral("QPushButton { border: 2px solid black; background-color: gold;"
-                                               " padding: 2px 8px; }")
+                                               " color: black; padding: 2px 8px; }")
                               : QStringLiteral("QPushButton { border: 2px groove gray; padding: 2px 8px; }"));
     button->setProperty("velmora_current", kind == PickerButtonKind::Current);
 }

@@ -113,6 +113,7 @@ void LookupFlow::display_declension_table(const html::Page &page, const QString 
         }
         view->add_row(cells, tags, row.hdr);
     }
+    view->table_written();
     view->_adjust_table_height();
     window_.follow_view_height();
 }

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/accessible_names.h"
 #include "app/button_look.h"
 #include "app/clipboard_watch.h"
 #include "app/crash_report.h"
@@ -8,6 +9,8 @@
 #include "app/messages.h"
 #include "app/pronunciation.h"
 #include "app/scrollbar_link.h"
+#include "app/status_line.h"
+#include "app/window_fit.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
 
@@ -79,6 +82,7 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
     clipboard_watch_ = std::make_unique<ClipboardWatch>(*this);
     connect(btn_audio_, &QPushButton::clicked, this, [this] { pronunciation_->play_audio(); });
     connect(btn_clipboard_, &QPushButton::clicked, this, [this] { clipboard_watch_->toggle_clipboard(); });
+    set_accessible_names(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -200,7 +204,7 @@ void MainWindow::build_table_area()
 
 void MainWindow::build_status_line()
 {
-    status_ = new QLabel(this);
+    status_ = new StatusLine(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_->setContentsMargins(10, 0, 10, 8);
@@ -208,9 +212,9 @@ void MainWindow::build_status_line()
     static_cast<QVBoxLayout *>(layout())->addWidget(status_);
 }
 
-void MainWindow::set_status(const QString &text) { status_->setText(text); }
+void MainWindow::set_status(const QString &text) { status_->set_full_text(text); }
 
-QString MainWindow::status_text() const { return status_->text(); }
+QString MainWindow::status_text() const { return status_->full_text(); }
 
 void MainWindow::flush_redraws()
 {
@@ -221,10 +225,10 @@ void MainWindow::flush_redraws()
 
 void MainWindow::follow_view_height()
 {
-    if (user_resized_ || !isVisible())
+    if (!isVisible())
         return;
     adjusting_size_ = true;
-    adjustSize();
+    fit_window_to_content(this, user_resized_);
     adjusting_size_ = false;
 }
 

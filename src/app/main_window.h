@@ -25,6 +25,7 @@ class ColumnRuler;
 
 namespace velmora::app {
 
+class StatusLine;
 class LookupFlow;
 class HomonymPickers;
 class Pronunciation;
@@ -62,8 +63,7 @@ public:
     QString status_text() const;
     // Lets the window repaint at once without handling input.
     void flush_redraws();
-    // After the table view asked for a new height: the window follows it unless the user
-    // has resized the window.
+    // After a table was written: the window fits its content (window_fit.h).
     void follow_view_height();
 
     // Called once while the window is being built, after the crash report is in place.
@@ -102,7 +102,7 @@ private:
     table::ColumnRuler *header_ = nullptr;
     table::TableView *text_ = nullptr;
     QScrollBar *ysb_ = nullptr;
-    QLabel *status_ = nullptr;
+    StatusLine *status_ = nullptr;
 
     std::unique_ptr<LookupFlow> flow_;
     std::unique_ptr<HomonymPickers> pickers_;

@@ -32,12 +32,15 @@ ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), vi
     setFixedHeight(HEADER_HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("列ルーラー"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, BACKGROUND_COLOUR);
     setPalette(pal);
     setAutoFillBackground(true);
     // The handles move with the text under them.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_header);
+    // A new table may have moved the stops.
+    connect(view_, &TableView::tabs_fitted, this, &ColumnRuler::draw_header);
 }
 
 void ColumnRuler::draw_header() { update(); }
@@ -156,6 +159,7 @@ public:
         connect(inner, &QScrollBar::valueChanged, xsb, &QScrollBar::setValue);
         connect(xsb, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
         connect(ruler, &ColumnRuler::tabs_changed, this, [this] { keep_extent(); });
+        connect(view, &TableView::tabs_fitted, this, [this] { keep_extent(); });
         // A new table may be wider or narrower than the last; measured once the edits of one
         // event have settled rather than after every row.
         connect(view->document(), &QTextDocument::contentsChanged, this, [this] { schedule(); });

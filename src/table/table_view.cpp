@@ -1,5 +1,6 @@
 #include "table/table_view.h"
 
+#include "table/column_fit.h"
 #include "text/unicode_text.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -8,11 +9,13 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QtMath>
 
 namespace velmora::table {
 
@@ -26,8 +29,11 @@ QTextCharFormat style_format(const QString &name)
     QTextCharFormat format;
     if (name == u"hdr")
         format.setFontWeight(QFont::Bold);
-    else if (name == u"queryhl")
+    else if (name == u"queryhl") {
         format.setBackground(QColor(QStringLiteral("gold")));
+        // Gold is light whatever the palette: the text on it is dark in dark palettes too.
+        format.setForeground(QColor(QStringLiteral("black")));
+    }
     return format;
 }
 
@@ -58,6 +64,10 @@ qreal stop_for(const QList<int> &stops, qsizetype index)
 
 TableView::TableView(QWidget *parent) : QTextEdit(parent)
 {
+    setAccessibleName(QStringLiteral("変化表"));
+    setAccessibleDescription(QStringLiteral(
+        "一行が一つの形、列はタブで区切られています。入力した語を含むセルは金色で強調されます。"
+        "セルをダブルクリックするとコピーされます。"));
     setLineWrapMode(QTextEdit::NoWrap);
     setFont(QFont(QStringLiteral("Arial"), 16));
     setAcceptRichText(false);
@@ -67,6 +77,8 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     // Only the program writes formats; an undo history of them would be noise.
     document()->setUndoRedoEnabled(false);
     connect(document(), &QTextDocument::contentsChange, this, &TableView::on_contents_change);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
     set_tabs();
 }
 
@@ -81,7 +93,12 @@ void TableView::on_contents_change(int, int removed, int added)
     });
 }
 
-void TableView::clear_view() { clear(); }
+void TableView::clear_view()
+{
+    clear();
+    first_highlight_.reset();
+    reveal_armed_ = false;
+}
 
 void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell,
                         bool is_header)
@@ -103,6 +120,8 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
             range.setPosition(end, QTextCursor::KeepAnchor);
             for (const QString &tag : tags_per_cell[i])
                 range.mergeCharFormat(style_format(tag));
+            if (!first_highlight_ && tags_per_cell[i].contains(QStringLiteral("queryhl")))
+                first_highlight_ = std::pair{start, end};
         }
         if (i + 1 < cells.size())
             cursor.insertText(QStringLiteral("\t"), plain);
@@ -147,15 +166,14 @@ void TableView::apply_tabs_to_block(const QTextBlock &block)
     cursor.mergeBlockFormat(format);
 }
 
-QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) const
+TableView::LineMeasure TableView::measure_line(const QTextBlock &block) const
 {
     // Walk the line's fragments in their own fonts (bold on header lines), measuring the
-    // text between tabs; each tab goes to its own stop, or one space past the text before it
-    // when that text already reaches the stop.
+    // text between tabs.
     QPaintDevice *device = document()->documentLayout()->paintDevice();
     const QFont base = document()->defaultFont();
-    QList<QTextOption::Tab> tabs;
-    qreal x = 0;
+    LineMeasure measure;
+    double width = 0;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
@@ -168,16 +186,130 @@ QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) co
             const qsizetype tab = text.indexOf(u'\t', from);
             const QStringView piece = QStringView(text).mid(from, (tab < 0 ? text.size() : tab) - from);
             if (!piece.isEmpty())
-                x += metrics.horizontalAdvance(piece.toString());
+                width += metrics.horizontalAdvance(piece.toString());
             if (tab < 0)
                 break;
-            const qreal stop = stop_for(tabs_px_, tabs.size());
-            x = x < stop ? stop : x + metrics.horizontalAdvance(u' ');
-            tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+            measure.cell_widths.append(width);
+            measure.tab_spaces.append(metrics.horizontalAdvance(u' '));
+            width = 0;
             from = tab + 1;
         }
     }
+    measure.cell_widths.append(width);
+    return measure;
+}
+
+QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) const
+{
+    // Each tab goes to its own stop, or one space past the text before it when that text
+    // already reaches the stop.
+    const LineMeasure measure = measure_line(block);
+    QList<QTextOption::Tab> tabs;
+    qreal x = 0;
+    for (qsizetype i = 0; i < measure.tab_spaces.size(); ++i) {
+        x += measure.cell_widths[i];
+        const qreal stop = stop_for(tabs_px_, i);
+        x = x < stop ? stop : x + measure.tab_spaces[i];
+        tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+    }
     return tabs;
+}
+
+QList<double> TableView::widest_cells() const
+{
+    QList<double> widest;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const QList<double> widths = measure_line(b).cell_widths;
+        if (widest.size() < widths.size())
+            widest.resize(widths.size(), 0.0);
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            widest[i] = std::max(widest[i], widths[i]);
+    }
+    return widest;
+}
+
+void TableView::fit_stops_to_columns()
+{
+    const QList<int> fitted = stops_fitting_columns(tabs_px_, widest_cells());
+    if (fitted == tabs_px_)
+        return;
+    tabs_px_ = fitted;
+    set_tabs();
+    emit tabs_fitted();
+}
+
+void TableView::table_written()
+{
+    fit_stops_to_columns();
+    reveal_armed_ = first_highlight_.has_value();
+    reveal_first_highlight();
+    // The window fits its size to the new table after this returns: show the cell again then.
+    QTimer::singleShot(0, this, &TableView::reveal_if_armed);
+}
+
+void TableView::reveal_if_armed()
+{
+    if (reveal_armed_)
+        reveal_first_highlight();
+}
+
+void TableView::on_scrolled()
+{
+    if (!revealing_ && !resizing_)
+        reveal_armed_ = false;
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    {
+        const QScopedValueRollback<bool> own_scrolling(resizing_, true);
+        QTextEdit::resizeEvent(event);
+    }
+    reveal_if_armed();
+}
+
+std::optional<QRect> TableView::first_highlight_rect() const
+{
+    if (!first_highlight_)
+        return std::nullopt;
+    const int size = document()->characterCount() - 1;
+    const auto [start, end] = *first_highlight_;
+    if (end > size)
+        return std::nullopt;  // edited away
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    const QRect from = cursorRect(cursor);
+    cursor.setPosition(end);
+    const QRect to = cursorRect(cursor);
+    return from.united(to);
+}
+
+namespace {
+
+// The scroll value that brings [low, high) into [0, extent) with the least movement; the
+// start wins when the range does not fit.
+int scrolled_to_show(int value, int low, int high, int extent)
+{
+    if (high - low > extent || low < 0)
+        return value + low;
+    if (high > extent)
+        return value + high - extent;
+    return value;
+}
+
+}  // namespace
+
+void TableView::reveal_first_highlight()
+{
+    const std::optional<QRect> cell = first_highlight_rect();
+    if (!cell)
+        return;
+    const QScopedValueRollback<bool> own_scrolling(revealing_, true);
+    const QRect area = viewport()->rect();
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setValue(scrolled_to_show(vertical->value(), cell->top(), cell->bottom() + 1, area.height()));
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setValue(scrolled_to_show(horizontal->value(), cell->left(), cell->right() + 1, area.width()));
 }
 
 void TableView::_adjust_table_height(int min_lines, int max_lines)
@@ -200,6 +332,9 @@ QSize TableView::sizeHint() const
     const int text_height = requested_lines_ * QFontMetrics(font()).lineSpacing()
         + 2 * qRound(document()->documentMargin());
     hint.setHeight(text_height + 2 * frameWidth() + vm.top() + vm.bottom());
+    // As wide as the table's longest line, with room for the text cursor after it.
+    const int table_width = qCeil(document()->idealWidth()) + cursorWidth();
+    hint.setWidth(std::max(hint.width(), table_width + 2 * frameWidth() + vm.left() + vm.right()));
     return hint;
 }
 

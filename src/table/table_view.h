@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <QTextOption>
+#include <optional>
 
 class QTextBlock;
 
@@ -30,6 +31,20 @@ public:
     void set_tabs();
     void _adjust_table_height(int min_lines = 9, int max_lines = 18);
 
+    // After a whole table has been written: moves the stops right where a column's widest
+    // cell would pass them (stops_fitting_columns), and scrolls the first highlighted cell
+    // into view, now and after every resize of the view until the table is scrolled some
+    // other way (the window fits itself to the new table after this returns).
+    void table_written();
+    // The width of the widest cell of each column, in its own fonts.
+    QList<double> widest_cells() const;
+    void fit_stops_to_columns();
+    // Scrolls the view, vertically and horizontally, just far enough to show the first cell
+    // styled "queryhl" since the view was last cleared; nothing happens without one.
+    void reveal_first_highlight();
+    // Viewport rectangle of that cell, or absent.
+    std::optional<QRect> first_highlight_rect() const;
+
     QList<int> tabs_px() const { return tabs_px_; }
     void set_tabs_px(const QList<int> &tabs) { tabs_px_ = tabs; }
 
@@ -42,23 +57,39 @@ public:
 signals:
     // The status line should show `text` ("" clears it).
     void status_requested(const QString &text);
+    // The stops were moved to fit a new table.
+    void tabs_fitted();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Sets the line's tab positions from its measured cells and the current stops.
     void apply_tabs_to_block(const QTextBlock &block);
     QList<QTextOption::Tab> tab_positions_for(const QTextBlock &block) const;
+    struct LineMeasure {
+        QList<double> cell_widths;  // one more than the tabs of the line
+        QList<double> tab_spaces;   // the width of a space in each tab's own font
+    };
+    LineMeasure measure_line(const QTextBlock &block) const;
     // After an edit in the view, the lines are given fresh tab positions once control
     // returns to the event loop.
     void on_contents_change(int from, int removed, int added);
+    // A scroll that is not ours (the user's) ends the revealing of the highlight.
+    void on_scrolled();
+    void reveal_if_armed();
 
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;
 
     QList<int> tabs_px_{180, 360, 540, 720};
     int requested_lines_ = DEFAULT_TEXT_HEIGHT;
+    // Document positions of the first highlighted cell since the last clear.
+    std::optional<std::pair<int, int>> first_highlight_;
+    bool reveal_armed_ = false;
+    bool revealing_ = false;
+    bool resizing_ = false;
 };
 
 }  // namespace velmora::table

@@ -4,7 +4,12 @@
 #include "table/table_view.h"
 #include "test_pki.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -24,6 +29,26 @@ void quiet_offscreen_warnings(QtMsgType type, const QMessageLogContext &context,
 }
 
 }  // namespace
+
+void use_offscreen_screen(int width, int height)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    static QTemporaryDir dir;  // read when the QApplication starts; removed at exit
+    if (!dir.isValid())
+        qFatal("use_offscreen_screen: no temporary folder: %s", qPrintable(dir.errorString()));
+    const QJsonObject screen{{"name", "velmora-test-screen"}, {"x", 0}, {"y", 0}, {"width", width},
+                             {"height", height}, {"logicalDpi", 96}, {"logicalBaseDpi", 96}, {"dpr", 1}};
+    const QJsonObject config{{"synchronousWindowSystemEvents", false}, {"windowFrameMargins", false},
+                             {"screens", QJsonArray{screen}}};
+    const QString path = dir.filePath(QStringLiteral("offscreen-%1x%2.json").arg(width).arg(height));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
+        qFatal("use_offscreen_screen: cannot write %s", qPrintable(path));
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+}
 
 AppHarness::AppHarness(int timeout_ms, bool load_fixtures)
 {

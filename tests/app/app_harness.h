@@ -12,6 +12,10 @@
 
 namespace velmora::testing {
 
+// Before the QApplication is made: when the platform is the offscreen one (the tests' own),
+// give it one screen of this size instead of its 800 x 600, without window frames.
+void use_offscreen_screen(int width, int height);
+
 class AppHarness {
 public:
     // Time-outs are short so that stalls are quick to test.

@@ -48,6 +48,8 @@ private slots:
     void failures_keep_the_previous_table();
     void second_lookup_reuses_the_connection_with_its_own_cookie();
     void window_keeps_running_while_a_request_waits();
+    void stressed_and_typeset_input_is_looked_up_data();
+    void stressed_and_typeset_input_is_looked_up();
 };
 
 void TestLookupFlow::inflected_input_shows_the_lemma_table()
@@ -251,6 +253,39 @@ void TestLookupFlow::window_keeps_running_while_a_request_waits()
     // The timer ran while the request was waiting, and the status told what we wait for.
     QCOMPARE(status_seen, QStringLiteral("変化表取得中（原型: книга）…"));
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+}
+
+void TestLookupFlow::stressed_and_typeset_input_is_looked_up_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("searched");
+    QTest::addColumn<QString>("lemma");
+    QTest::addColumn<int>("highlighted");
+
+    // Copied from the table by double-click: the stress mark comes along.
+    QTest::newRow("a stressed form copied from the table")
+        << QStringLiteral("кни\u0301ги") << QStringLiteral("книги") << QStringLiteral("книга") << 4;
+    QTest::newRow("a form stressed with a precomposed grave letter")
+        << QStringLiteral("кн\u045Dга") << QStringLiteral("книга") << QStringLiteral("книга") << 1;
+    // Printed Ukrainian writes the apostrophe as U+2019; the services get U+0027.
+    QTest::newRow("a word with the typographic apostrophe")
+        << QStringLiteral("м’ясо") << QStringLiteral("м'ясо") << QStringLiteral("м'ясо") << 0;
+}
+
+void TestLookupFlow::stressed_and_typeset_input_is_looked_up()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, searched);
+    QFETCH(QString, lemma);
+    QFETCH(int, highlighted);
+    AppHarness app;
+    app.declension.add_search_result(QStringLiteral("м'ясо"), read_fixture(QStringLiteral("declension/knyha.html")));
+    app.look_up(input);
+    QCOMPARE(app.lemma.searched_words(), QStringList{searched});
+    QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")), lemma);
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
+    // Highlighting compares the cells with the input as typed, marks ignored.
+    QCOMPARE(app.highlighted_texts().size(), highlighted);
 }
 
 QTEST_MAIN(TestLookupFlow)

@@ -90,6 +90,10 @@ private slots:
     void double_click_copies_cell_data();
     void double_click_copies_cell();
     void status_is_cleared_by_first_copy_timer();
+    void written_table_lines_up_every_column_data();
+    void written_table_lines_up_every_column();
+    void first_highlight_is_scrolled_into_view_data();
+    void first_highlight_is_scrolled_into_view();
 };
 
 void TestTableView::height_follows_row_count_data()
@@ -435,6 +439,124 @@ void TestTableView::status_is_cleared_by_first_copy_timer()
              qPrintable(QStringLiteral("cleared after %1 ms").arg(cleared_after)));
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 4, 3000);
     QCOMPARE(spy.at(3).at(0).toString(), QString());
+}
+
+void TestTableView::written_table_lines_up_every_column_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");  // the first row is a header row
+    QTest::addColumn<QList<int>>("stops");          // before the table; empty: the initial stops
+
+    const QList<QStringList> case_table{
+        {"відмінок（格）", "однина（単数）", "множина（複数）", "", ""},
+        {"називний（主格）", "кни́га", "кни́ги", "", ""},
+        {"давальний（与格）", "кни́зі", "кни́гам", "", ""},
+        {"місцевий（前置格）", "на/у кни́зі", "на/у кни́гах", "", ""},
+        {"кличний（呼格）", "кни́го*", "кни́ги*", "", ""},
+    };
+    QTest::newRow("labels wider than the first column move every stop") << case_table << QList<int>{};
+    QTest::newRow("a wide middle column moves the stops after it")
+        << QList<QStringList>{{"a", "b", "c", "d", "e"},
+                              {"а", "б", "дуже довга клітинка посередині таблиці", "г", "ґ"},
+                              {"а", "б", "в", "г", "ґ"}}
+        << QList<int>{};
+    QTest::newRow("every column too wide")
+        << QList<QStringList>{{"відмінок відмінок", "однина однина однина", "множина множина множина", "x", "y"},
+                              {"давальний давальний", "книзі книзі книзі", "книгам книгам книгам", "z", ""}}
+        << QList<int>{};
+    QTest::newRow("stops dragged wide apart stay where they are")
+        << case_table << QList<int>{400, 700, 1000, 1300};
+    QTest::newRow("stops dragged close together are moved apart")
+        << case_table << QList<int>{60, 120, 180, 240};
+}
+
+void TestTableView::written_table_lines_up_every_column()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QList<int>, stops);
+
+    ShownView shown;
+    TableView &view = shown.view;
+    if (!stops.isEmpty()) {
+        view.set_tabs_px(stops);
+        view.set_tabs();
+    }
+    const QList<int> before = view.tabs_px();
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        view.add_row(rows[r], {}, r == 0);
+    QSignalSpy fitted(&view, &TableView::tabs_fitted);
+    view.table_written();
+    const QList<int> after = view.tabs_px();
+    QCOMPARE(fitted.count(), after == before ? 0 : 1);
+
+    for (int i = 0; i < after.size(); ++i)
+        QVERIFY2(after[i] >= before[i], qPrintable(QStringLiteral("stop %1 moved left").arg(i)));
+    // Every row's cell in a column starts at the same x, the column's stop, at least 20 px
+    // right of the end of every cell of the column before it.
+    for (int col = 1; col < 5; ++col) {
+        for (qsizetype line = 0; line < rows.size(); ++line) {
+            const int x = rect_at(view, cell_start(view, int(line), col)).x();
+            const int previous_end = rect_at(view, cell_end(view, int(line), col - 1)).x();
+            const QString where = QStringLiteral("column %1 of line %2").arg(col).arg(line);
+            QVERIFY2(qAbs(x - after[col - 1]) <= 1,
+                     qPrintable(where + QStringLiteral(" starts at %1, not at its stop %2").arg(x).arg(after[col - 1])));
+            QVERIFY2(x - previous_end >= 19,
+                     qPrintable(where + QStringLiteral(" is only %1 px after its neighbour").arg(x - previous_end)));
+        }
+    }
+}
+
+void TestTableView::first_highlight_is_scrolled_into_view_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("scrolled_to_the_end");  // the view starts scrolled right down and right
+
+    QTest::newRow("a cell below the fold is scrolled up into view") << 34 << 1 << false;
+    QTest::newRow("a cell right of the visible part is scrolled left into view") << 1 << 4 << false;
+    QTest::newRow("a cell below and right is scrolled into view both ways") << 38 << 3 << false;
+    QTest::newRow("a cell above and left is scrolled down into view both ways") << 0 << 0 << true;
+    QTest::newRow("a cell in the middle is scrolled to from the far end") << 20 << 2 << true;
+}
+
+void TestTableView::first_highlight_is_scrolled_into_view()
+{
+    QFETCH(int, line);
+    QFETCH(int, col);
+    QFETCH(bool, scrolled_to_the_end);
+
+    TableView view;
+    view.resize(360, 220);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int r = 0; r < 40; ++r) {
+        QStringList cells;
+        QList<QStringList> tags;
+        for (int c = 0; c < 5; ++c) {
+            cells << QStringLiteral("ряд %1 клітинка %2").arg(r).arg(c);
+            // The wanted cell, and a later one that must not win over it.
+            const bool highlighted = (r == line && c == col) || (r == line + 1 && c == 0);
+            tags << (highlighted ? QStringList{"queryhl"} : QStringList{});
+        }
+        view.add_row(cells, tags);
+    }
+    QCoreApplication::processEvents();
+    if (scrolled_to_the_end) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+        QVERIFY(view.verticalScrollBar()->value() > 0 && view.horizontalScrollBar()->value() > 0);
+    }
+    view.table_written();
+
+    const QRect wanted = rect_at(view, cell_start(view, line, col)).united(rect_at(view, cell_end(view, line, col)));
+    QVERIFY(view.first_highlight_rect());
+    QCOMPARE(*view.first_highlight_rect(), wanted);
+    QVERIFY2(view.viewport()->rect().contains(wanted),
+             qPrintable(QStringLiteral("cell at %1,%2 %3x%4 outside the viewport %5x%6")
+                            .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height())
+                            .arg(view.viewport()->width()).arg(view.viewport()->height())));
+    // After the window has had its say, the cell is still in view.
+    QTest::qWait(20);
+    QVERIFY(view.viewport()->rect().contains(*view.first_highlight_rect()));
 }
 
 QTEST_MAIN(TestTableView)

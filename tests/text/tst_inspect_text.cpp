@@ -20,6 +20,10 @@ void TstInspectText::text_commands_data()
 
     QTest::newRow("query-word takes the first Ukrainian word")
         << QStringList{u"query-word"_s, u"  книги, книга"_s} << "книги\n"_ba << 0;
+    QTest::newRow("query-word removes the stress mark")
+        << QStringList{u"query-word"_s, u"кни\u0301ги"_s} << "книги\n"_ba << 0;
+    QTest::newRow("query-word writes the typographic apostrophe as the apostrophe")
+        << QStringList{u"query-word"_s, u"м’ясо"_s} << "м'ясо\n"_ba << 0;
     QTest::newRow("query-word of whitespace prints an empty line")
         << QStringList{u"query-word"_s, u" \u3000"_s} << "\n"_ba << 0;
     QTest::newRow("strip-accents removes the stress mark and the mark of й")

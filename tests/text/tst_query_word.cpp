@@ -21,8 +21,27 @@ void TstQueryWord::extracts_the_word_to_look_up_data()
     QTest::newRow("whitespace only gives nothing") << u" \u3000\t "_s << u""_s;
     QTest::newRow("surrounding whitespace is ignored") << u"\u00A0 книги\n"_s << u"книги"_s;
     QTest::newRow("first word of a list is looked up") << u"книги, книга"_s << u"книги"_s;
-    QTest::newRow("stress mark ends the word") << u"кни\u0301ги"_s << u"кни"_s;
-    QTest::newRow("right single quotation mark ends the word") << u"м’ясо"_s << u"м"_s;
+    // Stress marks as a double-click copies them from the table, and the apostrophe of print.
+    QTest::newRow("acute stress mark is removed") << u"кни\u0301ги"_s << u"книги"_s;
+    QTest::newRow("precomposed grave letter loses its mark") << u"кн\u045Dга"_s << u"книга"_s;
+    QTest::newRow("combining grave stress mark is removed") << u"кни\u0300га"_s << u"книга"_s;
+    QTest::newRow("stress on a letter after й leaves й whole") << u"йо\u0301го"_s << u"його"_s;
+    QTest::newRow("ї keeps its diaeresis") << u"ї\u0301жа"_s << u"їжа"_s;
+    QTest::newRow("precomposed acute letter loses its mark") << u"\u0453ава"_s << u"гава"_s;
+    QTest::newRow("stress mark on the first letter") << u"\u0301а\u0301ле"_s << u"але"_s;
+    QTest::newRow("other combining marks still end the word") << u"кни\u0302ги"_s << u"кни"_s;
+    QTest::newRow("typographic apostrophe inside a word becomes the apostrophe")
+        << u"м’ясо"_s << u"м'ясо"_s;
+    QTest::newRow("typographic apostrophe after a stressed letter")
+        << u"м\u0301’ясо"_s << u"м'ясо"_s;
+    QTest::newRow("trailing typographic apostrophe ends the word") << u"п’ять’"_s << u"п'ять"_s;
+    QTest::newRow("leading typographic apostrophe is not part of a word")
+        << u"’ясо м’ясо"_s << u"ясо"_s;
+    QTest::newRow("two typographic apostrophes in a row end the word") << u"м’’ясо"_s << u"м"_s;
+    QTest::newRow("typographic apostrophe next to a Latin letter ends the word")
+        << u"d’ясо"_s << u"ясо"_s;
+    QTest::newRow("without Cyrillic the token loses its stress marks too")
+        << u"a\u0301b c"_s << u"ab"_s;
     QTest::newRow("apostrophe keeps the word whole") << u"м'ясо"_s << u"м'ясо"_s;
     QTest::newRow("modifier letter apostrophe keeps the word whole")
         << u"мʼясо"_s << u"мʼясо"_s;

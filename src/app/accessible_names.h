@@ -1,0 +1,13 @@
+#pragma once
+// Names for screen readers. Widgets that show a text (buttons, labels) are read by that text;
+// the others are named here by what they are. The table view, the ruler and the status line
+// name themselves.
+
+class QWidget;
+
+namespace velmora::app {
+
+// Names the widgets of the main window `window`, found by their object names.
+void set_accessible_names(QWidget *window);
+
+}  // namespace velmora::app

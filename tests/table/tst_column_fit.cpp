@@ -1,0 +1,65 @@
+// Where the tab stops go so that every column lines up.
+
+#include "table/column_fit.h"
+
+#include <QTest>
+
+using velmora::table::stops_fitting_columns;
+
+namespace {
+const QList<int> initial_tabs{180, 360, 540, 720};
+}  // namespace
+
+class TstColumnFit : public QObject {
+    Q_OBJECT
+private slots:
+    void stops_fit_the_widest_cells_data();
+    void stops_fit_the_widest_cells();
+};
+
+void TstColumnFit::stops_fit_the_widest_cells_data()
+{
+    QTest::addColumn<QList<int>>("stops");
+    QTest::addColumn<QList<double>>("widest");
+    QTest::addColumn<QList<int>>("fitted");
+
+    QTest::newRow("narrow columns leave the stops alone")
+        << initial_tabs << QList<double>{100, 100, 100, 100, 300} << initial_tabs;
+    QTest::newRow("a cell that ends exactly 20 px before its stop moves nothing")
+        << initial_tabs << QList<double>{160, 0, 0, 0, 0} << initial_tabs;
+    QTest::newRow("a cell 1 px wider moves its stop and the ones after by 1 px")
+        << initial_tabs << QList<double>{161, 0, 0, 0, 0} << QList<int>{181, 361, 541, 721};
+    QTest::newRow("a fractional width rounds up to a whole pixel")
+        << initial_tabs << QList<double>{160.25, 0, 0, 0, 0} << QList<int>{181, 361, 541, 721};
+    QTest::newRow("a wide label column moves every stop and keeps their spacing")
+        << initial_tabs << QList<double>{236, 90, 90, 90, 90} << QList<int>{256, 436, 616, 796};
+    QTest::newRow("a wide middle column moves only the stops after it")
+        << initial_tabs << QList<double>{100, 100, 250, 100, 100} << QList<int>{180, 360, 630, 810};
+    QTest::newRow("two wide columns add up")
+        << initial_tabs << QList<double>{200, 100, 300, 0, 0} << QList<int>{220, 400, 720, 900};
+    QTest::newRow("a column measured after an earlier move starts at the moved stop")
+        << initial_tabs << QList<double>{200, 170, 0, 0, 0} << QList<int>{220, 410, 590, 770};
+    QTest::newRow("the last column moves nothing")
+        << initial_tabs << QList<double>{0, 0, 0, 0, 2000} << initial_tabs;
+    QTest::newRow("stops dragged wide apart are never moved left")
+        << QList<int>{400, 900, 1000, 1100} << QList<double>{50, 50, 50, 50, 50}
+        << QList<int>{400, 900, 1000, 1100};
+    QTest::newRow("stops dragged close together are moved apart where cells need it")
+        << QList<int>{60, 120, 180, 240} << QList<double>{100, 30, 30, 30, 30}
+        << QList<int>{120, 180, 240, 300};
+    QTest::newRow("fewer measured columns than stops move only what they measure")
+        << initial_tabs << QList<double>{300} << QList<int>{320, 500, 680, 860};
+    QTest::newRow("an empty table moves nothing") << initial_tabs << QList<double>{} << initial_tabs;
+    QTest::newRow("no stops, nothing to move") << QList<int>{} << QList<double>{500, 500} << QList<int>{};
+}
+
+void TstColumnFit::stops_fit_the_widest_cells()
+{
+    QFETCH(QList<int>, stops);
+    QFETCH(QList<double>, widest);
+    QFETCH(QList<int>, fitted);
+    QCOMPARE(stops_fitting_columns(stops, widest), fitted);
+}
+
+QTEST_APPLESS_MAIN(TstColumnFit)
+#include "tst_column_fit.moc"
