@@ -1,7 +1,6 @@
 #include "services/http_client.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -106,109 +105,168 @@ static QString seconds_text(int ms)
     return QString::number(ms / 1000.0, 'g', 6) + QStringLiteral(" s");
 }
 
-namespace {
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-}  // namespace
-
-HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
+void HttpJobDeleter::operator()(HttpJob *job) const
 {
-    QUrl url = request.url;
-    QByteArray method = request.method;
-    QByteArray body = request.body;
-    QByteArray content_type = request.content_type;
+    job->abort();
+    job->deleteLater();
+}
 
-    for (int redirects = 0;; ++redirects) {
-        if (!is_web_scheme(url) || url.host().isEmpty())
-            throw HttpError(QStringLiteral("unsupported URL: %1").arg(url.toDisplayString()));
+HttpJobPtr HttpClient::start(const HttpRequest &request, std::shared_ptr<HttpSession> session)
+{
+    HttpJobPtr job(new HttpJob(*this, request, std::move(session)));
+    job->send();
+    return job;
+}
 
-        QNetworkRequest req(url);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        req.setSslConfiguration(ssl_configuration());
-        req.setTransferTimeout(request.timeout_ms);
-        for (const auto &[name, value] : request.headers)
-            req.setRawHeader(name, value);
-        if (session) {
-            QByteArray cookie_header;
-            for (const QNetworkCookie &cookie : session->cookies_for(url)) {
-                if (!cookie_header.isEmpty())
-                    cookie_header += "; ";
-                cookie_header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-            }
-            if (!cookie_header.isEmpty())
-                req.setRawHeader("Cookie", cookie_header);
-        }
+HttpJob::HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session)
+    : client_(client), request_(request), session_(std::move(session)), url_(request.url)
+{
+}
 
-        ReplyPtr reply;
-        if (method == "POST") {
-            if (!content_type.isEmpty())
-                req.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
-            reply.reset(manager_->post(req, body));
-        } else {
-            reply.reset(manager_->get(req));
-        }
-        if (!reply->isFinished()) {
-            QEventLoop loop;
-            connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
+HttpJob::~HttpJob() { abort(); }
 
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (session && status > 0) {
-            // Cookies count from every answer, redirects and error pages included.
-            session->store(reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>(),
-                           url);
-        }
+const HttpResponse &HttpJob::result() const
+{
+    if (error_)
+        throw *error_;
+    return response_;
+}
 
-        if (status >= 400 && status <= 599) {
-            const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            throw HttpError(QStringLiteral("HTTP %1%2 (%3)")
-                                .arg(status)
-                                .arg(reason.isEmpty() ? QString() : u' ' + reason)
-                                .arg(url.toDisplayString()));
-        }
-        const QNetworkReply::NetworkError error = reply->error();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-            // Nothing but the transfer time-out cancels a request of ours.
-            throw HttpError(QStringLiteral("timed out: nothing received for %1 (%2)")
-                                .arg(seconds_text(request.timeout_ms), url.toDisplayString()));
-        }
-        if (error != QNetworkReply::NoError)
-            throw HttpError(QStringLiteral("%1 (%2)").arg(reply->errorString(), url.toDisplayString()));
-
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        const QByteArray location = reply->rawHeader("Location");
-        if (redirect && !location.isEmpty()) {
-            if (redirects >= request.max_redirects)
-                throw HttpError(QStringLiteral("too many redirects (more than %1) from %2")
-                                    .arg(request.max_redirects)
-                                    .arg(request.url.toDisplayString()));
-            const QUrl target = url.resolved(QUrl::fromEncoded(location));
-            if (!target.isValid() || !is_web_scheme(target))
-                throw HttpError(QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
-                                    .arg(QString::fromUtf8(location), url.toDisplayString()));
-            if (method == "POST" && (status == 301 || status == 302 || status == 303)) {
-                method = "GET";
-                body.clear();
-                content_type.clear();
-            }
-            url = target;
-            continue;
-        }
-
-        HttpResponse response;
-        response.final_url = url;
-        response.status = status;
-        response.content_type = reply->rawHeader("Content-Type");
-        response.body = reply->readAll();
-        return response;
+void HttpJob::abort()
+{
+    finished_ = true;  // nothing more is reported
+    if (reply_) {
+        QNetworkReply *reply = std::exchange(reply_, nullptr);
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
     }
+}
+
+void HttpJob::finish_with(HttpError error)
+{
+    error_ = std::move(error);
+    // Reported from the event loop, never from within start(): the caller connects first.
+    QMetaObject::invokeMethod(this, [this] {
+        if (finished_)
+            return;
+        finished_ = true;
+        emit finished();
+    }, Qt::QueuedConnection);
+}
+
+void HttpJob::send()
+{
+    if (!is_web_scheme(url_) || url_.host().isEmpty()) {
+        finish_with(HttpError(HttpError::Kind::UnsupportedUrl,
+                              QStringLiteral("unsupported URL: %1").arg(url_.toDisplayString())));
+        return;
+    }
+
+    QNetworkRequest req(url_);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setSslConfiguration(client_.ssl_configuration());
+    req.setTransferTimeout(request_.timeout_ms);
+    for (const auto &[name, value] : request_.headers)
+        req.setRawHeader(name, value);
+    if (session_) {
+        QByteArray cookie_header;
+        for (const QNetworkCookie &cookie : session_->cookies_for(url_)) {
+            if (!cookie_header.isEmpty())
+                cookie_header += "; ";
+            cookie_header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        }
+        if (!cookie_header.isEmpty())
+            req.setRawHeader("Cookie", cookie_header);
+    }
+
+    if (request_.method == "POST") {
+        if (!request_.content_type.isEmpty())
+            req.setHeader(QNetworkRequest::ContentTypeHeader, request_.content_type);
+        reply_ = client_.manager_->post(req, request_.body);
+    } else {
+        reply_ = client_.manager_->get(req);
+    }
+    connect(reply_, &QNetworkReply::finished, this, &HttpJob::on_reply_finished);
+}
+
+void HttpJob::on_reply_finished()
+{
+    QNetworkReply *reply = std::exchange(reply_, nullptr);
+    if (!reply || finished_)
+        return;
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> held(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    const QUrl url = url_;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (session_ && status > 0) {
+        // Cookies count from every answer, redirects and error pages included.
+        session_->store(reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>(), url);
+    }
+
+    if (status >= 400 && status <= 599) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        finish_with(HttpError(HttpError::Kind::Status,
+                              QStringLiteral("HTTP %1%2 (%3)")
+                                  .arg(status)
+                                  .arg(reason.isEmpty() ? QString() : u' ' + reason)
+                                  .arg(url.toDisplayString()),
+                              status));
+        return;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Nothing but the transfer time-out cancels a request we did not abort.
+        finish_with(HttpError(HttpError::Kind::Timeout,
+                              QStringLiteral("timed out: nothing received for %1 (%2)")
+                                  .arg(seconds_text(request_.timeout_ms), url.toDisplayString())));
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
+        finish_with(HttpError(HttpError::Kind::Transport,
+                              QStringLiteral("%1 (%2)").arg(reply->errorString(), url.toDisplayString())));
+        return;
+    }
+
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    const QByteArray location = reply->rawHeader("Location");
+    if (redirect && !location.isEmpty()) {
+        if (redirects_ >= request_.max_redirects) {
+            finish_with(HttpError(HttpError::Kind::Redirects,
+                                  QStringLiteral("too many redirects (more than %1) from %2")
+                                      .arg(request_.max_redirects)
+                                      .arg(request_.url.toDisplayString())));
+            return;
+        }
+        const QUrl target = url.resolved(QUrl::fromEncoded(location));
+        if (!target.isValid() || !is_web_scheme(target)) {
+            finish_with(HttpError(HttpError::Kind::Redirects,
+                                  QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
+                                      .arg(QString::fromUtf8(location), url.toDisplayString())));
+            return;
+        }
+        if (request_.method == "POST" && (status == 301 || status == 302 || status == 303)) {
+            request_.method = "GET";
+            request_.body.clear();
+            request_.content_type.clear();
+        }
+        ++redirects_;
+        url_ = target;
+        send();
+        return;
+    }
+
+    response_.final_url = url;
+    response_.status = status;
+    response_.content_type = reply->rawHeader("Content-Type");
+    response_.body = reply->readAll();
+    finished_ = true;
+    emit finished();
 }
 
 void HttpClient::warm_up(const QUrl &url)

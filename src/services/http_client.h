@@ -1,8 +1,8 @@
 #pragma once
-// The program's one HTTP client. Requests are synchronous for the caller: they wait in a
-// local event loop that excludes user input, so the window keeps repainting while the
-// flow stays sequential. One QNetworkAccessManager serves every request, so connections and
-// TLS sessions are reused; cookies are kept per HttpSession, never shared.
+// The program's one HTTP client. Requests are asynchronous: start() gives an HttpJob that
+// reports once, by its finished signal, with a response or an error, and that can be
+// aborted (deleting it aborts it too). One QNetworkAccessManager serves every request, so
+// connections and TLS sessions are reused; cookies are kept per HttpSession, never shared.
 
 #include "services/http_error.h"
 #include "services/service_config.h"
@@ -20,6 +20,7 @@
 #include <utility>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace velmora::services {
 
@@ -51,6 +52,52 @@ struct HttpResponse {
     QByteArray body;
 };
 
+class HttpClient;
+
+// One request on its way, redirects included. It reports exactly once through finished(),
+// unless it is aborted first; after an abort it reports nothing.
+class HttpJob : public QObject {
+    Q_OBJECT
+public:
+    ~HttpJob() override;
+
+    bool is_finished() const { return finished_; }
+    // After finished(): either the error or the response.
+    const std::optional<HttpError> &error() const { return error_; }
+    const HttpResponse &response() const { return response_; }
+    // The response, or the error thrown.
+    const HttpResponse &result() const;
+
+    // Drops the request; no finished() follows.
+    void abort();
+
+signals:
+    void finished();
+
+private:
+    friend class HttpClient;
+    HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session);
+    void send();
+    void on_reply_finished();
+    void finish_with(HttpError error);
+
+    HttpClient &client_;
+    HttpRequest request_;
+    std::shared_ptr<HttpSession> session_;
+    QUrl url_;  // where the current hop goes
+    int redirects_ = 0;
+    QNetworkReply *reply_ = nullptr;
+    bool finished_ = false;
+    std::optional<HttpError> error_;
+    HttpResponse response_;
+};
+
+// Jobs are deleted later, so that a job may be let go from its own finished() handler.
+struct HttpJobDeleter {
+    void operator()(HttpJob *job) const;
+};
+using HttpJobPtr = std::unique_ptr<HttpJob, HttpJobDeleter>;
+
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -58,10 +105,10 @@ public:
     ~HttpClient() override;
 
     // Follows redirects (301/302/303 after a POST become a GET without body; only http and
-    // https targets), fails with HttpError on transport failures, time-outs, TLS errors,
-    // too many redirects and statuses 400-599. `session` may be null: no cookie is sent
-    // or kept.
-    HttpResponse fetch(const HttpRequest &request, HttpSession *session);
+    // https targets); the job fails with HttpError on transport failures, time-outs, TLS
+    // errors, too many redirects and statuses 400-599. `session` may be null: no cookie is
+    // sent or kept. The request goes out when the event loop next runs.
+    HttpJobPtr start(const HttpRequest &request, std::shared_ptr<HttpSession> session = nullptr);
 
     // Opens a TLS connection to the host ahead of time (no request is sent).
     void warm_up(const QUrl &url);
@@ -72,6 +119,7 @@ public:
     const ServiceConfig &config() const { return config_; }
 
 private:
+    friend class HttpJob;
     ServiceConfig config_;
     mutable std::optional<QSslConfiguration> ssl_config_;  // the same for every request and warm-up
     QNetworkAccessManager *manager_;

@@ -28,7 +28,7 @@ public:
                  bool is_header = false);
     // Applies tabs_px() to every line.
     void set_tabs();
-    void _adjust_table_height(int min_lines = 9, int max_lines = 18);
+    void adjust_table_height(int min_lines = 9, int max_lines = 18);
 
     QList<int> tabs_px() const { return tabs_px_; }
     void set_tabs_px(const QList<int> &tabs) { tabs_px_ = tabs; }

@@ -4,7 +4,7 @@
 
 namespace velmora::text {
 
-QString _extract_query_word(QStringView s)
+QString extract_query_word(QStringView s)
 {
     if (s.isEmpty())
         return QString();

@@ -4,6 +4,7 @@
 #include "services/http_client.h"
 
 #include "https_server.h"
+#include "job_wait.h"
 #include "test_pki.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@ using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
+using velmora::testing::fetch;
 
 namespace {
 
@@ -169,7 +171,7 @@ void TestHttpClient::error_statuses_fail_with_a_readable_description()
     QFETCH(QString, description);
     const HttpRequest request = request_for(QStringLiteral("/status?code=%1").arg(status));
     try {
-        const HttpResponse response = client_->fetch(request, nullptr);
+        const HttpResponse response = fetch(*client_, request);
         QVERIFY2(description.isEmpty(), "the request should have failed");
         QCOMPARE(response.status, status);
     } catch (const HttpError &error) {
@@ -196,7 +198,7 @@ void TestHttpClient::transport_failures_are_errors()
         probe.close();
     }
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the request should have failed");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())),
@@ -220,7 +222,7 @@ void TestHttpClient::certificates_are_verified()
     server_->use_rogue_certificate(rogue_server);
     HttpClient client(trust_test_ca ? client_->config() : ServiceConfig{});
     try {
-        client.fetch(request_for(QStringLiteral("/ok")), nullptr);
+        fetch(client, request_for(QStringLiteral("/ok")));
         QFAIL("the request should have failed");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("SSL"), Qt::CaseInsensitive), qPrintable(error.description()));
@@ -235,7 +237,7 @@ void TestHttpClient::a_stalled_answer_times_out()
     QElapsedTimer timer;
     timer.start();
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the request should have timed out");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("timed out")), qPrintable(error.description()));
@@ -251,7 +253,7 @@ void TestHttpClient::a_slow_but_steady_answer_does_not_time_out()
     request.timeout_ms = 400;
     QElapsedTimer timer;
     timer.start();
-    const HttpResponse response = client_->fetch(request, nullptr);
+    const HttpResponse response = fetch(*client_, request);
     QVERIFY(timer.elapsed() > request.timeout_ms);
     QCOMPARE(response.body, QByteArray("slow but steady"));
 }
@@ -271,7 +273,7 @@ void TestHttpClient::follows_up_to_the_redirect_limit()
     QFETCH(bool, succeeds);
     const HttpRequest request = request_for(QStringLiteral("/r/%1").arg(hops));
     try {
-        const HttpResponse response = client_->fetch(request, nullptr);
+        const HttpResponse response = fetch(*client_, request);
         QVERIFY2(succeeds, "the request should have failed");
         QCOMPARE(response.body, QByteArray("end"));
         QCOMPARE(response.final_url, server_->url(QStringLiteral("/r/0")));
@@ -305,7 +307,7 @@ void TestHttpClient::redirects_after_a_post()
     request.method = "POST";
     request.body = "a=1&b=%24";
     request.content_type = "application/x-www-form-urlencoded";
-    const HttpResponse response = client_->fetch(request, nullptr);
+    const HttpResponse response = fetch(*client_, request);
     QCOMPARE(response.body, answer);
     const LoggedRequest followed = server_->requests().last();
     QCOMPARE(followed.path, QByteArray("/echo"));
@@ -325,7 +327,7 @@ void TestHttpClient::redirects_only_to_web_urls()
     QFETCH(QString, location);
     const HttpRequest request = request_for(QStringLiteral("/redirect?status=302&to=") + QUrl::toPercentEncoding(location));
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the redirect should have been refused");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(location), qPrintable(error.description()));
@@ -337,8 +339,8 @@ void TestHttpClient::sends_extra_headers_as_given()
 {
     HttpRequest request = request_for(QStringLiteral("/ok"));
     request.headers = {{"User-Agent", "Velmora-Test/1.0 (x)"}};
-    client_->fetch(request, nullptr);
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    fetch(*client_, request);
+    fetch(*client_, request_for(QStringLiteral("/ok")));
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].header("User-Agent"), QByteArray("Velmora-Test/1.0 (x)"));
@@ -349,14 +351,14 @@ void TestHttpClient::sends_extra_headers_as_given()
 
 void TestHttpClient::each_session_sends_only_its_own_cookies()
 {
-    HttpSession first, second;
-    client_->fetch(request_for(QStringLiteral("/login?sid=first")), &first);
-    client_->fetch(request_for(QStringLiteral("/login?sid=second")), &second);
-    client_->fetch(request_for(QStringLiteral("/login?sid=anonymous")), nullptr);  // kept by no one
+    auto first = std::make_shared<HttpSession>(), second = std::make_shared<HttpSession>();
+    fetch(*client_, request_for(QStringLiteral("/login?sid=first")), first);
+    fetch(*client_, request_for(QStringLiteral("/login?sid=second")), second);
+    fetch(*client_, request_for(QStringLiteral("/login?sid=anonymous")));  // kept by no one
 
-    client_->fetch(request_for(QStringLiteral("/echo")), &first);
-    client_->fetch(request_for(QStringLiteral("/echo")), &second);
-    client_->fetch(request_for(QStringLiteral("/echo")), nullptr);
+    fetch(*client_, request_for(QStringLiteral("/echo")), first);
+    fetch(*client_, request_for(QStringLiteral("/echo")), second);
+    fetch(*client_, request_for(QStringLiteral("/echo")));
 
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 6);
@@ -369,10 +371,10 @@ void TestHttpClient::each_session_sends_only_its_own_cookies()
 
 void TestHttpClient::cookies_set_during_redirects_are_kept()
 {
-    HttpSession session;
-    const HttpResponse response = client_->fetch(request_for(QStringLiteral("/login-redirect?sid=hop")), &session);
+    auto session = std::make_shared<HttpSession>();
+    const HttpResponse response = fetch(*client_, request_for(QStringLiteral("/login-redirect?sid=hop")), session);
     QCOMPARE(response.body, QByteArray("GET "));
-    client_->fetch(request_for(QStringLiteral("/echo")), &session);
+    fetch(*client_, request_for(QStringLiteral("/echo")), session);
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[1].cookies(), QList<QByteArray>{"sid=hop"});  // the redirect's own target
@@ -381,10 +383,10 @@ void TestHttpClient::cookies_set_during_redirects_are_kept()
 
 void TestHttpClient::sequential_requests_share_one_connection()
 {
-    HttpSession a, b;
-    client_->fetch(request_for(QStringLiteral("/ok")), &a);
-    client_->fetch(request_for(QStringLiteral("/ok")), &b);
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    auto a = std::make_shared<HttpSession>(), b = std::make_shared<HttpSession>();
+    fetch(*client_, request_for(QStringLiteral("/ok")), a);
+    fetch(*client_, request_for(QStringLiteral("/ok")), b);
+    fetch(*client_, request_for(QStringLiteral("/ok")));
     QCOMPARE(server_->connections_accepted(), 1);
     QCOMPARE(server_->tls_handshakes_completed(), 1);
 }
@@ -394,8 +396,8 @@ void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
     client_->warm_up(server_->url(QStringLiteral("/")));
     QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
     QVERIFY(server_->requests().isEmpty());  // only a connection, no request
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    fetch(*client_, request_for(QStringLiteral("/ok")));
+    fetch(*client_, request_for(QStringLiteral("/ok")));
     QCOMPARE(server_->connections_accepted(), 1);
 }
 
