@@ -1,15 +1,17 @@
 #pragma once
 // The program's one HTTP client. Requests are asynchronous: start() gives an HttpJob that
 // reports once, by its finished signal, with a response or an error, and that can be
-// aborted (deleting it aborts it too). One QNetworkAccessManager serves every request, so
-// connections and TLS sessions are reused; cookies are kept per HttpSession, never shared.
+// aborted (letting go of it aborts it too). One QNetworkAccessManager serves every request, so connections and
+// TLS sessions are reused; cookies are kept per HttpSession, never shared.
 
 #include "services/http_error.h"
 #include "services/service_config.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
@@ -20,18 +22,30 @@
 #include <utility>
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 class QNetworkReply;
 
 namespace velmora::services {
 
-// The cookies of one lemma lookup.
+// The largest body, after decompression, that a request accepts by default (a page) and
+// the largest recording.
+inline constexpr qint64 MAX_PAGE_BYTES = 8 * 1024 * 1024;
+inline constexpr qint64 MAX_RECORDING_BYTES = 16 * 1024 * 1024;
+
+// The cookies of one lemma lookup, kept by the browser rules (Qt's cookie jar: domain and
+// path matching, Secure, expiry, and no cookie for a public suffix such as ".ua").
 class HttpSession {
 public:
     QList<QNetworkCookie> cookies_for(const QUrl &url) const;
     void store(const QList<QNetworkCookie> &cookies, const QUrl &from);
 
+    // Sets this session's cookies for `url` on `request`.
+    void apply_cookies(QNetworkRequest &request, const QUrl &url) const;
+    // Keeps the cookies that `reply` (an answer from `url`) sets.
+    void keep_cookies(const QNetworkReply &reply, const QUrl &url);
+
 private:
-    QList<QNetworkCookie> cookies_;
+    QNetworkCookieJar jar_;
 };
 using HttpSessionPtr = std::shared_ptr<HttpSession>;
 
@@ -43,6 +57,10 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;  // extra headers (e.g. User-Agent)
     int timeout_ms = 15000;      // connecting and each wait for data
     int max_redirects = 30;
+    qint64 max_body_bytes = MAX_PAGE_BYTES;  // of any answer's body, after decompression
+    // Media types the final answer may have ("audio/*" stands for every audio type);
+    // empty: any.
+    QList<QByteArray> accepted_types;
 };
 
 struct HttpResponse {
@@ -52,7 +70,25 @@ struct HttpResponse {
     QByteArray body;
 };
 
+// The steps of one request, each failing with an HttpError that says what went wrong.
+// Every failure names the URL it concerns.
+
+// The URL a redirect from `from` leads to. Only http and https targets, and never from
+// https down to http.
+QUrl redirect_target(const QUrl &from, const QByteArray &location);
+// Fails when the answer's Content-Type is not one of request.accepted_types.
+void check_content_type(const HttpRequest &request, const QByteArray &content_type, const QUrl &url);
+// Fails when `received` bytes of body exceed request.max_body_bytes.
+void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url);
+// The failures of waiting: nothing received for the transfer time-out, or no complete answer
+// before the overall deadline.
+HttpError timeout_error(int timeout_ms, const QUrl &url);
+HttpError deadline_error(int deadline_ms, const QUrl &url);
+// Statuses 400-599 are failures.
+std::optional<HttpError> status_error(int status, const QString &reason, const QUrl &url);
+
 class HttpClient;
+class Exchange;  // one hop of a request: its reply, its limits, its deadline
 
 // One request on its way, redirects included. It reports exactly once through finished(),
 // unless it is aborted first; after an abort it reports nothing.
@@ -78,15 +114,17 @@ private:
     friend class HttpClient;
     HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session);
     void send();
-    void on_reply_finished();
+    void on_hop_finished();
+    std::optional<HttpResponse> finish_hop();  // nothing when a redirect was followed
     void finish_with(HttpError error);
 
     HttpClient &client_;
     HttpRequest request_;
     std::shared_ptr<HttpSession> session_;
     QUrl url_;  // where the current hop goes
+    QDeadlineTimer deadline_;  // for the whole request, redirects included
     int redirects_ = 0;
-    QNetworkReply *reply_ = nullptr;
+    std::unique_ptr<Exchange> exchange_;
     bool finished_ = false;
     std::optional<HttpError> error_;
     HttpResponse response_;
@@ -104,13 +142,16 @@ public:
     explicit HttpClient(const ServiceConfig &config, QObject *parent = nullptr);
     ~HttpClient() override;
 
-    // Follows redirects (301/302/303 after a POST become a GET without body; only http and
-    // https targets); the job fails with HttpError on transport failures, time-outs, TLS
-    // errors, too many redirects and statuses 400-599. `session` may be null: no cookie is
-    // sent or kept. The request goes out when the event loop next runs.
+    // Starts a request. It follows redirects (301/302/303 after a POST become a GET without
+    // body; see redirect_target) and fails with HttpError on transport failures, time-outs,
+    // TLS errors, too many redirects, statuses 400-599, a body over its limit, a
+    // Content-Type the request does not accept, and when the whole exchange, redirects
+    // included, takes longer than config().request_deadline_ms. `session` may be null: no
+    // cookie is sent or kept.
     HttpJobPtr start(const HttpRequest &request, std::shared_ptr<HttpSession> session = nullptr);
 
-    // Opens a TLS connection to the host ahead of time (no request is sent).
+    // Opens a TLS connection to the host ahead of time (no request is sent). Nothing is left
+    // behind once the connection is open (or has failed).
     void warm_up(const QUrl &url);
 
     QNetworkAccessManager *manager() const { return manager_; }
@@ -120,6 +161,8 @@ public:
 
 private:
     friend class HttpJob;
+    QNetworkRequest network_request(const HttpRequest &request, const QUrl &url) const;
+
     ServiceConfig config_;
     mutable std::optional<QSslConfiguration> ssl_config_;  // the same for every request and warm-up
     QNetworkAccessManager *manager_;

@@ -12,7 +12,8 @@ public:
         Transport,     // connection refused or reset, TLS failure, ...
         Timeout,       // nothing received for the request's time-out
         Status,        // the server answered 400-599
-        Redirects,     // too many redirects, or one to an unsupported URL
+        Redirects,     // too many redirects, or one to an unsupported URL or down to http
+        Content,       // a body over its size limit, or a Content-Type not accepted
         UnsupportedUrl,
     };
 

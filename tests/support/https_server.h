@@ -47,6 +47,9 @@ struct HttpReply {
     QByteArray body;
     int stall_ms = 0;          // wait before sending anything
     int drip_interval_ms = 0;  // send the body one byte per interval
+    // After `body`, this many more bytes ('x'), written as the client takes them in: a huge
+    // body that the server never holds. Counted in the Content-Length.
+    qint64 filler_bytes = 0;
     bool close_without_reply = false;  // (after the stall) close the connection, send nothing
 
     static HttpReply html(const QByteArray &body, int status = 200,
@@ -85,6 +88,7 @@ public:
     int connections_accepted() const;      // TCP connections, whether or not TLS succeeded
     int tls_handshakes_completed() const;  // connections that finished the TLS handshake
     int open_connections() const;
+    qint64 filler_bytes_sent() const { return filler_sent_; }  // of every reply so far
 
     // Closes every open connection (e.g. to make the client reconnect).
     void close_all_connections();
@@ -95,6 +99,7 @@ private:
     void on_ready_read(Connection *connection);
     void process_next(Connection *connection);
     void send_reply(Connection *connection, const HttpReply &reply, bool close_after);
+    void send_filler(Connection *connection, qint64 bytes, bool close_after);
     void finish_reply(Connection *connection, bool close_after);
     void drop(Connection *connection);
 
@@ -105,6 +110,7 @@ private:
     QList<Connection *> connections_;
     int accepted_ = 0;
     int handshakes_ = 0;
+    qint64 filler_sent_ = 0;
     bool rogue_ = false;
 };
 
