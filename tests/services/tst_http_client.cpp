@@ -660,9 +660,9 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
         return request;
     };
 
-    HttpSession session;
-    client_->fetch(at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), &session);
-    client_->fetch(at(reader, QStringLiteral("/echo")), &session);
+    auto session = std::make_shared<HttpSession>();
+    fetch(*client_, at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), session);
+    fetch(*client_, at(reader, QStringLiteral("/echo")), session);
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].header("Host"), QStringLiteral("%1:%2").arg(reader).arg(server_->port()).toUtf8());
