@@ -1,0 +1,39 @@
+// The table builder and the lemma and register readers on any page. The first line of the input
+// is the word looked up; the rest is the page.
+#include "fuzz_check.h"
+#include "html/page.h"
+#include "services/declension_service.h"
+#include "services/lemma_service.h"
+#include "table/declension_table.h"
+
+#include <QUrl>
+
+using namespace velmora;
+using velmora::fuzz::check;
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
+{
+    const QString input = fuzz::text_of(data, size);
+    const auto [word, html] = fuzz::first_line_and_rest(input);
+    const html::Page page = html::Page::parse(html);
+
+    const table::BuiltTable built = table::build_declension_table(page, word);
+    check(built.notice.has_value() == built.rows.isEmpty(), "a table gives either a notice or rows");
+    const html::NodeId table_node = services::find_inflection_table(page);
+    if (table_node != html::no_node) {
+        const QList<Row> rows = table::scrape_table_rows(page, table_node);
+        for (const Row &row : rows)
+            check(!row.isEmpty(), "scraped rows have cells");
+        check(table::col_count_of(page, table_node) >= 0, "a column count is never negative");
+    }
+
+    const services::LemmaPage lemmas = services::read_lemma_page(page, QUrl(QStringLiteral("https://127.0.0.1/")));
+    for (const QString &lemma : lemmas.lemmas)
+        check(!lemma.isEmpty() && lemmas.lemmas.count(lemma) == 1, "lemmas are distinct and not empty");
+    if (lemmas.audio_url)
+        check(lemmas.audio_url->scheme() == u"http" || lemmas.audio_url->scheme() == u"https", "recordings are web URLs");
+
+    for (const services::HomonymEntry &entry : services::extract_dictua_homonyms(page, word.toString()))
+        check(!entry.select_value.isEmpty(), "a register entry selects something");
+    return 0;
+}

@@ -1,0 +1,82 @@
+// The text functions on any text. The input's first line and the rest serve as the cell and
+// the query where two texts are needed.
+#include "fuzz_check.h"
+#include "text/query_match.h"
+#include "text/query_word.h"
+#include "text/row_classification.h"
+#include "text/term_annotation.h"
+#include "text/unicode_text.h"
+
+using namespace velmora::text;
+using velmora::fuzz::check;
+
+namespace {
+
+// Accent stripping as first defined: NFD, drop the non-spacing marks, NFC. The normaliser's
+// reordering is quadratic in a run of marks, so this runs on short texts only.
+QString decompose_drop_marks_compose(const QString &s)
+{
+    if (s.isEmpty())
+        return s;
+    const QString decomposed = s.normalized(QString::NormalizationForm_D);
+    QString kept;
+    for (qsizetype i = 0; i < decomposed.size();) {
+        char32_t cp = decomposed[i].unicode();
+        qsizetype len = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+            len = 2;
+        }
+        if (QChar::category(cp) != QChar::Mark_NonSpacing)
+            kept += decomposed.sliced(i, len);
+        i += len;
+    }
+    return kept.normalized(QString::NormalizationForm_C);
+}
+
+bool any_space(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return is_space(c.unicode()); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
+{
+    const QString text = velmora::fuzz::text_of(data, size);
+    const auto [first, rest] = velmora::fuzz::first_line_and_rest(text);
+
+    const QString stripped = strip_accents(text);
+    if (text.size() <= 256)
+        check(stripped == decompose_drop_marks_compose(text), "strip_accents is NFD, drop Mn, NFC");
+    to_lower_full(text);
+    case_fold_full(text);
+
+    const QString normalised = _normalize_spaces(text);
+    check(normalised == trimmed_spaces(normalised), "normalised text has no surrounding whitespace");
+    check(!normalised.contains(u"  "), "normalised text has no double space");
+    for (const QString &part : split_spaces(text))
+        check(!part.isEmpty() && !any_space(part), "split parts are non-empty and hold no whitespace");
+    for (TextSpan run = find_word_pat(text); run.found(); run = find_word_pat(text, run.start + run.length))
+        check(run.length > 0 && run.start + run.length <= text.size(), "word runs lie inside the text");
+    check(first_code_points(text, 3).size() <= 6, "three code points are at most six units");
+    _extract_query_word(text);
+
+    convert_ua_terms(text);
+    cell_contains_query(first, rest);
+    check(!cell_contains_query(text, u""), "an empty query matches nothing");
+
+    QList<velmora::Row> rows;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        rows.append(line.toString().split(u'|'));
+    for (const velmora::Row &row : rows) {
+        has_any_gender_token(row);
+        is_sg_pl_label_row(row);
+        is_main_header_row(row);
+        is_infinitive_row(row);
+    }
+    find_gender_header_index(rows);
+    find_infinitive_row(rows);
+    check(first_data_row_index_for_verbs(rows) <= rows.size(), "the first data row is a row or the end");
+    return 0;
+}
