@@ -104,10 +104,13 @@ std::unique_ptr<app::LookupController> warm_controller()
     return controller;
 }
 
+// The lookup's time, and its round trips summed for the counter (averaged per iteration).
 void report(benchmark::State &state, double ms)
 {
     state.SetIterationTime(ms / 1000.0);
-    state.counters["round_trips"] = benchmark::Counter(ms / rtt_ms, benchmark::Counter::kAvgIterations);
+    benchmark::Counter &round_trips = state.counters["round_trips"];
+    round_trips.flags = benchmark::Counter::kAvgIterations;
+    round_trips.value += ms / rtt_ms;
 }
 
 void cold(benchmark::State &state)
