@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <sys/resource.h>
 
@@ -49,7 +50,11 @@ void run_hostile(benchmark::State &state, const HttpReply &reply, int timeout_ms
         QElapsedTimer timer;
         timer.start();
         try {
-            const HttpResponse response = client.fetch(request, nullptr);
+            const HttpJobPtr job = client.start(request);
+            QEventLoop loop;
+            QObject::connect(job.get(), &HttpJob::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            const HttpResponse response = job->result();
             outcome = QStringLiteral("accepted %1 bytes").arg(response.body.size());
         } catch (const HttpError &error) {
             outcome = error.description();

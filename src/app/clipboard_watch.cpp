@@ -1,7 +1,6 @@
 #include "app/clipboard_watch.h"
 
 #include "app/button_look.h"
-#include "app/main_window.h"
 #include "app/messages.h"
 #include "text/unicode_text.h"
 
@@ -13,8 +12,8 @@
 
 namespace velmora::app {
 
-ClipboardWatch::ClipboardWatch(MainWindow &window)
-    : window_(window)
+ClipboardWatch::ClipboardWatch(QPushButton *button, QLineEdit *entry, QObject *parent)
+    : QObject(parent), button_(button), entry_(entry)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(poll_interval_ms);
@@ -23,30 +22,27 @@ ClipboardWatch::ClipboardWatch(MainWindow &window)
 
 void ClipboardWatch::toggle_clipboard()
 {
-    AppState &state = window_.state();
-    state.clipboard_on = !state.clipboard_on;
-    QPushButton *button = window_.btn_clipboard();
-    if (state.clipboard_on) {
-        button->setText(messages::clipboard_on);
-        set_button_look(button, ButtonLook{QColor(QStringLiteral("lightgreen")), std::nullopt});
+    clipboard_on_ = !clipboard_on_;
+    if (clipboard_on_) {
+        button_->setText(messages::clipboard_on);
+        set_button_look(button_, ButtonLook{QColor(QStringLiteral("lightgreen")), std::nullopt});
         check_clipboard();
     } else {
-        button->setText(messages::clipboard_off);
-        set_button_look(button, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
+        button_->setText(messages::clipboard_off);
+        set_button_look(button_, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
     }
 }
 
 void ClipboardWatch::check_clipboard()
 {
-    AppState &state = window_.state();
-    if (!state.clipboard_on)
+    if (!clipboard_on_)
         return;  // no further poll: the chain ends here
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (data && data->hasText()) {
         const QString text = text::trim_spaces(data->text());
-        if (!text.isEmpty() && text != state.last_clipboard) {
-            state.last_clipboard = text;
-            window_.entry()->setText(text);
+        if (!text.isEmpty() && text != last_clipboard_) {
+            last_clipboard_ = text;
+            entry_->setText(text);
         }
     }
     timer_.start();

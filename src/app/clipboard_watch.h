@@ -3,27 +3,35 @@
 // input field, ready for a lookup. It polls once a second and never starts a lookup itself.
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
-namespace velmora::app {
+class QLineEdit;
+class QPushButton;
 
-class MainWindow;
+namespace velmora::app {
 
 class ClipboardWatch : public QObject {
     Q_OBJECT
 public:
     static constexpr int poll_interval_ms = 1000;
 
-    explicit ClipboardWatch(MainWindow &window);
+    // `button` is btn_clipboard, `entry` the input field the texts go to.
+    ClipboardWatch(QPushButton *button, QLineEdit *entry, QObject *parent = nullptr);
 
     void toggle_clipboard();
     void check_clipboard();
 
+    bool clipboard_on() const { return clipboard_on_; }
+    const QString &last_clipboard() const { return last_clipboard_; }
     bool poll_pending() const { return timer_.isActive(); }
 
 private:
-    MainWindow &window_;
-    QTimer timer_;  // one timer: switching on again never starts a second chain of polls
+    QPushButton *button_;
+    QLineEdit *entry_;
+    bool clipboard_on_ = false;
+    QString last_clipboard_;  // the last text taken into the entry, trimmed
+    QTimer timer_;            // one timer: switching on again never starts a second chain of polls
 };
 
 }  // namespace velmora::app

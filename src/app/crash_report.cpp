@@ -83,7 +83,7 @@ void describe(std::exception_ptr error, QStringList &lines)
         trace << line;
     }
     std::exception_ptr error = std::current_exception();
-    _excepthook(error, trace);
+    excepthook(error, trace);
     std::fflush(stdout);
     std::_Exit(EXIT_FAILURE);
 }
@@ -92,7 +92,7 @@ void describe(std::exception_ptr error, QStringList &lines)
 
 void set_crash_dialog(CrashDialog dialog) { crash_dialog() = std::move(dialog); }
 
-void _install_exception_hook() { std::set_terminate(&on_terminate); }
+void install_exception_hook() { std::set_terminate(&on_terminate); }
 
 QString crash_report_text(std::exception_ptr error, const QStringList &trace)
 {
@@ -128,7 +128,7 @@ bool write_crash_log(const QString &path, const QString &report)
     return true;
 }
 
-void _excepthook(std::exception_ptr error, const QStringList &trace)
+void excepthook(std::exception_ptr error, const QStringList &trace)
 {
     const QString msg = crash_report_text(error, trace);
     write_crash_log(QString::fromLatin1(CRASH_LOG_NAME), msg);

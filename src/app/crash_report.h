@@ -12,12 +12,12 @@ namespace velmora::app {
 inline constexpr char CRASH_LOG_NAME[] = "velmora_declension_error.log";
 inline constexpr int CRASH_DIALOG_LIMIT = 2000;  // characters of the report shown in the dialog
 
-// Makes _excepthook the handler of every failure that reaches the top level unhandled.
-void _install_exception_hook();
+// Makes excepthook the handler of every failure that reaches the top level unhandled.
+void install_exception_hook();
 
 // Reports `error` (whose call trace, outermost call first, is `trace`): writes the crash log,
 // shows the dialog (or writes to standard output when no dialog can be shown).
-void _excepthook(std::exception_ptr error, const QStringList &trace);
+void excepthook(std::exception_ptr error, const QStringList &trace);
 
 // The report: the call trace, outermost first, then "kind: message"; a failure that arose
 // while another was being handled comes after the other's report.

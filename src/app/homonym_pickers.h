@@ -1,12 +1,12 @@
 #pragma once
-// The two pickers: several lemmas for the typed word, and several same-spelled register
-// entries of the declension service. Each is a panel above the table area.
+// The two picker panels: several lemmas for the typed word, and several same-spelled
+// register entries of the declension service. Widgets only: a button press is reported by
+// a signal, and the lookup controller acts on it.
 
-#include "html/page.h"
 #include "services/declension_service.h"
-#include "services/http_client.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,25 +14,26 @@ class QFrame;
 
 namespace velmora::app {
 
-class MainWindow;
-
-class HomonymPickers {
+class HomonymPickers : public QObject {
+    Q_OBJECT
 public:
-    explicit HomonymPickers(MainWindow &window) : window_(window) {}
+    HomonymPickers(QFrame *homonym_frame, QFrame *dictua_homonym_frame, QObject *parent = nullptr);
 
     void clear_homonym_frame();
     void clear_dictua_homonym_frame();
 
-    void show_homonym_selection(const QStringList &lemmas, const QString &original_input);
-    void show_dictua_homonym_selection(const QList<services::HomonymEntry> &homonyms, qsizetype current_idx,
-                                       const QString &original_input, const services::HttpSessionPtr &session,
-                                       const html::PagePtr &page);
-    // A register button's action: fetches that entry's table by postback.
-    void select_dictua_homonym(qsizetype idx, const QString &select_value, const QString &original_input,
-                               const services::HttpSessionPtr &session, const html::PagePtr &page);
+    // Shows the lemma picker (both panels are emptied first).
+    void show_homonym_selection(const QStringList &lemmas);
+    // Shows or rebuilds the register picker, the entry `current_idx` highlighted.
+    void show_dictua_homonym_selection(const QList<services::HomonymEntry> &homonyms, qsizetype current_idx);
+
+signals:
+    void lemma_chosen(const QString &lemma);
+    void register_entry_chosen(qsizetype idx);
 
 private:
-    MainWindow &window_;
+    QFrame *homonym_frame_;
+    QFrame *dictua_homonym_frame_;
 };
 
 }  // namespace velmora::app

@@ -5,7 +5,6 @@
 #include "app/clipboard_watch.h"
 #include "app/crash_report.h"
 #include "app/homonym_pickers.h"
-#include "app/lookup_flow.h"
 #include "app/messages.h"
 #include "app/pronunciation.h"
 #include "app/scrollbar_link.h"
@@ -13,9 +12,10 @@
 #include "app/window_fit.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
+#include "text/unicode_text.h"
 
 #include <QApplication>
-#include <QDateTime>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,32 +44,25 @@ const QFont &FONT()
     return font;
 }
 
-// Idle connections are closed by servers after a while; warm them up again after this long.
-constexpr qint64 warm_connection_lifetime_ms = 60'000;
-
 }  // namespace
 
 MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
-    : config_(config)
 {
     // The crash report is in place before any other widget is built.
-    _install_exception_hook();
+    install_exception_hook();
 
     if (!dialogs) {
         owned_dialogs_ = std::make_unique<MessageBoxDialogs>(this);
         dialogs = owned_dialogs_.get();
     }
     dialogs_ = dialogs;
-    http_ = std::make_unique<services::HttpClient>(config_, this);
-    declension_ = std::make_unique<services::DeclensionService>(*http_, config_.declension_base,
-                                                                config_.declension_timeout_ms);
+    controller_ = new LookupController(config, this);
 
     setWindowTitle(messages::window_title);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    flow_ = std::make_unique<LookupFlow>(*this);
     build_top_bar();
     if (startup_check)
         startup_check();
@@ -77,12 +70,74 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
     build_table_area();
     build_status_line();
 
-    pickers_ = std::make_unique<HomonymPickers>(*this);
-    pronunciation_ = std::make_unique<Pronunciation>(*this);
-    clipboard_watch_ = std::make_unique<ClipboardWatch>(*this);
-    connect(btn_audio_, &QPushButton::clicked, this, [this] { pronunciation_->play_audio(); });
-    connect(btn_clipboard_, &QPushButton::clicked, this, [this] { clipboard_watch_->toggle_clipboard(); });
+    pickers_ = new HomonymPickers(homonym_frame_, dictua_homonym_frame_, this);
+    pronunciation_ = new Pronunciation(btn_audio_, *dialogs_, controller_->http(), config.audio_timeout_ms, this);
+    clipboard_watch_ = new ClipboardWatch(btn_clipboard_, entry_, this);
+    connect(btn_audio_, &QPushButton::clicked, this,
+            [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
+    connect(btn_clipboard_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
+    wire_controller();
     set_accessible_names(this);
+}
+
+void MainWindow::wire_controller()
+{
+    LookupController *c = controller_;
+    connect(c, &LookupController::status_changed, this, &MainWindow::set_status);
+    connect(c, &LookupController::pickers_cleared, pickers_, [this] {
+        pickers_->clear_homonym_frame();
+        pickers_->clear_dictua_homonym_frame();
+    });
+    connect(c, &LookupController::audio_url_shown, pronunciation_, &Pronunciation::update_audio_button);
+    connect(c, &LookupController::table_ready, this, &MainWindow::display_table);
+    connect(c, &LookupController::lemma_choices, this, &MainWindow::show_lemma_choices);
+    connect(c, &LookupController::register_entries, pickers_, &HomonymPickers::show_dictua_homonym_selection);
+    connect(c, &LookupController::message, this,
+            [this](DialogKind kind, const QString &title, const QString &text) { dialogs_->show(kind, title, text); });
+    connect(c, &LookupController::input_recalled, entry_, &QLineEdit::setText);
+    connect(c, &LookupController::busy_changed, this, [this](bool busy) {
+        // The window stays usable while a lookup runs: a busy cursor, not a wait cursor.
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
+    connect(pickers_, &HomonymPickers::lemma_chosen, c, &LookupController::choose_lemma);
+    connect(pickers_, &HomonymPickers::register_entry_chosen, c, &LookupController::choose_register_entry);
+    connect(entry_, &QLineEdit::textEdited, c, &LookupController::on_input_edited);
+}
+
+void MainWindow::get_declension()
+{
+    input_recall_.add(text::trim_spaces(entry_->text()));
+    controller_->look_up(entry_->text());
+}
+
+void MainWindow::show_lemma_choices(const QStringList &lemmas)
+{
+    text_->clear_view();
+    pickers_->show_homonym_selection(lemmas);
+}
+
+void MainWindow::display_table(const table::BuiltTable &built)
+{
+    text_->clear_view();
+    if (built.notice) {
+        dialogs_->show(DialogKind::Information, built.notice->title, built.notice->message);
+        return;
+    }
+    for (const table::ViewRow &row : built.rows) {
+        QStringList cells;
+        QList<QStringList> tags;
+        for (int i = 0; i < MAX_COLS; ++i) {
+            cells << row.cells[size_t(i)];
+            tags << (row.queryhl[size_t(i)] ? QStringList{QStringLiteral("queryhl")} : QStringList{});
+        }
+        text_->add_row(cells, tags, row.hdr);
+    }
+    text_->table_written();
+    text_->adjust_table_height();
+    follow_view_height();
 }
 
 MainWindow::~MainWindow() = default;
@@ -105,13 +160,13 @@ void MainWindow::build_top_bar()
     const QMargins tm = entry_->textMargins();
     entry_->setFixedWidth(entry_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20 + tm.left()
                           + tm.right() + 8);
-    connect(entry_, &QLineEdit::textEdited, this, &MainWindow::on_entry_edited);
+    entry_->installEventFilter(this);
 
     btn_fetch_ = new QPushButton(messages::fetch_button, top);
     btn_fetch_->setObjectName(QStringLiteral("btn_fetch"));
     btn_fetch_->setFont(FONT());
     btn_fetch_->setAutoDefault(false);
-    connect(btn_fetch_, &QPushButton::clicked, this, [this] { flow_->get_declension(); });
+    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::get_declension);
 
     btn_clipboard_ = new QPushButton(messages::clipboard_off, top);
     btn_clipboard_->setObjectName(QStringLiteral("btn_clipboard"));
@@ -138,12 +193,20 @@ void MainWindow::build_top_bar()
 
     static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignHCenter);
 
-    // Return starts a lookup wherever the focus is in the window.
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
+    // Return starts a lookup wherever the focus is in the window; Escape cancels one;
+    // Alt+Left and Alt+Right step through this run's lookups.
+    auto bind = [this](QKeyCombination keys, auto action) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { flow_->on_enter(); });
-    }
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind(QKeyCombination(Qt::Key_Return), [this] { get_declension(); });
+    bind(QKeyCombination(Qt::Key_Enter), [this] { get_declension(); });
+    bind(QKeyCombination(Qt::Key_Escape), [this] { controller_->cancel(); });
+    bind(QKeyCombination(Qt::AltModifier, Qt::Key_Left), [this] { controller_->back(); });
+    bind(QKeyCombination(Qt::AltModifier, Qt::Key_Right), [this] { controller_->forward(); });
+    // The mouse's back and forward buttons, wherever the pointer is in the window.
+    qApp->installEventFilter(this);
 }
 
 void MainWindow::build_picker_panels()
@@ -198,7 +261,7 @@ void MainWindow::build_table_area()
 
     table::link_horizontal_scrolling(xsb_, text_, header_);
     text_->set_tabs();
-    header_->draw_header();
+    header_->draw_ruler();
     connect(text_, &table::TableView::status_requested, this, &MainWindow::set_status);
 }
 
@@ -216,13 +279,6 @@ void MainWindow::set_status(const QString &text) { status_->set_full_text(text);
 
 QString MainWindow::status_text() const { return status_->full_text(); }
 
-void MainWindow::flush_redraws()
-{
-    if (isVisible())
-        repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void MainWindow::follow_view_height()
 {
     if (!isVisible())
@@ -232,21 +288,34 @@ void MainWindow::follow_view_height()
     adjusting_size_ = false;
 }
 
-void MainWindow::warm_up_connections()
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    note_network_activity();
-    http_->warm_up(config_.lemma_service_base);
-    http_->warm_up(config_.declension_base);
-}
-
-void MainWindow::note_network_activity() { last_network_ms_ = QDateTime::currentMSecsSinceEpoch(); }
-
-void MainWindow::on_entry_edited()
-{
-    // The user is about to look something up: make sure the connections are open by then.
-    if (last_network_ms_ < 0
-        || QDateTime::currentMSecsSinceEpoch() - last_network_ms_ > warm_connection_lifetime_ms)
-        warm_up_connections();
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            if (button == Qt::BackButton)
+                controller_->back();
+            else
+                controller_->forward();
+            return true;
+        }
+    }
+    if (watched == entry_ && event->type() == QEvent::KeyPress) {
+        // Up and Down recall earlier inputs, as in a shell.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        std::optional<QString> recalled;
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier)
+            recalled = input_recall_.older(entry_->text());
+        else if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier)
+            recalled = input_recall_.newer();
+        else
+            return false;
+        if (recalled)
+            entry_->setText(*recalled);
+        return true;
+    }
+    return false;
 }
 
 bool MainWindow::event(QEvent *event)
@@ -254,9 +323,9 @@ bool MainWindow::event(QEvent *event)
     const bool handled = QWidget::event(event);
     // The connections are opened right after the first frame: opening them loads the TLS
     // library and the system's CAs, which the first frame does not need.
-    if (event->type() == QEvent::Paint && last_network_ms_ < 0) {
-        note_network_activity();
-        QTimer::singleShot(0, this, &MainWindow::warm_up_connections);
+    if (event->type() == QEvent::Paint && !first_frame_done_) {
+        first_frame_done_ = true;
+        QTimer::singleShot(0, controller_, &LookupController::warm_up_connections);
     }
     return handled;
 }

@@ -3,10 +3,9 @@
 // table view) and the status line. It owns the application state and the parts that act
 // on it; everything runs on the GUI thread.
 
-#include "app/app_state.h"
 #include "app/dialogs.h"
-#include "services/declension_service.h"
-#include "services/http_client.h"
+#include "app/input_recall.h"
+#include "app/lookup_controller.h"
 #include "services/service_config.h"
 
 #include <QWidget>
@@ -21,16 +20,19 @@ class QScrollBar;
 namespace velmora::table {
 class TableView;
 class ColumnRuler;
+struct BuiltTable;
 }
 
 namespace velmora::app {
 
 class StatusLine;
-class LookupFlow;
 class HomonymPickers;
 class Pronunciation;
 class ClipboardWatch;
 
+// The one main window: the top bar, the two picker panels, the table area (scrollbar, ruler,
+// table view) and the status line. It wires its widgets to the lookup controller, which does
+// the lookups; everything runs on the GUI thread.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -38,13 +40,10 @@ public:
     explicit MainWindow(const services::ServiceConfig &config, Dialogs *dialogs = nullptr);
     ~MainWindow() override;
 
-    AppState &state() { return state_; }
-    Dialogs &dialogs() { return *dialogs_; }
-    services::HttpClient &http() { return *http_; }
-    const services::DeclensionService &declension() const { return *declension_; }
-    const services::ServiceConfig &config() const { return config_; }
+    LookupController &controller() { return *controller_; }
 
     QLineEdit *entry() const { return entry_; }
+    QPushButton *btn_fetch() const { return btn_fetch_; }
     QPushButton *btn_clipboard() const { return btn_clipboard_; }
     QPushButton *btn_audio() const { return btn_audio_; }
     QFrame *homonym_frame() const { return homonym_frame_; }
@@ -53,44 +52,40 @@ public:
     table::ColumnRuler *header() const { return header_; }
     QScrollBar *xsb() const { return xsb_; }
 
-    LookupFlow &flow() { return *flow_; }
-    HomonymPickers &pickers() { return *pickers_; }
     Pronunciation &pronunciation() { return *pronunciation_; }
     ClipboardWatch &clipboard_watch() { return *clipboard_watch_; }
 
     // The status line (status_var).
     void set_status(const QString &text);
     QString status_text() const;
-    // Lets the window repaint at once without handling input.
-    void flush_redraws();
-    // After a table was written: the window fits its content (window_fit.h).
-    void follow_view_height();
 
     // Called once while the window is being built, after the crash report is in place.
     // Only test builds set it, to fail during start-up on purpose.
     static inline void (*startup_check)() = nullptr;
 
-    // Opens the TLS connections to both services ahead of the first request.
-    void warm_up_connections();
-    void note_network_activity();
-
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build_top_bar();
     void build_picker_panels();
     void build_table_area();
     void build_status_line();
-    void on_entry_edited();
+    void wire_controller();
+    void get_declension();
+    void display_table(const table::BuiltTable &table);
+    void show_lemma_choices(const QStringList &lemmas);
+    // After the table view asked for a new height: the window follows it unless the user
+    // has resized the window.
+    void follow_view_height();
 
-    services::ServiceConfig config_;
-    AppState state_;
     std::unique_ptr<Dialogs> owned_dialogs_;
     Dialogs *dialogs_;
-    std::unique_ptr<services::HttpClient> http_;
-    std::unique_ptr<services::DeclensionService> declension_;
+    LookupController *controller_;
+    InputRecall input_recall_;
 
     QLineEdit *entry_ = nullptr;
     QPushButton *btn_fetch_ = nullptr;
@@ -104,14 +99,13 @@ private:
     QScrollBar *ysb_ = nullptr;
     StatusLine *status_ = nullptr;
 
-    std::unique_ptr<LookupFlow> flow_;
-    std::unique_ptr<HomonymPickers> pickers_;
-    std::unique_ptr<Pronunciation> pronunciation_;
-    std::unique_ptr<ClipboardWatch> clipboard_watch_;
+    HomonymPickers *pickers_ = nullptr;
+    Pronunciation *pronunciation_ = nullptr;
+    ClipboardWatch *clipboard_watch_ = nullptr;
 
     bool user_resized_ = false;
     bool adjusting_size_ = false;
-    qint64 last_network_ms_ = -1;  // when a connection was last opened or used
+    bool first_frame_done_ = false;
 };
 
 }  // namespace velmora::app

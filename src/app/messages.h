@@ -57,5 +57,13 @@ inline const QString homonym_failed = QStringLiteral("同音異義語の取得�
 
 inline const QString no_audio = QStringLiteral("この単語の発音データは見つかりませんでした。");
 inline const QString audio_failed = QStringLiteral("音声を再生できませんでした: ");
+inline QString player_not_started(const QString &player, const QString &path)
+{
+    return QStringLiteral("%1 を起動できませんでした (%2)").arg(player, path);
+}
+inline QString audio_timed_out(double seconds, const QString &url)
+{
+    return QStringLiteral("タイムアウトしました（%1 秒間応答なし）: %2").arg(seconds).arg(url);
+}
 
 }  // namespace velmora::app::messages

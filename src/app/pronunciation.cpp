@@ -1,6 +1,5 @@
 #include "app/pronunciation.h"
 
-#include "app/main_window.h"
 #include "app/messages.h"
 #include "services/http_client.h"
 
@@ -18,17 +17,18 @@
 
 namespace velmora::app {
 
-Pronunciation::Pronunciation(MainWindow &window)
-    : window_(window)
+Pronunciation::Pronunciation(QPushButton *button, Dialogs &dialogs, services::HttpClient &http, int timeout_ms,
+                             QObject *parent)
+    : QObject(parent), button_(button), dialogs_(dialogs), http_(http), timeout_ms_(timeout_ms)
 {
     // The button's own colours, to come back to when there is no recording.
-    default_look_ = button_look(window_.btn_audio());
+    default_look_ = button_look(button_);
 }
 
-void Pronunciation::update_audio_button()
+void Pronunciation::update_audio_button(const std::optional<QUrl> &audio_url)
 {
-    QPushButton *button = window_.btn_audio();
-    if (window_.state().current_audio_url) {
+    QPushButton *button = button_;
+    if (audio_url) {
         button->setEnabled(true);
         button->setText(messages::audio_available);
         const QColor green(QStringLiteral("lightgreen"));
@@ -40,18 +40,18 @@ void Pronunciation::update_audio_button()
     }
 }
 
-void Pronunciation::play_audio()
+void Pronunciation::play_audio(const std::optional<QUrl> &audio_url)
 {
-    if (!window_.state().current_audio_url) {
-        window_.dialogs().show(DialogKind::Warning, messages::title_warning, messages::no_audio);
+    if (!audio_url) {
+        dialogs_.show(DialogKind::Warning, messages::title_warning, messages::no_audio);
         return;
     }
-    _worker(*window_.state().current_audio_url);
+    download_and_play(*audio_url);
 }
 
 void Pronunciation::fail(const QString &description)
 {
-    window_.dialogs().show(DialogKind::Error, messages::title_error, messages::audio_failed + description);
+    dialogs_.show(DialogKind::Error, messages::title_error, messages::audio_failed + description);
     emit playback_failed(description);
 }
 
@@ -68,31 +68,31 @@ bool start_audio_player(const QString &path, QString *error)
     const QString player = QStringLiteral("xdg-open");
 #endif
     if (!started && error)
-        *error = QStringLiteral("%1 を起動できませんでした (%2)").arg(player, path);
+        *error = messages::player_not_started(player, path);
     return started;
 }
 
 // What a recording may be: its time-out, size and types.
-static services::HttpRequest recording_request(const QUrl &url, const services::ServiceConfig &config)
+static services::HttpRequest recording_request(const QUrl &url, int timeout_ms)
 {
     services::HttpRequest request;
     request.url = url;
-    request.timeout_ms = config.audio_timeout_ms;
+    request.timeout_ms = timeout_ms;
     request.max_body_bytes = services::MAX_RECORDING_BYTES;
     request.accepted_types = {"audio/*", "application/octet-stream"};
     return request;
 }
 
-void Pronunciation::_worker(const QUrl &url)
+void Pronunciation::download_and_play(const QUrl &url)
 {
-    const services::HttpRequest limits = recording_request(url, window_.config());
+    const services::HttpRequest limits = recording_request(url, timeout_ms_);
     QNetworkRequest request(url);
     request.setTransferTimeout(limits.timeout_ms);
     // Each redirect is checked by the client's own rule (never from https down to http).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.max_redirects);
-    request.setSslConfiguration(window_.http().ssl_configuration());
-    QNetworkReply *reply = window_.http().manager()->get(request);
+    request.setSslConfiguration(http_.ssl_configuration());
+    QNetworkReply *reply = http_.manager()->get(request);
 
     // Each playback writes its own file; it is kept for the player, also after a failure.
     auto file = std::make_shared<std::unique_ptr<QTemporaryFile>>();
@@ -171,7 +171,7 @@ void Pronunciation::_worker(const QUrl &url)
         if (!*failed && check_head())
             take_data();
     });
-    const int deadline_ms = window_.config().request_deadline_ms;
+    const int deadline_ms = http_.config().request_deadline_ms;
     QTimer::singleShot(deadline_ms, Qt::PreciseTimer, reply, [reply, deadline_ms, fail_once] {
         if (!reply->isFinished())
             fail_once(services::deadline_error(deadline_ms, reply->url()).description());
@@ -187,9 +187,7 @@ void Pronunciation::_worker(const QUrl &url)
                 return;
             // The transfer time-out is the only thing that cancels a download we did not abort.
             if (reply->error() == QNetworkReply::OperationCanceledError)
-                fail(QStringLiteral("タイムアウトしました（%1 秒間応答なし）: %2")
-                         .arg(limits.timeout_ms / 1000.0)
-                         .arg(reply->url().toString()));
+                fail(messages::audio_timed_out(limits.timeout_ms / 1000.0, reply->url().toString()));
             else
                 fail(reply->errorString());
             return;

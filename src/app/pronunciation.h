@@ -3,27 +3,36 @@
 // it by downloading it in the background and handing the file to the desktop's player.
 
 #include "app/button_look.h"
+#include "app/dialogs.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-namespace velmora::app {
+#include <optional>
 
-class MainWindow;
+class QPushButton;
+
+namespace velmora::services {
+class HttpClient;
+}
+
+namespace velmora::app {
 
 class Pronunciation : public QObject {
     Q_OBJECT
 public:
-    explicit Pronunciation(MainWindow &window);
+    // `button` is btn_audio, whose colours right now are its defaults.
+    Pronunciation(QPushButton *button, Dialogs &dialogs, services::HttpClient &http, int timeout_ms,
+                  QObject *parent = nullptr);
 
-    // Sets the button's look from current_audio_url.
-    void update_audio_button();
-    // The button's action: downloads current_audio_url as it is at the press; returns at once.
-    void play_audio();
+    // Sets the button's look from the audio URL of the lemma search.
+    void update_audio_button(const std::optional<QUrl> &audio_url);
+    // The button's action: downloads `audio_url` (the one current at the press); returns at once.
+    void play_audio(const std::optional<QUrl> &audio_url);
     // One playback: GET the recording, write it to a new temporary ".mp3" file (left in place
     // for the player), start the player. Failures arrive as a dialog.
-    void _worker(const QUrl &url);
+    void download_and_play(const QUrl &url);
 
 signals:
     // A player was started for this file (for tests and diagnostics).
@@ -34,7 +43,10 @@ signals:
 private:
     void fail(const QString &description);
 
-    MainWindow &window_;
+    QPushButton *button_;
+    Dialogs &dialogs_;
+    services::HttpClient &http_;
+    int timeout_ms_;
     ButtonLook default_look_;
 };
 

@@ -1,6 +1,5 @@
 #include "services/declension_service.h"
 
-#include "services/page_fetch.h"
 #include "text/unicode_text.h"
 
 #include <QRegularExpression>
@@ -34,41 +33,40 @@ DeclensionService::DeclensionService(HttpClient &client, QUrl base_url, int time
 {
 }
 
-html::PagePtr DeclensionService::fetch_form_page(HttpSession &session) const
+HttpJobPtr DeclensionService::fetch_form_page(const HttpSessionPtr &session) const
 {
     HttpRequest request;
     request.url = base_url_;
     request.timeout_ms = timeout_ms_;
-    return fetch_page(client_, request, &session);
+    return client_.start(request, session);
 }
 
-html::PagePtr DeclensionService::post_search(HttpSession &session, const html::Page &page,
-                                             const QString &lemma) const
+HttpJobPtr DeclensionService::post(const HttpSessionPtr &session, const FormFields &fields) const
 {
-    const html::NodeId form = find_form(page);
-    if (form == html::no_node)
-        throw HttpError(QStringLiteral("検索フォームが見つかりません"));
     HttpRequest request;
     request.url = base_url_;  // the form's own action is not consulted
     request.method = "POST";
     request.content_type = "application/x-www-form-urlencoded";
-    request.body = search_fields(page, form, lemma).encoded();
+    request.body = fields.encoded();
     request.timeout_ms = timeout_ms_;
-    return fetch_page(client_, request, &session);
+    return client_.start(request, session);
 }
 
-html::PagePtr DeclensionService::post_register_choice(HttpSession &session, const html::Page &page,
-                                                      html::NodeId form, const QString &select_value) const
+HttpJobPtr DeclensionService::post_search(const HttpSessionPtr &session, const html::Page &page,
+                                          const QString &lemma) const
+{
+    const html::NodeId form = find_form(page);
+    if (form == html::no_node)
+        throw MissingFormError();
+    return post(session, search_fields(page, form, lemma));
+}
+
+HttpJobPtr DeclensionService::post_register_choice(const HttpSessionPtr &session, const html::Page &page,
+                                                   html::NodeId form, const QString &select_value) const
 {
     if (form == html::no_node)
-        throw HttpError(QStringLiteral("検索フォームが見つかりません"));
-    HttpRequest request;
-    request.url = base_url_;
-    request.method = "POST";
-    request.content_type = "application/x-www-form-urlencoded";
-    request.body = register_choice_fields(page, form, select_value).encoded();
-    request.timeout_ms = timeout_ms_;
-    return fetch_page(client_, request, &session);
+        throw MissingFormError();
+    return post(session, register_choice_fields(page, form, select_value));
 }
 
 html::NodeId find_form(const html::Page &page)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace velmora::services {
 
@@ -20,16 +21,27 @@ struct HomonymEntry {
     bool operator==(const HomonymEntry &) const = default;
 };
 
+// A page that lacks the form a post needs.
+class MissingFormError : public std::runtime_error {
+public:
+    MissingFormError() : std::runtime_error("the page has no search form (form1)") {}
+};
+
+// The three requests of the service. Each returns the job on its way; read its page with
+// parse_response_page(job->result()). Every request goes to BASE_URL in `session`.
 class DeclensionService {
 public:
     DeclensionService(HttpClient &client, QUrl base_url, int timeout_ms);
 
-    html::PagePtr fetch_form_page(HttpSession &session) const;
-    html::PagePtr post_search(HttpSession &session, const html::Page &page, const QString &lemma) const;
-    html::PagePtr post_register_choice(HttpSession &session, const html::Page &page, html::NodeId form,
-                                       const QString &select_value) const;
+    HttpJobPtr fetch_form_page(const HttpSessionPtr &session) const;
+    // Throws MissingFormError when `page` has no form1.
+    HttpJobPtr post_search(const HttpSessionPtr &session, const html::Page &page, const QString &lemma) const;
+    HttpJobPtr post_register_choice(const HttpSessionPtr &session, const html::Page &page, html::NodeId form,
+                                    const QString &select_value) const;
 
 private:
+    HttpJobPtr post(const HttpSessionPtr &session, const FormFields &fields) const;
+
     HttpClient &client_;
     QUrl base_url_;
     int timeout_ms_;

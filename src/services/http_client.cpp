@@ -1,7 +1,6 @@
 #include "services/http_client.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -62,10 +61,11 @@ QUrl redirect_target(const QUrl &from, const QByteArray &location)
 {
     const QUrl target = from.resolved(QUrl::fromEncoded(location));
     if (!target.isValid() || !is_web_scheme(target) || target.host().isEmpty())
-        throw HttpError(QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
+        throw HttpError(HttpError::Kind::Redirects, QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
                             .arg(QString::fromUtf8(location), from.toDisplayString()));
     if (from.scheme() == u"https" && target.scheme() != u"https")
-        throw HttpError(QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
+        throw HttpError(HttpError::Kind::Redirects,
+                        QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
                             .arg(target.toDisplayString(), from.toDisplayString()));
     return target;
 }
@@ -92,7 +92,7 @@ void check_content_type(const HttpRequest &request, const QByteArray &content_ty
     for (const QByteArray &pattern : request.accepted_types)
         if (type_matches(type, pattern.toLower()))
             return;
-    throw HttpError(QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
+    throw HttpError(HttpError::Kind::Content, QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
                         .arg(QString::fromLatin1(content_type),
                              QString::fromLatin1(request.accepted_types.join(" or ")),
                              url.toDisplayString()));
@@ -101,19 +101,19 @@ void check_content_type(const HttpRequest &request, const QByteArray &content_ty
 void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
 {
     if (received > request.max_body_bytes)
-        throw HttpError(QStringLiteral("the answer is larger than %1 (%2)")
+        throw HttpError(HttpError::Kind::Content, QStringLiteral("the answer is larger than %1 (%2)")
                             .arg(size_text(request.max_body_bytes), url.toDisplayString()));
 }
 
 HttpError timeout_error(int timeout_ms, const QUrl &url)
 {
-    return HttpError(QStringLiteral("timed out: nothing received for %1 (%2)")
+    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: nothing received for %1 (%2)")
                          .arg(seconds_text(timeout_ms), url.toDisplayString()));
 }
 
 HttpError deadline_error(int deadline_ms, const QUrl &url)
 {
-    return HttpError(QStringLiteral("timed out: no complete answer within %1 (%2)")
+    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: no complete answer within %1 (%2)")
                          .arg(seconds_text(deadline_ms), url.toDisplayString()));
 }
 
@@ -121,10 +121,12 @@ std::optional<HttpError> status_error(int status, const QString &reason, const Q
 {
     if (status < 400 || status > 599)
         return std::nullopt;
-    return HttpError(QStringLiteral("HTTP %1%2 (%3)")
+    return HttpError(HttpError::Kind::Status,
+                     QStringLiteral("HTTP %1%2 (%3)")
                          .arg(status)
                          .arg(reason.isEmpty() ? QString() : u' ' + reason)
-                         .arg(url.toDisplayString()));
+                         .arg(url.toDisplayString()),
+                     status);
 }
 
 static bool is_redirect(int status)
@@ -138,6 +140,7 @@ struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+}  // namespace
 
 // One request and its answer: takes the body in as it arrives, never more than the request
 // allows, and stops at the first failure of its own (too large, wrong type, past the
@@ -240,7 +243,6 @@ private:
     std::optional<HttpError> failure_;
 };
 
-}  // namespace
 
 // ---- requests ------------------------------------------------------------------------------
 
@@ -284,75 +286,140 @@ QNetworkRequest HttpClient::network_request(const HttpRequest &request, const QU
     return req;
 }
 
-HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
+void HttpJobDeleter::operator()(HttpJob *job) const
 {
-    const int deadline_ms = config_.request_deadline_ms;
-    const QDeadlineTimer deadline(deadline_ms);
-    QUrl url = request.url;
-    QByteArray method = request.method;
-    QByteArray body = request.body;
-    QByteArray content_type = request.content_type;
+    job->abort();
+    job->deleteLater();
+}
 
-    for (int redirects = 0;; ++redirects) {
-        if (!is_web_scheme(url) || url.host().isEmpty())
-            throw HttpError(QStringLiteral("unsupported URL: %1").arg(url.toDisplayString()));
-        if (deadline.hasExpired())
-            throw deadline_error(deadline_ms, url);
+HttpJobPtr HttpClient::start(const HttpRequest &request, std::shared_ptr<HttpSession> session)
+{
+    HttpJobPtr job(new HttpJob(*this, request, std::move(session)));
+    job->send();
+    return job;
+}
 
-        QNetworkRequest req = network_request(request, url);
-        if (session)
-            session->apply_cookies(req, url);
-        QNetworkReply *sent = nullptr;
-        if (method == "POST") {
-            if (!content_type.isEmpty())
-                req.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
-            sent = manager_->post(req, body);
-        } else {
-            sent = manager_->get(req);
-        }
+HttpJob::HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session)
+    : client_(client),
+      request_(request),
+      session_(std::move(session)),
+      url_(request.url),
+      deadline_(client.config().request_deadline_ms)
+{
+}
 
-        QEventLoop loop;
-        Exchange exchange(sent, request, url, deadline_ms, deadline, [&loop] { loop.quit(); });
-        if (!sent->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+HttpJob::~HttpJob() { abort(); }
 
-        const QNetworkReply &reply = exchange.reply();
-        const int status = exchange.status();
-        if (session && status > 0)
-            session->keep_cookies(reply, url);  // from every answer, redirects and error pages included
+const HttpResponse &HttpJob::result() const
+{
+    if (error_)
+        throw *error_;
+    return response_;
+}
 
-        if (auto error = status_error(status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), url))
-            throw *error;
-        exchange.finish();  // our own failures: size, type, deadline
-        const QNetworkReply::NetworkError error = reply.error();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw timeout_error(request.timeout_ms, url);  // nothing else cancels a request of ours
-        if (error != QNetworkReply::NoError)
-            throw HttpError(QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
+void HttpJob::abort()
+{
+    finished_ = true;  // nothing more is reported
+    exchange_.reset();  // aborts the reply
+}
 
-        const QByteArray location = reply.rawHeader("Location");
-        if (is_redirect(status) && !location.isEmpty()) {
-            if (redirects >= request.max_redirects)
-                throw HttpError(QStringLiteral("too many redirects (more than %1) from %2")
-                                    .arg(request.max_redirects)
-                                    .arg(request.url.toDisplayString()));
-            const QUrl target = redirect_target(url, location);
-            if (method == "POST" && (status == 301 || status == 302 || status == 303)) {
-                method = "GET";
-                body.clear();
-                content_type.clear();
-            }
-            url = target;
-            continue;
-        }
+void HttpJob::finish_with(HttpError error)
+{
+    exchange_.reset();
+    error_ = std::move(error);
+    // Reported from the event loop, never from within start(): the caller connects first.
+    QMetaObject::invokeMethod(this, [this] {
+        if (finished_)
+            return;
+        finished_ = true;
+        emit finished();
+    }, Qt::QueuedConnection);
+}
 
-        HttpResponse response;
-        response.final_url = url;
-        response.status = status;
-        response.content_type = reply.rawHeader("Content-Type");
-        response.body = exchange.take_body();
-        return response;
+void HttpJob::send()
+{
+    if (!is_web_scheme(url_) || url_.host().isEmpty())
+        return finish_with(HttpError(HttpError::Kind::UnsupportedUrl,
+                                     QStringLiteral("unsupported URL: %1").arg(url_.toDisplayString())));
+    const int deadline_ms = client_.config().request_deadline_ms;
+    if (deadline_.hasExpired())
+        return finish_with(deadline_error(deadline_ms, url_));
+
+    QNetworkRequest req = client_.network_request(request_, url_);
+    if (session_)
+        session_->apply_cookies(req, url_);
+    QNetworkReply *sent = nullptr;
+    if (request_.method == "POST") {
+        if (!request_.content_type.isEmpty())
+            req.setHeader(QNetworkRequest::ContentTypeHeader, request_.content_type);
+        sent = client_.manager_->post(req, request_.body);
+    } else {
+        sent = client_.manager_->get(req);
     }
+    // The exchange is let go on the next turn of the event loop, not inside its own signal.
+    exchange_ = std::make_unique<Exchange>(sent, request_, url_, deadline_ms, deadline_, [this] {
+        QMetaObject::invokeMethod(this, &HttpJob::on_hop_finished, Qt::QueuedConnection);
+    });
+}
+
+void HttpJob::on_hop_finished()
+{
+    if (finished_ || !exchange_)
+        return;
+    try {
+        if (std::optional<HttpResponse> response = finish_hop()) {
+            exchange_.reset();
+            response_ = std::move(*response);
+            finished_ = true;
+            emit finished();
+        }
+    } catch (const HttpError &error) {
+        finish_with(error);
+    }
+}
+
+std::optional<HttpResponse> HttpJob::finish_hop()
+{
+    Exchange &exchange = *exchange_;
+    const QNetworkReply &reply = exchange.reply();
+    const QUrl url = url_;
+    const int status = exchange.status();
+    if (session_ && status > 0)
+        session_->keep_cookies(reply, url);  // from every answer, redirects and error pages included
+
+    if (auto error = status_error(status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), url))
+        throw *error;
+    exchange.finish();  // our own failures: size, type, deadline
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        throw timeout_error(request_.timeout_ms, url);  // nothing else cancels a request we did not abort
+    if (error != QNetworkReply::NoError)
+        throw HttpError(HttpError::Kind::Transport, QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
+
+    const QByteArray location = reply.rawHeader("Location");
+    if (is_redirect(status) && !location.isEmpty()) {
+        if (redirects_ >= request_.max_redirects)
+            throw HttpError(HttpError::Kind::Redirects, QStringLiteral("too many redirects (more than %1) from %2")
+                                                            .arg(request_.max_redirects)
+                                                            .arg(request_.url.toDisplayString()));
+        const QUrl target = redirect_target(url, location);
+        if (request_.method == "POST" && (status == 301 || status == 302 || status == 303)) {
+            request_.method = "GET";
+            request_.body.clear();
+            request_.content_type.clear();
+        }
+        ++redirects_;
+        url_ = target;
+        send();
+        return std::nullopt;
+    }
+
+    HttpResponse response;
+    response.final_url = url;
+    response.status = status;
+    response.content_type = reply.rawHeader("Content-Type");
+    response.body = exchange.take_body();
+    return response;
 }
 
 void HttpClient::warm_up(const QUrl &url)

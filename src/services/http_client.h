@@ -1,13 +1,14 @@
 #pragma once
-// The program's one HTTP client. Requests are synchronous for the caller: they wait in a
-// local event loop that excludes user input, so the window keeps repainting while the
-// flow stays sequential. One QNetworkAccessManager serves every request, so connections and
+// The program's one HTTP client. Requests are asynchronous: start() gives an HttpJob that
+// reports once, by its finished signal, with a response or an error, and that can be
+// aborted (letting go of it aborts it too). One QNetworkAccessManager serves every request, so connections and
 // TLS sessions are reused; cookies are kept per HttpSession, never shared.
 
 #include "services/http_error.h"
 #include "services/service_config.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -86,18 +87,68 @@ HttpError deadline_error(int deadline_ms, const QUrl &url);
 // Statuses 400-599 are failures.
 std::optional<HttpError> status_error(int status, const QString &reason, const QUrl &url);
 
+class HttpClient;
+class Exchange;  // one hop of a request: its reply, its limits, its deadline
+
+// One request on its way, redirects included. It reports exactly once through finished(),
+// unless it is aborted first; after an abort it reports nothing.
+class HttpJob : public QObject {
+    Q_OBJECT
+public:
+    ~HttpJob() override;
+
+    bool is_finished() const { return finished_; }
+    // After finished(): either the error or the response.
+    const std::optional<HttpError> &error() const { return error_; }
+    const HttpResponse &response() const { return response_; }
+    // The response, or the error thrown.
+    const HttpResponse &result() const;
+
+    // Drops the request; no finished() follows.
+    void abort();
+
+signals:
+    void finished();
+
+private:
+    friend class HttpClient;
+    HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session);
+    void send();
+    void on_hop_finished();
+    std::optional<HttpResponse> finish_hop();  // nothing when a redirect was followed
+    void finish_with(HttpError error);
+
+    HttpClient &client_;
+    HttpRequest request_;
+    std::shared_ptr<HttpSession> session_;
+    QUrl url_;  // where the current hop goes
+    QDeadlineTimer deadline_;  // for the whole request, redirects included
+    int redirects_ = 0;
+    std::unique_ptr<Exchange> exchange_;
+    bool finished_ = false;
+    std::optional<HttpError> error_;
+    HttpResponse response_;
+};
+
+// Jobs are deleted later, so that a job may be let go from its own finished() handler.
+struct HttpJobDeleter {
+    void operator()(HttpJob *job) const;
+};
+using HttpJobPtr = std::unique_ptr<HttpJob, HttpJobDeleter>;
+
 class HttpClient : public QObject {
     Q_OBJECT
 public:
     explicit HttpClient(const ServiceConfig &config, QObject *parent = nullptr);
     ~HttpClient() override;
 
-    // Follows redirects (301/302/303 after a POST become a GET without body; see
-    // redirect_target), fails with HttpError on transport failures, time-outs, TLS errors,
-    // too many redirects, statuses 400-599, a body over its limit, a Content-Type the request
-    // does not accept, and when the whole exchange, redirects included, takes longer than
-    // config().request_deadline_ms. `session` may be null: no cookie is sent or kept.
-    HttpResponse fetch(const HttpRequest &request, HttpSession *session);
+    // Starts a request. It follows redirects (301/302/303 after a POST become a GET without
+    // body; see redirect_target) and fails with HttpError on transport failures, time-outs,
+    // TLS errors, too many redirects, statuses 400-599, a body over its limit, a
+    // Content-Type the request does not accept, and when the whole exchange, redirects
+    // included, takes longer than config().request_deadline_ms. `session` may be null: no
+    // cookie is sent or kept.
+    HttpJobPtr start(const HttpRequest &request, std::shared_ptr<HttpSession> session = nullptr);
 
     // Opens a TLS connection to the host ahead of time (no request is sent). Nothing is left
     // behind once the connection is open (or has failed).
@@ -109,6 +160,7 @@ public:
     const ServiceConfig &config() const { return config_; }
 
 private:
+    friend class HttpJob;
     QNetworkRequest network_request(const HttpRequest &request, const QUrl &url) const;
 
     ServiceConfig config_;

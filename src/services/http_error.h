@@ -4,14 +4,31 @@
 
 namespace velmora::services {
 
-// A failed request, with a description a person can read.
+// A failed request, with a description a person can read (English; the window puts its
+// own words in front of it).
 class HttpError : public std::runtime_error {
 public:
-    explicit HttpError(const QString &description)
-        : std::runtime_error(description.toStdString()), description_(description) {}
+    enum class Kind {
+        Transport,     // connection refused or reset, TLS failure, ...
+        Timeout,       // nothing received for the request's time-out
+        Status,        // the server answered 400-599
+        Redirects,     // too many redirects, or one to an unsupported URL or down to http
+        Content,       // a body over its size limit, or a Content-Type not accepted
+        UnsupportedUrl,
+    };
+
+    HttpError(Kind kind, const QString &description, int status = 0)
+        : std::runtime_error(description.toStdString()), kind_(kind), status_(status),
+          description_(description)
+    {
+    }
+    Kind kind() const { return kind_; }
+    int status() const { return status_; }  // for Kind::Status
     const QString &description() const { return description_; }
 
 private:
+    Kind kind_;
+    int status_;
     QString description_;
 };
 

@@ -110,25 +110,30 @@ QUrl lemma_search_url(const QUrl &base, const QString &word)
     return url;
 }
 
-LemmaPage fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word)
+HttpRequest lemma_search_request(const ServiceConfig &config, const QString &word)
 {
-    const ServiceConfig &config = client.config();
     HttpRequest request;
     request.url = lemma_search_url(config.lemma_service_base, word);
     request.headers = {{"User-Agent", UA}};
     request.timeout_ms = config.lemma_timeout_ms;
+    return request;
+}
 
-    HttpResponse response;
-    try {
-        response = client.fetch(request, nullptr);  // no session: no cookie sent or kept
-    } catch (const HttpError &error) {
-        const QString line = QStringLiteral("HTTP error (%1): %2\n")
-                                 .arg(config.lemma_service_base.host(), error.description());
+HttpJobPtr fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word)
+{
+    return client.start(lemma_search_request(client.config(), word));  // no session: no cookie
+}
+
+LemmaPage lemma_search_result(const HttpJob &job, const ServiceConfig &config)
+{
+    if (const std::optional<HttpError> &error = job.error()) {
+        const QString line =
+            QStringLiteral("HTTP error (%1): %2\n").arg(config.lemma_service_base.host(), error->description());
         std::fputs(line.toUtf8().constData(), stdout);
         std::fflush(stdout);
         return {};
     }
-    return read_lemma_page(*parse_response_page(response), config.lemma_service_root);
+    return read_lemma_page(*parse_response_page(job.response()), config.lemma_service_root);
 }
 
 }  // namespace velmora::services

@@ -24,8 +24,12 @@ LemmaPage read_lemma_page(const html::Page &page, const QUrl &root);
 // The search URL for `word`: base?swrd=<form-encoded word>.
 QUrl lemma_search_url(const QUrl &base, const QString &word);
 
-// Asks the service. A failed request writes one diagnostic line to standard output and gives
-// an empty result (no lemma, no audio).
-LemmaPage fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word);
+// The search request for `word`: its own, outside any session, with the User-Agent UA.
+HttpRequest lemma_search_request(const ServiceConfig &config, const QString &word);
+// Asks the service; read the answer with lemma_search_result once the job has finished.
+HttpJobPtr fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word);
+// The lemmas and audio of a finished search. A failed request writes one diagnostic line to
+// standard output and gives an empty result (no lemma, no audio).
+LemmaPage lemma_search_result(const HttpJob &job, const ServiceConfig &config);
 
 }  // namespace velmora::services

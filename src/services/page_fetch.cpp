@@ -10,9 +10,4 @@ html::PagePtr parse_response_page(const HttpResponse &response)
         html::Page::parse(decode_body(response.body, response.content_type)));
 }
 
-html::PagePtr fetch_page(HttpClient &client, const HttpRequest &request, HttpSession *session)
-{
-    return parse_response_page(client.fetch(request, session));
-}
-
 }  // namespace velmora::services

@@ -9,7 +9,4 @@ namespace velmora::services {
 // Decodes the body (see decode_body) and parses it.
 html::PagePtr parse_response_page(const HttpResponse &response);
 
-// client.fetch() followed by parse_response_page(); failures are HttpError.
-html::PagePtr fetch_page(HttpClient &client, const HttpRequest &request, HttpSession *session);
-
 }  // namespace velmora::services

@@ -38,12 +38,12 @@ ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), vi
     setPalette(pal);
     setAutoFillBackground(true);
     // The handles move with the text under them.
-    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_header);
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_ruler);
     // A new table may have moved the stops.
-    connect(view_, &TableView::tabs_fitted, this, &ColumnRuler::draw_header);
+    connect(view_, &TableView::tabs_fitted, this, &ColumnRuler::draw_ruler);
 }
 
-void ColumnRuler::draw_header() { update(); }
+void ColumnRuler::draw_ruler() { update(); }
 
 int ColumnRuler::scroll_offset() const { return view_->horizontalScrollBar()->value(); }
 
@@ -68,7 +68,7 @@ int ColumnRuler::widget_x(int ruler_x) const
     return widget_x_of(ruler_x, scroll_offset(), text_origin());
 }
 
-void ColumnRuler::header_button1(int x)
+void ColumnRuler::on_handle_press(int x)
 {
     const RulerDrag drag = press_on_ruler(view_->tabs_px(), ruler_x(x));
     // A press beside every handle leaves the drag state as it was.
@@ -76,17 +76,17 @@ void ColumnRuler::header_button1(int x)
         drag_ = drag;
 }
 
-void ColumnRuler::header_b1_motion(int x)
+void ColumnRuler::on_handle_drag(int x)
 {
     if (!drag_.dragging_idx)
         return;
     view_->set_tabs_px(drag_motion(drag_, view_->tabs_px(), ruler_x(x)));
     view_->set_tabs();
-    draw_header();
+    draw_ruler();
     emit tabs_changed();
 }
 
-void ColumnRuler::header_button_release()
+void ColumnRuler::on_handle_release()
 {
     const bool was_dragging = drag_.dragging_idx.has_value();
     drag_ = RulerDrag{};
@@ -124,7 +124,7 @@ void ColumnRuler::paintEvent(QPaintEvent *)
 void ColumnRuler::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        header_button1(pointer_x(event));
+        on_handle_press(pointer_x(event));
     else
         QWidget::mousePressEvent(event);
 }
@@ -132,7 +132,7 @@ void ColumnRuler::mousePressEvent(QMouseEvent *event)
 void ColumnRuler::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton)
-        header_b1_motion(pointer_x(event));
+        on_handle_drag(pointer_x(event));
     else
         QWidget::mouseMoveEvent(event);
 }
@@ -140,7 +140,7 @@ void ColumnRuler::mouseMoveEvent(QMouseEvent *event)
 void ColumnRuler::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        header_button_release();
+        on_handle_release();
     else
         QWidget::mouseReleaseEvent(event);
 }

@@ -28,13 +28,13 @@ public:
     TableView *view() const { return view_; }
 
     // Repaints the ruler.
-    void draw_header();
+    void draw_ruler();
 
     // Mouse handling, x in widget coordinates (it may be negative or beyond the width while
     // a drag goes on): press of the primary button, motion with it held, and its release.
-    void header_button1(int x);
-    void header_b1_motion(int x);
-    void header_button_release();
+    void on_handle_press(int x);
+    void on_handle_drag(int x);
+    void on_handle_release();
 
     const std::optional<int> &dragging_idx() const { return drag_.dragging_idx; }
     const std::optional<QList<int>> &orig_tabs() const { return drag_.orig_tabs; }

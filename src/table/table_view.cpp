@@ -134,7 +134,7 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
             QTextCursor range(line);
             range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
             range.mergeCharFormat(style_format(QStringLiteral("hdr")));
-        } catch (...) {
+        } catch (const std::exception &) {
             // A header that cannot be styled is still shown.
         }
     }
@@ -312,7 +312,7 @@ void TableView::reveal_first_highlight()
     horizontal->setValue(scrolled_to_show(horizontal->value(), cell->left(), cell->right() + 1, area.width()));
 }
 
-void TableView::_adjust_table_height(int min_lines, int max_lines)
+void TableView::adjust_table_height(int min_lines, int max_lines)
 {
     try {
         // After n rows the view holds n lines and the empty last line: n + 2 lines in all
@@ -320,7 +320,7 @@ void TableView::_adjust_table_height(int min_lines, int max_lines)
         const int total_lines = document()->blockCount();
         requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
         updateGeometry();
-    } catch (...) {
+    } catch (const std::exception &) {
         // Fitting the height is cosmetic.
     }
 }
@@ -369,12 +369,12 @@ void TableView::copy_cell_at_click(const QPoint &pos)
 
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(cell_text);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents();
         emit status_requested(QStringLiteral("コピーしました: ")
                               + text::first_code_points(cell_text, COPY_STATUS_PREVIEW));
         // Cleared after a fixed time, whatever the status line shows by then.
         QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, [this] { emit status_requested(QString()); });
-    } catch (...) {
+    } catch (const std::exception &) {
         // Copying is a convenience; a failure leaves everything as it was.
     }
 }

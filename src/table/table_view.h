@@ -29,7 +29,7 @@ public:
                  bool is_header = false);
     // Applies tabs_px() to every line.
     void set_tabs();
-    void _adjust_table_height(int min_lines = 9, int max_lines = 18);
+    void adjust_table_height(int min_lines = 9, int max_lines = 18);
 
     // After a whole table has been written: moves the stops right where a column's widest
     // cell would pass them (stops_fitting_columns), and scrolls the first highlighted cell

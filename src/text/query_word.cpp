@@ -50,7 +50,7 @@ QString cleaned_input(QStringView s)
 
 }  // namespace
 
-QString _extract_query_word(QStringView s)
+QString extract_query_word(QStringView s)
 {
     if (s.isEmpty())
         return QString();

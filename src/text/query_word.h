@@ -13,6 +13,6 @@ namespace velmora::text {
 //    U+0027 (м’ясо is looked up as м'ясо).
 // The result is the first run of the Ukrainian word pattern in the cleaned input, else its
 // first whitespace-separated token, else "".
-QString _extract_query_word(QStringView s);
+QString extract_query_word(QStringView s);
 
 }  // namespace velmora::text

@@ -31,7 +31,7 @@ QStringList lowered_nonempty(const Row &cells)
 {
     QStringList norm;
     for (const QString &cell : cells) {
-        const QString n = _normalize_spaces(cell);
+        const QString n = normalize_spaces(cell);
         if (!n.isEmpty())
             norm << to_lower_full(n);
     }
@@ -48,7 +48,7 @@ bool names_number(const QString &cell)
 bool has_any_gender_token(const Row &cells)
 {
     for (const QString &cell : cells) {
-        if (GENDER_PAT().match(_normalize_spaces(cell)).hasMatch())
+        if (GENDER_PAT().match(normalize_spaces(cell)).hasMatch())
             return true;
     }
     return false;
@@ -84,7 +84,7 @@ bool is_infinitive_row(const Row &cells)
     if (cells.isEmpty())
         return false;
     return cells.size() >= 2
-        && to_lower_full(_normalize_spaces(cells.first())).startsWith(u"інфінітив");
+        && to_lower_full(normalize_spaces(cells.first())).startsWith(u"інфінітив");
 }
 
 std::optional<qsizetype> find_gender_header_index(const QList<Row> &rows)
@@ -105,7 +105,7 @@ InfinitiveRow find_infinitive_row(const QList<Row> &rows)
             continue;
         QStringList words;
         for (qsizetype c = 1; c < rows[i].size(); ++c) {
-            const QString w = _normalize_spaces(rows[i][c]);
+            const QString w = normalize_spaces(rows[i][c]);
             if (!w.isEmpty())
                 words << w;
         }

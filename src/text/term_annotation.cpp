@@ -107,7 +107,7 @@ QString convert_ua_terms(QStringView text)
 {
     if (text.isEmpty())
         return text.toString();
-    QString s = _normalize_spaces(text);
+    QString s = normalize_spaces(text);
     for (const TermRule &r : UA_JP_REGEX_RULES())
         s = apply(r, s);
     return s;

@@ -71,7 +71,7 @@ QString first_word_pat(QStringView s)
     return span.found() ? s.sliced(span.start, span.length).toString() : QString();
 }
 
-QString _normalize_spaces(QStringView t)
+QString normalize_spaces(QStringView t)
 {
     if (t.isEmpty())
         return t.toString();

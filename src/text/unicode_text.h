@@ -50,7 +50,7 @@ QString first_word_pat(QStringView s);
 
 // No-break, thin and narrow no-break spaces become spaces; runs of two or more spaces or
 // tabs become one space; surrounding whitespace is removed.
-QString _normalize_spaces(QStringView t);
+QString normalize_spaces(QStringView t);
 
 // NFD, drop every Mn character, NFC. Removes stress marks and the marks of й, ї, ё.
 QString strip_accents(QStringView s);

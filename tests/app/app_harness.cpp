@@ -81,7 +81,12 @@ void AppHarness::look_up(const QString &input)
     QLineEdit *entry = window->entry();
     entry->setFocus();
     entry->setText(input);
-    QTest::keyClick(entry, Qt::Key_Return);
+    until_idle([&] { QTest::keyClick(entry, Qt::Key_Return); });
+}
+
+void AppHarness::click(QWidget *button)
+{
+    until_idle([&] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
 QStringList AppHarness::view_lines() const

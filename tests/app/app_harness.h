@@ -6,6 +6,7 @@
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -28,8 +29,14 @@ public:
     app::RecordedDialogs dialogs;
     std::unique_ptr<app::MainWindow> window;
 
-    // Types `input` into the entry and presses Return there.
+    // Types `input` into the entry, presses Return there and waits until the lookup has
+    // ended (shown its result or failure).
     void look_up(const QString &input);
+    // Clicks a button (a picker's, say) and waits until the command it gave has ended.
+    void click(QWidget *button);
+    // Runs `action` and waits until the controller is idle again.
+    template <typename Action>
+    void until_idle(Action action);
 
     // The view's lines (the last, empty line included).
     QStringList view_lines() const;
@@ -41,5 +48,14 @@ public:
     // The dialogs shown since the last call, as "title|message".
     QStringList take_dialogs();
 };
+
+template <typename Action>
+void AppHarness::until_idle(Action action)
+{
+    QSignalSpy idle(&window->controller(), &app::LookupController::idle);
+    action();
+    if (idle.isEmpty() && !idle.wait(30'000))
+        qWarning("the lookup did not end");
+}
 
 }  // namespace velmora::testing

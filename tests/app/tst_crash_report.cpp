@@ -120,7 +120,7 @@ void TestCrashReport::long_report_goes_whole_to_log_and_first_2000_characters_to
     // Astral characters count as one character each.
     const QString message = QString(4990, QLatin1Char('x')) + QStringLiteral("😀😀");
     const auto error = std::make_exception_ptr(std::runtime_error(message.toStdString()));
-    _excepthook(error, {QStringLiteral("main")});
+    excepthook(error, {QStringLiteral("main")});
     set_crash_dialog({});
     QDir::setCurrent(old_dir);
 

@@ -68,7 +68,7 @@ void TestHomonymPickers::register_with_two_entries_shows_the_first_and_the_picke
     QVERIFY(buttons[0]->styleSheet().contains(QStringLiteral("gold")));
     QVERIFY(!buttons[1]->styleSheet().contains(QStringLiteral("gold")));
     QCOMPARE(app.window->dictua_homonym_frame()->findChild<QLabel *>()->text(), QStringLiteral("同音異義語選択："));
-    QCOMPARE(app.window->state().current_dictua_homonyms.size(), 2);
+    QCOMPARE(app.window->controller().current_dictua_homonyms().size(), 2);
 }
 
 void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
@@ -78,7 +78,7 @@ void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
     const QStringList building = app.view_lines();
     const QList<QByteArray> search_cookies = app.declension.requests().last().cookies();
 
-    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    app.click(register_buttons(app).at(1));
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
 
@@ -98,7 +98,7 @@ void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
                  (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}));
 
     // The next choice takes its form (and view state) from the page just shown.
-    QTest::mouseClick(register_buttons(app).at(0), Qt::LeftButton);
+    app.click(register_buttons(app).at(0));
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 1）"));
     QVERIFY(app.declension.mismatches().isEmpty());
     QCOMPARE(app.view_lines(), building);
@@ -109,7 +109,7 @@ void TestHomonymPickers::choosing_the_current_entry_again_posts_the_same_choice(
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
     const QStringList before = app.view_lines();
-    QTest::mouseClick(register_buttons(app).at(0), Qt::LeftButton);
+    app.click(register_buttons(app).at(0));
     QCOMPARE(post_field(app.declension.last_post_fields(), QStringLiteral("__EVENTARGUMENT")),
              QStringLiteral("Select$0"));
     QTRY_COMPARE(labels(register_buttons(app)),
@@ -123,7 +123,7 @@ void TestHomonymPickers::choice_answered_without_table_still_rebuilds_the_picker
     app.declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/duzhe.html")),
                                      QStringLiteral("замок"));
     app.look_up(QStringLiteral("замок"));
-    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    app.click(register_buttons(app).at(1));
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("検索結果|変化表が見つかりませんでした。")});
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
@@ -141,7 +141,7 @@ void TestHomonymPickers::page_without_form_reports_and_keeps_the_picker()
     const QStringList table = app.view_lines();
     const int posts_before = int(app.declension.requests().size());
 
-    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    app.click(register_buttons(app).at(1));
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("エラー|フォームが見つかりません")});
     QCOMPARE(app.status(), QString());
     QCOMPARE(int(app.declension.requests().size()), posts_before);
@@ -155,7 +155,7 @@ void TestHomonymPickers::failed_choice_reports_and_keeps_picker_and_table()
     app.look_up(QStringLiteral("замок"));
     const QStringList table = app.view_lines();
     app.declension.set_status_for("POST", 500);
-    QTest::mouseClick(register_buttons(app).at(1), Qt::LeftButton);
+    app.click(register_buttons(app).at(1));
     const QStringList shown = app.take_dialogs();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].startsWith(QStringLiteral("エラー|同音異義語の取得に失敗しました: ")), qPrintable(shown[0]));
@@ -172,7 +172,7 @@ void TestHomonymPickers::new_lookup_hides_the_picker()
     QVERIFY(app.window->dictua_homonym_frame()->isVisible());
     app.look_up(QStringLiteral(" "));
     QVERIFY(app.window->dictua_homonym_frame()->isHidden());
-    QVERIFY(app.window->state().current_dictua_homonyms.isEmpty());
+    QVERIFY(app.window->controller().current_dictua_homonyms().isEmpty());
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +51,8 @@ private slots:
     void window_keeps_running_while_a_request_waits();
     void stressed_and_typeset_input_is_looked_up_data();
     void stressed_and_typeset_input_is_looked_up();
+    void escape_ends_a_stalled_lookup_and_the_entry_stays_live();
+    void history_keys_show_earlier_lookups_and_inputs();
 };
 
 void TestLookupFlow::inflected_input_shows_the_lemma_table()
@@ -129,7 +132,11 @@ void TestLookupFlow::several_lemmas_show_the_lemma_picker_and_wait()
                                  QStringLiteral("複数の原型候補が見つかりました（2個）。選択してください。")}));
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QString());
-    QVERIFY(app.declension.requests().isEmpty());
+    // No search until a lemma is chosen; only the form page that the search will use has
+    // been fetched, together with the lemma search.
+    const QList<LoggedRequest> requests = app.declension.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
 }
 
 void TestLookupFlow::picked_lemma_shows_its_table()
@@ -139,7 +146,7 @@ void TestLookupFlow::picked_lemma_shows_its_table()
     app.look_up(QStringLiteral("брав"));
     QPushButton *first = app.window->homonym_frame()->findChildren<QPushButton *>().value(0);
     QVERIFY(first);
-    QTest::mouseClick(first, Qt::LeftButton);
+    app.click(first);
     QVERIFY(app.window->homonym_frame()->isHidden());
     QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
     QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
@@ -179,9 +186,9 @@ void TestLookupFlow::failures_keep_the_previous_table()
 {
     QFETCH(QString, fault);
     AppHarness app(700);
-    app.look_up(QStringLiteral("книга"));
+    app.look_up(QStringLiteral("добрий"));
     const QStringList before = app.view_lines();
-    QCOMPARE(before.value(1), noun_nominative);
+    QVERIFY(before.size() > 3);
 
     if (fault == u"post-500") {
         app.declension.set_status_for("POST", 500);
@@ -225,7 +232,7 @@ void TestLookupFlow::second_lookup_reuses_the_connection_with_its_own_cookie()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книга"));
-    app.look_up(QStringLiteral("книга"));
+    app.look_up(QStringLiteral("добрий"));
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.declension.server().connections_accepted(), 1);
     QCOMPARE(app.lemma.server().connections_accepted(), 1);
@@ -286,6 +293,62 @@ void TestLookupFlow::stressed_and_typeset_input_is_looked_up()
     QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
     // Highlighting compares the cells with the input as typed, marks ignored.
     QCOMPARE(app.highlighted_texts().size(), highlighted);
+}
+
+void TestLookupFlow::escape_ends_a_stalled_lookup_and_the_entry_stays_live()
+{
+    AppHarness app(10'000);
+    app.look_up(QStringLiteral("добрий"));
+    const QStringList before = app.view_lines();
+    app.declension.set_stall_ms(5000);
+    QLineEdit *entry = app.window->entry();
+    entry->setFocus();
+    entry->setText(QStringLiteral("книга"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QVERIFY(app.window->controller().busy());
+    QCOMPARE(app.window->cursor().shape(), Qt::BusyCursor);
+    // Typing goes on while the lookup waits, and is not replayed later.
+    QTest::keyClicks(entry, QStringLiteral("s"));
+    QCOMPARE(entry->text(), QStringLiteral("книгаs"));
+    QTest::keyClick(entry, Qt::Key_Escape);
+    QVERIFY(!app.window->controller().busy());
+    QCOMPARE(app.window->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(app.status(), QString());
+    QTest::qWait(300);
+    QCOMPARE(entry->text(), QStringLiteral("книгаs"));
+    QCOMPARE(app.view_lines(), before);
+    QCOMPARE(app.take_dialogs(), QStringList());
+}
+
+void TestLookupFlow::history_keys_show_earlier_lookups_and_inputs()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книга"));
+    const QStringList knyha = app.view_lines();
+    app.look_up(QStringLiteral("добрий"));
+    const QStringList dobryi = app.view_lines();
+    const qsizetype requests = app.declension.requests().size() + app.lemma.requests().size();
+
+    QLineEdit *entry = app.window->entry();
+    app.until_idle([&] { QTest::keyClick(entry, Qt::Key_Left, Qt::AltModifier); });
+    QCOMPARE(entry->text(), QStringLiteral("книга"));
+    QCOMPARE(app.view_lines(), knyha);
+    app.until_idle([&] { QTest::keyClick(entry, Qt::Key_Right, Qt::AltModifier); });
+    QCOMPARE(entry->text(), QStringLiteral("добрий"));
+    QCOMPARE(app.view_lines(), dobryi);
+    app.until_idle([&] { QTest::mouseClick(app.window->text()->viewport(), Qt::BackButton); });
+    QCOMPARE(entry->text(), QStringLiteral("книга"));
+    QCOMPARE(app.declension.requests().size() + app.lemma.requests().size(), requests);
+
+    // Up and Down walk through what was typed, then back to the text being typed.
+    entry->setText(QStringLiteral("чит"));
+    QTest::keyClick(entry, Qt::Key_Up);
+    QCOMPARE(entry->text(), QStringLiteral("добрий"));
+    QTest::keyClick(entry, Qt::Key_Up);
+    QCOMPARE(entry->text(), QStringLiteral("книга"));
+    QTest::keyClick(entry, Qt::Key_Down);
+    QTest::keyClick(entry, Qt::Key_Down);
+    QCOMPARE(entry->text(), QStringLiteral("чит"));
 }
 
 QTEST_MAIN(TestLookupFlow)

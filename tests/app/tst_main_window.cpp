@@ -91,7 +91,7 @@ void TestMainWindow::return_anywhere_in_the_window_starts_a_lookup()
     AppHarness app;
     app.window->entry()->setText(QStringLiteral("книга"));
     app.window->btn_clipboard()->setFocus();
-    QTest::keyClick(app.window->btn_clipboard(), Qt::Key_Return);
+    app.until_idle([&] { QTest::keyClick(app.window->btn_clipboard(), Qt::Key_Return); });
     QCOMPARE(app.lemma.searched_words(), QStringList{QStringLiteral("книга")});
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
     // Return is a lookup, not a press of the focused button.

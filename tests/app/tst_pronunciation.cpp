@@ -79,7 +79,7 @@ void TestPronunciation::recording_found_makes_the_button_green_and_enabled()
     QCOMPARE(button->text(), QStringLiteral("🔊 発音（利用可）"));
     const QColor green(QStringLiteral("lightgreen"));
     QCOMPARE(app::button_look(button), (app::ButtonLook{green, green}));
-    QCOMPARE(app.window->state().current_audio_url, std::optional<QUrl>(app.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
+    QCOMPARE(app.window->controller().current_audio_url(), std::optional<QUrl>(app.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
     // The green shows on screen: it is the button's most common colour.
     const QImage image = button->grab().toImage();
     QHash<QRgb, int> counts;

@@ -103,9 +103,9 @@ void TestTableDisplay::stops_dragged_right_stay_for_the_next_table()
 
     // Drag the last stop far right; a narrower table later leaves it there.
     table::ColumnRuler *ruler = app.window->header();
-    ruler->header_button1(ruler->widget_x(fitted[3]));
-    ruler->header_b1_motion(ruler->widget_x(fitted[3] + 150));
-    ruler->header_button_release();
+    ruler->on_handle_press(ruler->widget_x(fitted[3]));
+    ruler->on_handle_drag(ruler->widget_x(fitted[3] + 150));
+    ruler->on_handle_release();
     const QList<int> dragged = view->tabs_px();
     QCOMPARE(dragged[3], fitted[3] + 150);
     app.look_up(QStringLiteral("читаю"));

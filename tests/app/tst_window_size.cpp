@@ -212,9 +212,9 @@ void TestWindowSize::table_wider_than_the_screen_leaves_the_window_on_it()
     app.look_up(QStringLiteral("книги"));
     table::ColumnRuler *ruler = app.window->header();
     const int last = app.window->text()->tabs_px().last();
-    ruler->header_button1(ruler->widget_x(last));
-    ruler->header_b1_motion(ruler->widget_x(last) + 1500);
-    ruler->header_button_release();
+    ruler->on_handle_press(ruler->widget_x(last));
+    ruler->on_handle_drag(ruler->widget_x(last) + 1500);
+    ruler->on_handle_release();
     app.look_up(QStringLiteral("книги"));
     const QRect screen = available_area(app);
     QVERIFY(app.window->text()->sizeHint().width() > screen.width());

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     to_lower_full(text);
     case_fold_full(text);
 
-    const QString normalised = _normalize_spaces(text);
+    const QString normalised = normalize_spaces(text);
     check(normalised == trimmed_spaces(normalised), "normalised text has no surrounding whitespace");
     check(!normalised.contains(u"  "), "normalised text has no double space");
     for (const QString &part : split_spaces(text))
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     for (TextSpan run = find_word_pat(text); run.found(); run = find_word_pat(text, run.start + run.length))
         check(run.length > 0 && run.start + run.length <= text.size(), "word runs lie inside the text");
     check(first_code_points(text, 3).size() <= 6, "three code points are at most six units");
-    _extract_query_word(text);
+    extract_query_word(text);
 
     convert_ua_terms(text);
     cell_contains_query(first, rest);

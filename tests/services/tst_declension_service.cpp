@@ -4,6 +4,7 @@
 #include "services/declension_service.h"
 
 #include "fake_declension_service.h"
+#include "job_wait.h"
 #include "fixture_pages.h"
 #include "test_pki.h"
 
@@ -16,6 +17,7 @@ using velmora::html::NodeId;
 using velmora::html::no_node;
 using velmora::html::Page;
 using velmora::testing::FakeDeclensionService;
+using velmora::testing::page_of;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
 
@@ -75,15 +77,15 @@ private slots:
 void TestDeclensionService::a_search_and_a_register_choice_keep_the_session()
 {
     Setup s;
-    HttpSession session;
-    const auto form_page = s.service->fetch_form_page(session);
-    const auto result = s.service->post_search(session, *form_page, QStringLiteral("замок"));
+    auto session = std::make_shared<HttpSession>();
+    const auto form_page = page_of(s.service->fetch_form_page(session));
+    const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
     QVERIFY(find_inflection_table(*result) != no_node);
     QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
     QCOMPARE(entry_list(extract_dictua_homonyms(*result, QStringLiteral("замок"))),
              (QStringList{QStringLiteral("за\u0301мок Select$0"), QStringLiteral("замо\u0301к Select$1")}));
 
-    const auto chosen = s.service->post_register_choice(session, *result, find_form(*result), QStringLiteral("Select$1"));
+    const auto chosen = page_of(s.service->post_register_choice(session, *result, find_form(*result), QStringLiteral("Select$1")));
     QVERIFY(find_inflection_table(*chosen) != no_node);
     QCOMPARE(article_word(*chosen), QStringLiteral("замо\u0301к"));
 
@@ -113,11 +115,11 @@ void TestDeclensionService::a_search_and_a_register_choice_keep_the_session()
 void TestDeclensionService::two_lookups_keep_separate_sessions_over_one_connection()
 {
     Setup s;
-    HttpSession first, second;
-    const auto first_form = s.service->fetch_form_page(first);
-    const auto second_form = s.service->fetch_form_page(second);
-    const auto first_result = s.service->post_search(first, *first_form, QStringLiteral("книга"));
-    const auto second_result = s.service->post_search(second, *second_form, QStringLiteral("добрий"));
+    auto first = std::make_shared<HttpSession>(), second = std::make_shared<HttpSession>();
+    const auto first_form = page_of(s.service->fetch_form_page(first));
+    const auto second_form = page_of(s.service->fetch_form_page(second));
+    const auto first_result = page_of(s.service->post_search(first, *first_form, QStringLiteral("книга")));
+    const auto second_result = page_of(s.service->post_search(second, *second_form, QStringLiteral("добрий")));
     QVERIFY(find_inflection_table(*first_result) != no_node);
     QVERIFY(find_inflection_table(*second_result) != no_node);
 
@@ -135,13 +137,13 @@ void TestDeclensionService::a_search_without_the_form_fails_readably()
 {
     Setup s;
     s.fake.set_form_page(velmora::testing::read_fixture(QStringLiteral("declension/no-form.html")));
-    HttpSession session;
-    const auto page = s.service->fetch_form_page(session);
+    auto session = std::make_shared<HttpSession>();
+    const auto page = page_of(s.service->fetch_form_page(session));
     try {
-        s.service->post_search(session, *page, QStringLiteral("книга"));
+        page_of(s.service->post_search(session, *page, QStringLiteral("книга")));
         QFAIL("the search should have failed");
-    } catch (const HttpError &error) {
-        QCOMPARE(error.description(), QStringLiteral("検索フォームが見つかりません"));
+    } catch (const MissingFormError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("the page has no search form (form1)"));
     }
     QCOMPARE(s.fake.requests().size(), 1);  // nothing was posted
 }
@@ -168,10 +170,10 @@ void TestDeclensionService::failures_reach_the_caller()
     if (status)
         s.fake.set_status_for(failing_method, status);
     s.fake.set_stall_ms(stall_ms);
-    HttpSession session;
+    auto session = std::make_shared<HttpSession>();
     try {
-        const auto page = s.service->fetch_form_page(session);
-        s.service->post_search(session, *page, QStringLiteral("книга"));
+        const auto page = page_of(s.service->fetch_form_page(session));
+        page_of(s.service->post_search(session, *page, QStringLiteral("книга")));
         QFAIL("the lookup should have failed");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(description_part), qPrintable(error.description()));
@@ -193,9 +195,9 @@ void TestDeclensionService::redirected_posts_still_arrive()
     QFETCH(QByteArray, last_method);
     Setup s;
     s.fake.set_redirect_chain("POST", 3, status);
-    HttpSession session;
-    const auto form_page = s.service->fetch_form_page(session);
-    const auto result = s.service->post_search(session, *form_page, QStringLiteral("замок"));
+    auto session = std::make_shared<HttpSession>();
+    const auto form_page = page_of(s.service->fetch_form_page(session));
+    const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
     QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
     QCOMPARE(s.fake.mismatches(), QStringList{});
     const LoggedRequest last = s.fake.requests().last();
@@ -220,9 +222,9 @@ void TestDeclensionService::pages_in_other_charsets_are_read_correctly()
     QFETCH(int, where);
     Setup s;
     s.fake.set_charset(charset, FakeDeclensionService::CharsetDeclaration(where));
-    HttpSession session;
-    const auto form_page = s.service->fetch_form_page(session);
-    const auto result = s.service->post_search(session, *form_page, QStringLiteral("замок"));
+    auto session = std::make_shared<HttpSession>();
+    const auto form_page = page_of(s.service->fetch_form_page(session));
+    const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
     QCOMPARE(s.fake.mismatches(), QStringList{});
     QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
     QCOMPARE(entry_list(extract_dictua_homonyms(*result, QStringLiteral("замок"))),

@@ -4,6 +4,7 @@
 #include "services/http_client.h"
 
 #include "https_server.h"
+#include "job_wait.h"
 #include "test_pki.h"
 #include "tunnel_proxy.h"
 
@@ -22,6 +23,7 @@ using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
+using velmora::testing::fetch;
 
 namespace {
 
@@ -225,7 +227,7 @@ void TestHttpClient::error_statuses_fail_with_a_readable_description()
     QFETCH(QString, description);
     const HttpRequest request = request_for(QStringLiteral("/status?code=%1").arg(status));
     try {
-        const HttpResponse response = client_->fetch(request, nullptr);
+        const HttpResponse response = fetch(*client_, request);
         QVERIFY2(description.isEmpty(), "the request should have failed");
         QCOMPARE(response.status, status);
     } catch (const HttpError &error) {
@@ -252,7 +254,7 @@ void TestHttpClient::transport_failures_are_errors()
         probe.close();
     }
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the request should have failed");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())),
@@ -276,7 +278,7 @@ void TestHttpClient::certificates_are_verified()
     server_->use_rogue_certificate(rogue_server);
     HttpClient client(trust_test_ca ? client_->config() : ServiceConfig{});
     try {
-        client.fetch(request_for(QStringLiteral("/ok")), nullptr);
+        fetch(client, request_for(QStringLiteral("/ok")));
         QFAIL("the request should have failed");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("SSL"), Qt::CaseInsensitive), qPrintable(error.description()));
@@ -291,7 +293,7 @@ void TestHttpClient::a_stalled_answer_times_out()
     QElapsedTimer timer;
     timer.start();
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the request should have timed out");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(QStringLiteral("timed out")), qPrintable(error.description()));
@@ -307,7 +309,7 @@ void TestHttpClient::a_slow_but_steady_answer_does_not_time_out()
     request.timeout_ms = 400;
     QElapsedTimer timer;
     timer.start();
-    const HttpResponse response = client_->fetch(request, nullptr);
+    const HttpResponse response = fetch(*client_, request);
     QVERIFY(timer.elapsed() > request.timeout_ms);
     QCOMPARE(response.body, QByteArray("slow but steady"));
 }
@@ -327,7 +329,7 @@ void TestHttpClient::follows_up_to_the_redirect_limit()
     QFETCH(bool, succeeds);
     const HttpRequest request = request_for(QStringLiteral("/r/%1").arg(hops));
     try {
-        const HttpResponse response = client_->fetch(request, nullptr);
+        const HttpResponse response = fetch(*client_, request);
         QVERIFY2(succeeds, "the request should have failed");
         QCOMPARE(response.body, QByteArray("end"));
         QCOMPARE(response.final_url, server_->url(QStringLiteral("/r/0")));
@@ -361,7 +363,7 @@ void TestHttpClient::redirects_after_a_post()
     request.method = "POST";
     request.body = "a=1&b=%24";
     request.content_type = "application/x-www-form-urlencoded";
-    const HttpResponse response = client_->fetch(request, nullptr);
+    const HttpResponse response = fetch(*client_, request);
     QCOMPARE(response.body, answer);
     const LoggedRequest followed = server_->requests().last();
     QCOMPARE(followed.path, QByteArray("/echo"));
@@ -381,7 +383,7 @@ void TestHttpClient::redirects_only_to_web_urls()
     QFETCH(QString, location);
     const HttpRequest request = request_for(QStringLiteral("/redirect?status=302&to=") + QUrl::toPercentEncoding(location));
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the redirect should have been refused");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().contains(location), qPrintable(error.description()));
@@ -393,8 +395,8 @@ void TestHttpClient::sends_extra_headers_as_given()
 {
     HttpRequest request = request_for(QStringLiteral("/ok"));
     request.headers = {{"User-Agent", "Velmora-Test/1.0 (x)"}};
-    client_->fetch(request, nullptr);
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    fetch(*client_, request);
+    fetch(*client_, request_for(QStringLiteral("/ok")));
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].header("User-Agent"), QByteArray("Velmora-Test/1.0 (x)"));
@@ -405,14 +407,14 @@ void TestHttpClient::sends_extra_headers_as_given()
 
 void TestHttpClient::each_session_sends_only_its_own_cookies()
 {
-    HttpSession first, second;
-    client_->fetch(request_for(QStringLiteral("/login?sid=first")), &first);
-    client_->fetch(request_for(QStringLiteral("/login?sid=second")), &second);
-    client_->fetch(request_for(QStringLiteral("/login?sid=anonymous")), nullptr);  // kept by no one
+    auto first = std::make_shared<HttpSession>(), second = std::make_shared<HttpSession>();
+    fetch(*client_, request_for(QStringLiteral("/login?sid=first")), first);
+    fetch(*client_, request_for(QStringLiteral("/login?sid=second")), second);
+    fetch(*client_, request_for(QStringLiteral("/login?sid=anonymous")));  // kept by no one
 
-    client_->fetch(request_for(QStringLiteral("/echo")), &first);
-    client_->fetch(request_for(QStringLiteral("/echo")), &second);
-    client_->fetch(request_for(QStringLiteral("/echo")), nullptr);
+    fetch(*client_, request_for(QStringLiteral("/echo")), first);
+    fetch(*client_, request_for(QStringLiteral("/echo")), second);
+    fetch(*client_, request_for(QStringLiteral("/echo")));
 
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 6);
@@ -425,10 +427,10 @@ void TestHttpClient::each_session_sends_only_its_own_cookies()
 
 void TestHttpClient::cookies_set_during_redirects_are_kept()
 {
-    HttpSession session;
-    const HttpResponse response = client_->fetch(request_for(QStringLiteral("/login-redirect?sid=hop")), &session);
+    auto session = std::make_shared<HttpSession>();
+    const HttpResponse response = fetch(*client_, request_for(QStringLiteral("/login-redirect?sid=hop")), session);
     QCOMPARE(response.body, QByteArray("GET "));
-    client_->fetch(request_for(QStringLiteral("/echo")), &session);
+    fetch(*client_, request_for(QStringLiteral("/echo")), session);
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[1].cookies(), QList<QByteArray>{"sid=hop"});  // the redirect's own target
@@ -437,10 +439,10 @@ void TestHttpClient::cookies_set_during_redirects_are_kept()
 
 void TestHttpClient::sequential_requests_share_one_connection()
 {
-    HttpSession a, b;
-    client_->fetch(request_for(QStringLiteral("/ok")), &a);
-    client_->fetch(request_for(QStringLiteral("/ok")), &b);
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    auto a = std::make_shared<HttpSession>(), b = std::make_shared<HttpSession>();
+    fetch(*client_, request_for(QStringLiteral("/ok")), a);
+    fetch(*client_, request_for(QStringLiteral("/ok")), b);
+    fetch(*client_, request_for(QStringLiteral("/ok")));
     QCOMPARE(server_->connections_accepted(), 1);
     QCOMPARE(server_->tls_handshakes_completed(), 1);
 }
@@ -450,8 +452,8 @@ void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
     client_->warm_up(server_->url(QStringLiteral("/")));
     QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
     QVERIFY(server_->requests().isEmpty());  // only a connection, no request
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
-    client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
+    fetch(*client_, request_for(QStringLiteral("/ok")));
+    fetch(*client_, request_for(QStringLiteral("/ok")));
     QCOMPARE(server_->connections_accepted(), 1);
 }
 
@@ -486,7 +488,7 @@ void TestHttpClient::bodies_over_the_limit_fail()
     if (limit > 0)
         request.max_body_bytes = limit;
     try {
-        const HttpResponse response = client_->fetch(request, nullptr);
+        const HttpResponse response = fetch(*client_, request);
         QVERIFY2(failure.isEmpty(), "the request should have failed");
         const qint64 expected = QUrlQuery(request.url).queryItemValue(QStringLiteral("bytes")).toLongLong();
         QCOMPARE(response.body.size(), expected);
@@ -502,7 +504,7 @@ void TestHttpClient::a_huge_body_is_refused_without_reading_it()
     // 1 GiB announced: the client stops reading once it is past its limit.
     const HttpRequest request = request_for(QStringLiteral("/big?bytes=%1").arg(qint64(1) << 30));
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the request should have failed");
     } catch (const HttpError &error) {
         QVERIFY2(error.description().startsWith(QStringLiteral("the answer is larger than 8 MiB")), qPrintable(error.description()));
@@ -534,7 +536,7 @@ void TestHttpClient::only_accepted_content_types_pass()
     HttpRequest request = request_for(path);
     request.accepted_types = {"audio/*", "application/octet-stream"};
     try {
-        const HttpResponse response = client_->fetch(request, nullptr);
+        const HttpResponse response = fetch(*client_, request);
         QVERIFY2(passes, "the request should have failed");
         QCOMPARE(response.body, QByteArray("typed"));
     } catch (const HttpError &error) {
@@ -562,7 +564,7 @@ void TestHttpClient::the_whole_exchange_has_a_deadline()
     HttpRequest request = request_for(path);
     request.timeout_ms = 3000;
     try {
-        client.fetch(request, nullptr);
+        fetch(client, request);
         QFAIL("the request should have run out of time");
     } catch (const HttpError &error) {
         // Named: the request that was under way when the time was up.
@@ -594,7 +596,7 @@ void TestHttpClient::redirects_never_go_from_https_to_http()
     request.body = "secret=1";
     request.content_type = "application/x-www-form-urlencoded";
     try {
-        client_->fetch(request, nullptr);
+        fetch(*client_, request);
         QFAIL("the redirect should have been refused");
     } catch (const HttpError &error) {
         QCOMPARE(error.description(), QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
@@ -613,7 +615,7 @@ void TestHttpClient::warm_ups_leave_nothing_behind()
     QVERIFY(server_->requests().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(replies(), 0, 20000);
     // The connections they opened still serve requests.
-    QCOMPARE(client_->fetch(request_for(QStringLiteral("/ok")), nullptr).body, QByteArray("ok"));
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body, QByteArray("ok"));
     QTRY_COMPARE(replies(), 0);
 }
 
@@ -658,9 +660,9 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
         return request;
     };
 
-    HttpSession session;
-    client_->fetch(at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), &session);
-    client_->fetch(at(reader, QStringLiteral("/echo")), &session);
+    auto session = std::make_shared<HttpSession>();
+    fetch(*client_, at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), session);
+    fetch(*client_, at(reader, QStringLiteral("/echo")), session);
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].header("Host"), QStringLiteral("%1:%2").arg(reader).arg(server_->port()).toUtf8());

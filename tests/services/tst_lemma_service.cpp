@@ -9,6 +9,7 @@
 #include "test_pki.h"
 
 #include <QTemporaryFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdio>
@@ -52,6 +53,16 @@ QByteArray captured_stdout(const std::function<void()> &run)
 
 }  // namespace
 
+// The lemma search as the lookup runs it: the request, then its reading once it is in.
+LemmaPage search_lemmas(HttpClient &client, const QString &word)
+{
+    const HttpJobPtr job = fetch_lemmas_from_lemma_service(client, word);
+    QSignalSpy done(job.get(), &HttpJob::finished);
+    if (!job->is_finished() && !done.wait(30'000))
+        qFatal("the lemma search did not finish");
+    return lemma_search_result(*job, client.config());
+}
+
 class TestLemmaService : public QObject {
     Q_OBJECT
 private slots:
@@ -70,7 +81,7 @@ void TestLemmaService::sends_the_word_with_our_user_agent_and_no_cookie()
     HttpClient client(config_for(service.base(), service.root()));
 
     LemmaPage page;
-    const QByteArray out = captured_stdout([&] { page = fetch_lemmas_from_lemma_service(client, QStringLiteral("книги")); });
+    const QByteArray out = captured_stdout([&] { page = search_lemmas(client, QStringLiteral("книги")); });
     QCOMPARE(out, QByteArray());
     QCOMPARE(page.lemmas, QStringList{QStringLiteral("книга")});
 
@@ -111,7 +122,7 @@ void TestLemmaService::reads_lemmas_and_recording_from_the_answer()
     service.add_word(QStringLiteral("де небудь"), {QStringLiteral("ДЕ-НЕБУДЬ")});
     HttpClient client(config_for(service.base(), service.root()));
 
-    const LemmaPage page = fetch_lemmas_from_lemma_service(client, word);
+    const LemmaPage page = search_lemmas(client, word);
     QCOMPARE(page.lemmas, lemmas);
     QCOMPARE(page.audio_url.has_value(), !audio_path.isEmpty());
     if (page.audio_url)
@@ -150,7 +161,7 @@ void TestLemmaService::a_failed_search_gives_nothing_and_one_line()
 
     LemmaPage page;
     const QString out = QString::fromUtf8(
-        captured_stdout([&] { page = fetch_lemmas_from_lemma_service(client, QStringLiteral("книга")); }));
+        captured_stdout([&] { page = search_lemmas(client, QStringLiteral("книга")); }));
     if (description_part.isEmpty()) {
         QCOMPARE(out, QString());
         QCOMPARE(page.lemmas, QStringList{QStringLiteral("книга")});
@@ -174,8 +185,8 @@ void TestLemmaService::cookies_of_the_lemma_service_are_never_kept()
         return reply;
     });
     HttpClient client(config_for(server.url(QStringLiteral("/index.php")), server.url(QStringLiteral("/"))));
-    QCOMPARE(fetch_lemmas_from_lemma_service(client, QStringLiteral("книги")).lemmas, QStringList{QStringLiteral("книга")});
-    QCOMPARE(fetch_lemmas_from_lemma_service(client, QStringLiteral("книги")).lemmas, QStringList{QStringLiteral("книга")});
+    QCOMPARE(search_lemmas(client, QStringLiteral("книги")).lemmas, QStringList{QStringLiteral("книга")});
+    QCOMPARE(search_lemmas(client, QStringLiteral("книги")).lemmas, QStringList{QStringLiteral("книга")});
     const QList<LoggedRequest> seen = server.requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].header("Cookie"), QByteArray());

@@ -189,6 +189,12 @@ QUrl FakeDeclensionService::base() const
     return server_.url(QStringLiteral("/dictua/"));
 }
 
+void FakeDeclensionService::forget_sessions()
+{
+    forgotten_sessions_ += int(sessions_.size());
+    sessions_.clear();
+}
+
 std::optional<DeclensionSession> FakeDeclensionService::session(const QByteArray &id) const
 {
     const auto found = sessions_.constFind(id);

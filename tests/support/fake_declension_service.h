@@ -77,13 +77,18 @@ public:
     void set_override(std::function<std::optional<HttpReply>(const LoggedRequest &)> hook);
 
     QUrl base() const;  // https://127.0.0.1:PORT/dictua/
+    // Makes the service look `round_trip_ms` away (see HttpsServer::set_latency_ms).
+    void set_latency_ms(int round_trip_ms) { server_.set_latency_ms(round_trip_ms); }
     HttpsServer &server() { return server_; }
     const HttpsServer &server() const { return server_; }
     QList<LoggedRequest> requests() const { return server_.requests(); }
 
     // Mismatches seen: one human-readable line each ("POST 3: __VIEWSTATE differs", ...).
     QStringList mismatches() const { return mismatches_; }
-    int sessions_opened() const { return int(sessions_.size()); }
+    int sessions_opened() const { return int(sessions_.size()) + forgotten_sessions_; }
+    // The server forgets every session (as after a restart or a session time-out): a post
+    // with an old cookie is then a mismatch.
+    void forget_sessions();
     std::optional<DeclensionSession> session(const QByteArray &id) const;
 
     // The last POST received: its decoded fields in order, and its raw body.
@@ -109,6 +114,7 @@ private:
     QHash<QString, QByteArray> search_results_;
     QHash<QString, QByteArray> choice_results_;  // key: after_search + "\n" + select_value
     QHash<QByteArray, DeclensionSession> sessions_;
+    int forgotten_sessions_ = 0;
     struct Pending {
         int hops = 0;
         HttpReply reply;

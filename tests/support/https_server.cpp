@@ -1,5 +1,6 @@
 #include "https_server.h"
 
+#include "latency_proxy.h"
 #include "test_pki.h"
 
 #include <QHostAddress>
@@ -232,7 +233,14 @@ bool HttpsServer::listen()
 
 quint16 HttpsServer::port() const
 {
-    return server_->serverPort();
+    return latency_ ? latency_->port() : server_->serverPort();
+}
+
+void HttpsServer::set_latency_ms(int round_trip_ms)
+{
+    delete std::exchange(latency_, nullptr);
+    if (round_trip_ms > 0)
+        latency_ = new LatencyProxy(server_->serverPort(), round_trip_ms, this);
 }
 
 QUrl HttpsServer::url(const QString &path_and_query) const

@@ -15,6 +15,10 @@
 #include <utility>
 
 class QSslServer;
+
+namespace velmora::testing {
+class LatencyProxy;
+}
 class QSslSocket;
 
 namespace velmora::testing {
@@ -64,9 +68,14 @@ public:
 
     // Listens on 127.0.0.1 at a random free port. False (with a warning) on failure.
     bool listen();
+    // The port clients connect to (the latency relay's, when one is set).
     quint16 port() const;
     // https://127.0.0.1:PORT + path_and_query ("/dictua/", "/index.php?swrd=a").
     QUrl url(const QString &path_and_query) const;
+
+    // Makes the server look `round_trip_ms` away (see LatencyProxy); 0 removes the delay.
+    // Only connections made after the call, through url()/port(), are delayed.
+    void set_latency_ms(int round_trip_ms);
 
     // New connections present the self-signed rogue certificate instead of the CA-signed one.
     void use_rogue_certificate(bool rogue);
@@ -95,6 +104,7 @@ private:
     void drop(Connection *connection);
 
     QSslServer *server_;
+    LatencyProxy *latency_ = nullptr;
     Handler handler_;
     QList<LoggedRequest> log_;
     QList<Connection *> connections_;

@@ -146,6 +146,7 @@ private slots:
     void lemma_search_data();
     void lemma_search();
     void chunked_and_pipelined_requests_on_one_socket();
+    void latency_delays_connections_and_every_exchange();
     void stalled_dripped_answer_arrives_whole_without_blocking();
     void redirect_chain_after_post_ends_at_the_result_page();
     void charset_declarations_data();
@@ -390,6 +391,36 @@ void TestFakeDictionaries::chunked_and_pipelined_requests_on_one_socket()
     QCOMPARE(log[1].query, QByteArray("x=1"));
     QCOMPARE(log[1].header("connection"), QByteArray("close"));
     QCOMPARE(log[0].connection_id, log[1].connection_id);
+}
+
+void TestFakeDictionaries::latency_delays_connections_and_every_exchange()
+{
+    constexpr int rtt = 150;
+    FakeDeclensionService service;
+    service.set_latency_ms(rtt);
+    QSslSocket socket;
+    auto config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates({TestPki::instance().ca});
+    socket.setSslConfiguration(config);
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), service.base().port());
+    QTRY_VERIFY2_WITH_TIMEOUT(socket.isEncrypted(), qPrintable(socket.errorString()), 10000);
+    // One round trip for the connection, one for the TLS 1.3 handshake.
+    QVERIFY2(clock.elapsed() >= 2 * rtt, qPrintable(QString::number(clock.elapsed())));
+
+    QByteArray received;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] { received += socket.readAll(); });
+    for (int exchange = 0; exchange < 2; ++exchange) {
+        received.clear();
+        clock.restart();
+        socket.write("GET /dictua/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains("</html>"), 10000);
+        // Half a round trip there, half back: at least one round trip per exchange.
+        QVERIFY2(clock.elapsed() >= rtt, qPrintable(QString::number(clock.elapsed())));
+    }
+    QCOMPARE(service.server().connections_accepted(), 1);
+    QCOMPARE(service.requests().size(), 2);
 }
 
 void TestFakeDictionaries::stalled_dripped_answer_arrives_whole_without_blocking()

@@ -124,7 +124,7 @@ void TestTableView::height_follows_row_count()
 
     for (int i = 0; i < rows; ++i)
         view->add_row({QStringLiteral("row %1").arg(i), QStringLiteral("x")});
-    view->_adjust_table_height();
+    view->adjust_table_height();
 
     QCOMPARE(view->requested_lines(), lines);
     QCOMPARE(view->sizeHint().height() - initial_hint,

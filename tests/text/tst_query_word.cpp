@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using velmora::text::_extract_query_word;
+using velmora::text::extract_query_word;
 using namespace Qt::StringLiterals;
 
 class TstQueryWord : public QObject {
@@ -61,7 +61,7 @@ void TstQueryWord::extracts_the_word_to_look_up()
 {
     QFETCH(QString, input);
     QFETCH(QString, query);
-    QCOMPARE(_extract_query_word(input), query);
+    QCOMPARE(extract_query_word(input), query);
 }
 
 QTEST_APPLESS_MAIN(TstQueryWord)

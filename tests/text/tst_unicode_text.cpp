@@ -18,8 +18,8 @@ private slots:
     void word_pattern_data();
     void word_pattern();
     void word_pattern_runs_from_an_offset();
-    void normalize_spaces_data();
-    void normalize_spaces();
+    void normalizes_spaces_data();
+    void normalizes_spaces();
     void strip_accents_data();
     void strip_accents();
     void strip_accents_is_decompose_drop_marks_compose_data();
@@ -137,7 +137,7 @@ void TstUnicodeText::word_pattern_runs_from_an_offset()
     QCOMPARE(text.sliced(find_word_pat(text, 1).start, find_word_pat(text, 1).length), u"ам"_s);
 }
 
-void TstUnicodeText::normalize_spaces_data()
+void TstUnicodeText::normalizes_spaces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalised");
@@ -161,11 +161,11 @@ void TstUnicodeText::normalize_spaces_data()
                                                          << u"\u200Bа\u200B"_s;
 }
 
-void TstUnicodeText::normalize_spaces()
+void TstUnicodeText::normalizes_spaces()
 {
     QFETCH(QString, text);
     QFETCH(QString, normalised);
-    QCOMPARE(_normalize_spaces(text), normalised);
+    QCOMPARE(normalize_spaces(text), normalised);
 }
 
 void TstUnicodeText::strip_accents_data()

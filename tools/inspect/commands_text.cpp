@@ -14,7 +14,7 @@ using Args = QStringList;
 
 const Registrar query_word{{QStringLiteral("query-word"), QStringLiteral("TEXT"), 1,
                             [](const Args &a, const Options &, QTextStream &out) {
-                                out << text::_extract_query_word(a[0]) << '\n';
+                                out << text::extract_query_word(a[0]) << '\n';
                             }}};
 
 const Registrar strip_accents{{QStringLiteral("strip-accents"), QStringLiteral("TEXT"), 1,
@@ -24,7 +24,7 @@ const Registrar strip_accents{{QStringLiteral("strip-accents"), QStringLiteral("
 
 const Registrar normalize_spaces{{QStringLiteral("normalize-spaces"), QStringLiteral("TEXT"), 1,
                                   [](const Args &a, const Options &, QTextStream &out) {
-                                      out << text::_normalize_spaces(a[0]) << '\n';
+                                      out << text::normalize_spaces(a[0]) << '\n';
                                   }}};
 
 const Registrar gloss{{QStringLiteral("gloss"), QStringLiteral("TEXT"), 1,

@@ -1,0 +1,426 @@
+#include "app/lookup_controller.h"
+
+#include "app/messages.h"
+#include "services/page_fetch.h"
+#include "text/query_word.h"
+#include "text/unicode_text.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+
+namespace velmora::app {
+
+namespace {
+
+// Idle connections are closed by servers after a while; warm them up again after this long.
+constexpr qint64 warm_connection_lifetime_ms = 60'000;
+
+qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QString description_of(const std::exception &error) { return QString::fromUtf8(error.what()); }
+
+// A register postback answered by a session the server no longer knows: the form page
+// again, without the table or the register.
+bool looks_like_a_lost_session(const html::Page &page)
+{
+    static const html::ElementQuery register_grid = [] {
+        html::ElementQuery query;
+        query.tags = QStringList{QStringLiteral("table")};
+        query.attrs_equal = {{QStringLiteral("id"), QStringLiteral("ContentPlaceHolder1_dgv")}};
+        return query;
+    }();
+    return services::find_inflection_table(page) == html::no_node
+        || page.find_first(page.document(), register_grid) == html::no_node;
+}
+
+}  // namespace
+
+LookupController::LookupController(const services::ServiceConfig &config, QObject *parent)
+    : QObject(parent),
+      config_(config),
+      client_(config_),
+      declension_(client_, config_.declension_base, config_.declension_timeout_ms)
+{
+}
+
+LookupController::~LookupController() = default;
+
+// ---- commands --------------------------------------------------------------------------------
+
+void LookupController::look_up(const QString &text) { start_lookup(text, true); }
+
+void LookupController::cancel()
+{
+    if (abort_pending()) {
+        set_status(QString());
+        finish();
+    }
+}
+
+bool LookupController::abort_pending()
+{
+    lemma_job_.reset();
+    post_job_.reset();
+    if (stage_ == Stage::Idle)
+        return false;
+    // A form page being fetched for this lookup goes with it; one kept for the lemma picker
+    // (fetched while nothing runs) stays.
+    prepared_.reset();
+    stage_ = Stage::Idle;
+    return true;
+}
+
+void LookupController::back()
+{
+    if (history_pos_ <= 0)
+        return;
+    --history_pos_;
+    emit input_recalled(history_[history_pos_]);
+    start_lookup(history_[history_pos_], false);
+}
+
+void LookupController::forward()
+{
+    if (history_pos_ + 1 >= history_.size())
+        return;
+    ++history_pos_;
+    emit input_recalled(history_[history_pos_]);
+    start_lookup(history_[history_pos_], false);
+}
+
+void LookupController::choose_lemma(const QString &lemma)
+{
+    const QString chosen = lemma;  // the caller's button is about to go
+    abort_pending();
+    emit pickers_cleared();
+    current_dictua_homonyms_.clear();
+    register_.reset();
+    table_for_lemma(chosen);
+}
+
+void LookupController::choose_register_entry(qsizetype idx)
+{
+    if (!register_ || idx < 0 || idx >= register_->result.homonyms.size())
+        return;
+    abort_pending();
+    stage_ = Stage::Choice;
+    choice_idx_ = idx;
+    input_ = register_->input;
+    set_status(messages::fetching_homonym(idx + 1));
+    if (services::find_form(*register_->result.page) == html::no_node) {
+        stage_ = Stage::Idle;
+        emit message(DialogKind::Error, messages::title_error, messages::form_not_found);
+        set_status(QString());
+        finish();
+        return;
+    }
+    set_busy(true);
+    post_register_choice(false);
+}
+
+// ---- the lookup ------------------------------------------------------------------------------
+
+void LookupController::start_lookup(const QString &text, bool record_history)
+{
+    abort_pending();
+    emit pickers_cleared();
+    current_dictua_homonyms_.clear();
+    register_.reset();
+    prepared_.reset();
+
+    const QString raw = text::trim_spaces(text);
+    if (raw.isEmpty()) {
+        emit message(DialogKind::Warning, messages::title_input_error, messages::enter_a_word);
+        finish();
+        return;
+    }
+    if (record_history) {
+        history_.resize(history_pos_ + 1);  // a new lookup drops what lay ahead
+        if (history_.isEmpty() || history_.last() != raw)
+            history_.append(raw);
+        history_pos_ = history_.size() - 1;
+    }
+    input_ = raw;
+    query_ = text::extract_query_word(raw);
+    stage_ = Stage::Lemmas;
+    set_status(messages::searching_lemma(config_.lemma_service_base.host()));
+    current_audio_url_.reset();
+
+    if (const services::LemmaPage *cached = lemma_cache_.find(query_)) {
+        after_lemmas(*cached);
+        return;
+    }
+    set_busy(true);
+    // The form page does not depend on the lemma: ask for it at the same time.
+    prepare_form();
+    lemma_job_ = services::fetch_lemmas_from_lemma_service(client_, query_);
+    connect(lemma_job_.get(), &services::HttpJob::finished, this, &LookupController::on_lemma_search_finished);
+    note_network_activity();
+}
+
+void LookupController::on_lemma_search_finished()
+{
+    const services::HttpJobPtr job = std::move(lemma_job_);
+    services::LemmaPage found;
+    try {
+        found = services::lemma_search_result(*job, config_);
+    } catch (const std::exception &error) {
+        // A page that cannot be read ends the lookup without a dialog.
+        std::fprintf(stderr, "%s\n", error.what());
+        stage_ = Stage::Idle;
+        finish();
+        return;
+    }
+    if (!job->error())
+        lemma_cache_.put(query_, found);
+    after_lemmas(found);
+}
+
+void LookupController::after_lemmas(const services::LemmaPage &found)
+{
+    current_audio_url_ = found.audio_url;
+    if (found.lemmas.size() > 1) {
+        // The lookup ends here; a prepared form page stays for the lemma chosen.
+        stage_ = Stage::Idle;
+        set_status(QString());
+        emit lemma_choices(found.lemmas);
+        finish();
+        return;
+    }
+    table_for_lemma(found.lemmas.isEmpty() ? query_ : found.lemmas.first());
+}
+
+void LookupController::table_for_lemma(const QString &lemma)
+{
+    stage_ = Stage::Table;
+    lemma_ = lemma;
+    set_status(messages::fetching_table(lemma));
+    if (const SearchResult *cached = search_cache_.find(lemma)) {
+        prepared_.reset();  // not needed: let its session go
+        show_search_result(*cached, true);
+        return;
+    }
+    set_busy(true);
+    if (!prepared_usable())
+        prepare_form();
+    post_search_when_ready();
+}
+
+void LookupController::prepare_form()
+{
+    prepared_.emplace();
+    prepared_->session = std::make_shared<services::HttpSession>();
+    prepared_->made_ms = now_ms();
+    prepared_->job = declension_.fetch_form_page(prepared_->session);
+    connect(prepared_->job.get(), &services::HttpJob::finished, this, [this] {
+        const services::HttpJobPtr job = std::move(prepared_->job);
+        if (job->error()) {
+            prepared_->error = job->error()->description();
+        } else {
+            try {
+                prepared_->page = services::parse_response_page(job->response());
+            } catch (const std::exception &error) {
+                prepared_->error = description_of(error);
+            }
+        }
+        if (stage_ == Stage::Table)
+            post_search_when_ready();
+    });
+}
+
+bool LookupController::prepared_usable() const
+{
+    return prepared_ && (prepared_->job || prepared_->page || prepared_->error)
+        && now_ms() - prepared_->made_ms < prepared_form_lifetime_ms;
+}
+
+void LookupController::post_search_when_ready()
+{
+    if (!prepared_ || prepared_->job || post_job_)
+        return;  // the form page is still on its way
+    Prepared prepared = std::move(*prepared_);
+    prepared_.reset();  // a session serves one search only
+    if (prepared.error) {
+        fail(messages::fetch_failed, *prepared.error);
+        return;
+    }
+    try {
+        post_job_ = declension_.post_search(prepared.session, *prepared.page, lemma_);
+    } catch (const std::exception &error) {
+        fail(messages::fetch_failed, description_of(error));
+        return;
+    }
+    note_network_activity();
+    const services::HttpSessionPtr session = prepared.session;
+    connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
+        const services::HttpJobPtr job = std::move(post_job_);
+        html::PagePtr page;
+        try {
+            page = services::parse_response_page(job->result());
+        } catch (const std::exception &error) {
+            fail(messages::fetch_failed, description_of(error));
+            return;
+        }
+        if (services::find_inflection_table(*page) == html::no_node) {
+            stage_ = Stage::Idle;
+            emit message(DialogKind::Information, messages::title_result, messages::no_table_for_lemma(lemma_));
+            set_status(QString());
+            finish();
+            return;
+        }
+        SearchResult result{lemma_, session, page, services::extract_dictua_homonyms(*page, lemma_), 0};
+        search_cache_.put(lemma_, result);
+        show_search_result(result, false);
+    });
+}
+
+void LookupController::show_search_result(const SearchResult &result, bool from_cache)
+{
+    stage_ = Stage::Idle;
+    const SearchResult shown = result;  // the cache entry may move while signals run
+    if (shown.homonyms.size() > 1) {
+        current_dictua_homonyms_ = shown.homonyms;
+        register_ = RegisterContext{shown, input_, from_cache};
+        display(*shown.page);
+        emit register_entries(shown.homonyms, shown.current_idx);
+    } else {
+        current_dictua_homonyms_.clear();
+        register_.reset();
+        display(*shown.page);
+    }
+    set_status(messages::done_lemma(shown.lemma));
+    finish();
+}
+
+// ---- register choices ------------------------------------------------------------------------
+
+void LookupController::post_register_choice(bool retrying)
+{
+    const RegisterContext &context = *register_;
+    const html::Page &page = *context.result.page;
+    post_job_ = declension_.post_register_choice(context.result.session, page, services::find_form(page),
+                                                 context.result.homonyms[choice_idx_].select_value);
+    note_network_activity();
+    connect(post_job_.get(), &services::HttpJob::finished, this,
+            [this, retrying] { on_register_choice_finished(retrying); });
+}
+
+void LookupController::on_register_choice_finished(bool retrying)
+{
+    const services::HttpJobPtr job = std::move(post_job_);
+    const bool may_retry = register_->from_cache && !retrying;
+    html::PagePtr page;
+    try {
+        page = services::parse_response_page(job->result());
+    } catch (const std::exception &error) {
+        if (may_retry)
+            return retry_register_choice();
+        fail(messages::homonym_failed, description_of(error));
+        return;
+    }
+    if (may_retry && looks_like_a_lost_session(*page))
+        return retry_register_choice();
+
+    stage_ = Stage::Idle;
+    register_->result.page = page;
+    register_->result.current_idx = choice_idx_;
+    register_->from_cache = false;
+    search_cache_.put(register_->result.lemma, register_->result);
+    const RegisterContext context = *register_;
+    display(*page);
+    if (context.result.homonyms.size() > 1)
+        emit register_entries(context.result.homonyms, choice_idx_);
+    set_status(messages::done_homonym(choice_idx_ + 1));
+    finish();
+}
+
+// The kept session is gone on the server: search again in a new one, then choose again.
+void LookupController::retry_register_choice()
+{
+    auto session = std::make_shared<services::HttpSession>();
+    post_job_ = declension_.fetch_form_page(session);
+    connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
+        const services::HttpJobPtr form_job = std::move(post_job_);
+        try {
+            const html::PagePtr form_page = services::parse_response_page(form_job->result());
+            post_job_ = declension_.post_search(session, *form_page, register_->result.lemma);
+        } catch (const std::exception &error) {
+            fail(messages::homonym_failed, description_of(error));
+            return;
+        }
+        connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
+            const services::HttpJobPtr search_job = std::move(post_job_);
+            html::PagePtr result;
+            try {
+                result = services::parse_response_page(search_job->result());
+            } catch (const std::exception &error) {
+                fail(messages::homonym_failed, description_of(error));
+                return;
+            }
+            if (services::find_form(*result) == html::no_node) {
+                stage_ = Stage::Idle;
+                emit message(DialogKind::Error, messages::title_error, messages::form_not_found);
+                set_status(QString());
+                finish();
+                return;
+            }
+            register_->result.session = session;
+            register_->result.page = result;
+            post_register_choice(true);
+        });
+    });
+}
+
+// ---- shared steps ----------------------------------------------------------------------------
+
+void LookupController::display(const html::Page &page)
+{
+    const table::BuiltTable built = table::build_declension_table(page, input_);
+    emit audio_url_shown(current_audio_url_);
+    emit table_ready(built);
+}
+
+void LookupController::fail(const QString &prefix, const QString &description)
+{
+    stage_ = Stage::Idle;
+    lemma_job_.reset();
+    post_job_.reset();
+    emit message(DialogKind::Error, messages::title_error, prefix + description);
+    set_status(QString());
+    finish();
+}
+
+void LookupController::finish()
+{
+    set_busy(false);
+    emit idle();
+}
+
+void LookupController::set_busy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    emit busy_changed(busy);
+}
+
+// ---- connections -----------------------------------------------------------------------------
+
+void LookupController::warm_up_connections()
+{
+    note_network_activity();
+    client_.warm_up(config_.lemma_service_base);
+    client_.warm_up(config_.declension_base);
+}
+
+void LookupController::on_input_edited()
+{
+    // The user is about to look something up: make sure the connections are open by then.
+    if (last_network_ms_ < 0 || now_ms() - last_network_ms_ > warm_connection_lifetime_ms)
+        warm_up_connections();
+}
+
+void LookupController::note_network_activity() { last_network_ms_ = now_ms(); }
+
+}  // namespace velmora::app

@@ -1,0 +1,152 @@
+#pragma once
+// The lookup engine: input → query word → lemma(s) → inflection table, and the register
+// choices that follow. It knows no widget: the window sends it commands and shows what its
+// signals say. Requests are asynchronous and cancellable; the form page of the declension
+// service (in a new session) is fetched together with the lemma search, so that a new
+// lemma costs two round trips. Results are kept in memory for the run (two LRU maps) and
+// every lookup of the run can be stepped back and forth.
+
+#include "app/dialogs.h"
+#include "app/lru_cache.h"
+#include "html/page.h"
+#include "services/declension_service.h"
+#include "services/http_client.h"
+#include "services/lemma_service.h"
+#include "services/service_config.h"
+#include "table/declension_table.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace velmora::app {
+
+class LookupController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t cache_capacity = 200;
+    // A form page older than this is not used for a search: the server may have forgotten
+    // its session.
+    static constexpr qint64 prepared_form_lifetime_ms = 10 * 60'000;
+
+    explicit LookupController(const services::ServiceConfig &config, QObject *parent = nullptr);
+    ~LookupController() override;
+
+    // Commands.
+    void look_up(const QString &text);             // "取得" and Return
+    void choose_lemma(const QString &lemma);       // a lemma picker button
+    void choose_register_entry(qsizetype idx);     // a register picker button
+    void cancel();                                 // Escape
+    void back();                                   // Alt+Left, mouse back
+    void forward();                                // Alt+Right, mouse forward
+
+    // Opens the TLS connections to both services ahead of the first request; again when the
+    // user starts typing after the connections may have gone idle.
+    void warm_up_connections();
+    void on_input_edited();
+
+    bool busy() const { return busy_; }
+    const std::optional<QUrl> &current_audio_url() const { return current_audio_url_; }
+    const QList<services::HomonymEntry> &current_dictua_homonyms() const { return current_dictua_homonyms_; }
+    const QStringList &history() const { return history_; }
+    qsizetype history_position() const { return history_pos_; }
+    services::HttpClient &http() { return client_; }
+    const services::ServiceConfig &config() const { return config_; }
+
+signals:
+    void status_changed(const QString &text);
+    // Hide and empty both picker panels.
+    void pickers_cleared();
+    // The display of a table: first the audio URL as it now stands (for the pronunciation
+    // button), then the rows or the notice that replace the view's content.
+    void audio_url_shown(const std::optional<QUrl> &url);
+    void table_ready(const table::BuiltTable &table);
+    // The lemma picker (the view is emptied) and the register picker.
+    void lemma_choices(const QStringList &lemmas);
+    void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx);
+    // A modal message: warnings, "no table" notices and failures.
+    void message(DialogKind kind, const QString &title, const QString &text);
+    // History: the input of the lookup being shown again.
+    void input_recalled(const QString &text);
+    void busy_changed(bool busy);
+    // A command has done all it will do (shown its result, its failure, or been cancelled).
+    void idle();
+
+private:
+    // A form page in a new session, fetched ahead of the search that will use it.
+    struct Prepared {
+        services::HttpSessionPtr session;
+        services::HttpJobPtr job;                 // while on its way
+        html::PagePtr page;                       // when in
+        std::optional<QString> error;             // when it failed
+        qint64 made_ms = 0;
+    };
+    // A search result, kept by lemma: the page last shown in its session, so that a
+    // register choice can go on from it.
+    struct SearchResult {
+        QString lemma;
+        services::HttpSessionPtr session;
+        html::PagePtr page;
+        QList<services::HomonymEntry> homonyms;
+        qsizetype current_idx = 0;
+    };
+    struct RegisterContext {
+        SearchResult result;
+        QString input;
+        bool from_cache = false;  // its session may be unknown to the server by now
+    };
+    enum class Stage { Idle, Lemmas, Table, Choice };
+
+    // Drops the command in progress without a word; true if there was one.
+    bool abort_pending();
+    void start_lookup(const QString &text, bool record_history);
+    void prepare_form();
+    bool prepared_usable() const;
+    void on_lemma_search_finished();
+    void after_lemmas(const services::LemmaPage &found);
+    void table_for_lemma(const QString &lemma);
+    void post_search_when_ready();
+    void on_search_finished();
+    void show_search_result(const SearchResult &result, bool from_cache);
+    void post_register_choice(bool retrying);
+    void on_register_choice_finished(bool retrying);
+    void retry_register_choice();
+    void display(const html::Page &page);
+    void fail(const QString &prefix, const QString &description);
+    void finish();
+    void set_busy(bool busy);
+    void set_status(const QString &text) { emit status_changed(text); }
+    void note_network_activity();
+
+    services::ServiceConfig config_;
+    services::HttpClient client_;
+    services::DeclensionService declension_;
+
+    // The command in progress.
+    Stage stage_ = Stage::Idle;
+    bool busy_ = false;
+    QString input_;   // original_input: the trimmed entry text, for highlighting
+    QString query_;
+    QString lemma_;
+    services::HttpJobPtr lemma_job_;
+    services::HttpJobPtr post_job_;
+    std::optional<Prepared> prepared_;  // a form page in a new session, for the next search
+
+    std::optional<QUrl> current_audio_url_;
+    QList<services::HomonymEntry> current_dictua_homonyms_;
+    std::optional<RegisterContext> register_;  // what the register picker's buttons act on
+    qsizetype choice_idx_ = 0;
+
+    LruCache<QString, services::LemmaPage> lemma_cache_{cache_capacity};  // by query word
+    LruCache<QString, SearchResult> search_cache_{cache_capacity};         // by lemma
+
+    QStringList history_;
+    qsizetype history_pos_ = -1;
+    qint64 last_network_ms_ = -1;
+};
+
+}  // namespace velmora::app
