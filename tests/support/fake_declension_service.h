@@ -77,6 +77,10 @@ public:
     void set_override(std::function<std::optional<HttpReply>(const LoggedRequest &)> hook);
 
     QUrl base() const;  // https://127.0.0.1:PORT/dictua/
+    // The answer to one request, as this service's own server gives it; lets one server
+    // play several services.
+    HttpReply answer(const LoggedRequest &request) { return handle(request); }
+
     HttpsServer &server() { return server_; }
     const HttpsServer &server() const { return server_; }
     QList<LoggedRequest> requests() const { return server_.requests(); }
@@ -126,6 +130,7 @@ private:
     CharsetDeclaration charset_where_ = CharsetDeclaration::Header;
     std::function<std::optional<HttpReply>(const LoggedRequest &)> override_;
     quint64 counter_ = 0;
+    int posts_handled_ = 0;
     QByteArray cookie_to_set_;  // the id of a session opened while handling this request
 };
 

@@ -43,6 +43,10 @@ public:
 
     QUrl base() const;  // https://127.0.0.1:PORT/index.php
     QUrl root() const;  // https://127.0.0.1:PORT/
+    // The answer to one request, as this service's own server gives it; lets one server
+    // play several services.
+    HttpReply answer(const LoggedRequest &request) { return handle(request); }
+
     HttpsServer &server() { return server_; }
     const HttpsServer &server() const { return server_; }
     QList<LoggedRequest> requests() const { return server_.requests(); }
