@@ -10,6 +10,7 @@
 # removed at the end.
 #
 # Usage: with_fake_dictionaries.sh FAKE_DICTIONARIES_EXECUTABLE COMMAND [ARGUMENTS...]
+#        with_fake_dictionaries.sh --check   (prints why the namespace cannot be made, and fails)
 #
 # The command finds in $VELMORA_FAKE_WORLD:
 #   fake.log                  the fake's log ("handshake SNI", "request HOST METHOD TARGET")
@@ -85,17 +86,37 @@ if [[ "${1:-}" == --inside ]]; then
 fi
 
 # ---- outside: check, make the certificates, enter the namespaces ---------------------------
+
+# Prints why the namespaces cannot be made here, and succeeds; fails when they can.
+namespace_problem() {
+  local error
+  if ((EUID != 0)); then
+    echo "making a network namespace needs root"
+  elif ! command -v unshare >/dev/null; then
+    echo "unshare (util-linux) is not installed"
+  elif ! command -v ip >/dev/null; then
+    echo "ip (iproute2) is not installed"
+  elif ! command -v openssl >/dev/null; then
+    echo "openssl is not installed"
+  elif ! error=$(unshare --net --mount true 2>&1); then
+    echo "unshare --net --mount was refused: $error"
+  else
+    return 1
+  fi
+}
+
+if [[ "${1:-}" == --check ]]; then
+  ! namespace_problem
+  exit
+fi
+
 (($# >= 2)) || die "usage: with_fake_dictionaries.sh FAKE_DICTIONARIES_EXECUTABLE COMMAND [ARGUMENTS...]"
 fake=$1
 shift
 [[ -x "$fake" ]] || die "$fake is not an executable (build velmora-fake-dictionaries)"
 
-((EUID == 0)) || cannot "making a network namespace needs root"
-command -v unshare >/dev/null || cannot "unshare (util-linux) is not installed"
-command -v ip >/dev/null || cannot "ip (iproute2) is not installed"
-command -v openssl >/dev/null || cannot "openssl is not installed"
-if ! error=$(unshare --net --mount true 2>&1); then
-  cannot "unshare --net --mount refused: $error"
+if problem=$(namespace_problem); then
+  cannot "$problem"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-fake-world.XXXXXX") || die "cannot make a temporary folder"
