@@ -14,6 +14,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStringDecoder>
@@ -348,7 +349,8 @@ void TestFakeDictionaries::handshake_records_the_server_name()
     config.setCaCertificates({TestPki::instance().ca});
     socket.setSslConfiguration(config);
     socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port(), peer_name);
-    QVERIFY2(socket.waitForEncrypted(10000), qPrintable(socket.errorString()));
+    QSignalSpy encrypted(&socket, &QSslSocket::encrypted);
+    QVERIFY2(encrypted.wait(10000), qPrintable(socket.errorString()));  // the server runs on this thread
     socket.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
     QTRY_COMPARE(server.requests().size(), 1);
     QCOMPARE(server.handshake_server_names(), QStringList{recorded});
@@ -361,7 +363,12 @@ void TestFakeDictionaries::server_name_is_read_from_whole_client_hellos_only()
     // A ClientHello record as a TLS client sends it, with a server_name extension for
     // "slovnyk.ua" after another extension.
     const QByteArray name = "slovnyk.ua";
-    const auto u16 = [](int n) { return QByteArray{char(n >> 8), char(n & 0xff)}; };
+    const auto u16 = [](int n) {
+        QByteArray bytes(2, '\0');
+        bytes[0] = char(n >> 8);
+        bytes[1] = char(n & 0xff);
+        return bytes;
+    };
     const QByteArray sni_list = QByteArray(1, '\0') + u16(int(name.size())) + name;
     const QByteArray extensions = u16(0x000b) + u16(2) + QByteArray("\x01\x00", 2)  // ec_point_formats
                                   + u16(0x0000) + u16(int(sni_list.size()) + 2) + u16(int(sni_list.size())) + sni_list;
