@@ -1,73 +1,245 @@
 #include "services/http_client.h"
 
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
-#include <algorithm>
+#include <chrono>
+#include <functional>
 
 namespace velmora::services {
 
 // ---- cookies -------------------------------------------------------------------------------
 
-// A cookie's domain as normalised by QNetworkCookie: "host" for a host-only cookie,
-// ".example.org" for one that also covers the subdomains.
-static bool domain_matches(const QString &domain, const QString &host)
-{
-    if (domain.startsWith(u'.'))
-        return host.compare(QStringView(domain).mid(1), Qt::CaseInsensitive) == 0
-            || host.endsWith(domain, Qt::CaseInsensitive);
-    return host.compare(domain, Qt::CaseInsensitive) == 0;
-}
-
-static bool path_matches(const QString &cookie_path, const QUrl &url)
-{
-    QString path = url.path();
-    if (path.isEmpty())
-        path = QStringLiteral("/");
-    if (!path.startsWith(cookie_path))
-        return false;
-    return path.size() == cookie_path.size() || cookie_path.endsWith(u'/')
-        || path.at(cookie_path.size()) == u'/';
-}
-
-static bool expired(const QNetworkCookie &cookie, const QDateTime &now)
-{
-    return !cookie.isSessionCookie() && cookie.expirationDate() <= now;
-}
-
 QList<QNetworkCookie> HttpSession::cookies_for(const QUrl &url) const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const bool https = url.scheme() == u"https";
-    QList<QNetworkCookie> result;
-    for (const QNetworkCookie &cookie : cookies_) {
-        if (expired(cookie, now) || (cookie.isSecure() && !https)
-            || !domain_matches(cookie.domain(), url.host()) || !path_matches(cookie.path(), url))
-            continue;
-        result.append(cookie);
-    }
-    // More specific paths first, as browsers send them.
-    std::stable_sort(result.begin(), result.end(), [](const QNetworkCookie &a, const QNetworkCookie &b) {
-        return a.path().size() > b.path().size();
-    });
-    return result;
+    return jar_.cookiesForUrl(url);
 }
 
 void HttpSession::store(const QList<QNetworkCookie> &cookies, const QUrl &from)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (QNetworkCookie cookie : cookies) {
-        cookie.normalize(from);  // host-only domain and default path when the server gave none
-        if (!domain_matches(cookie.domain(), from.host()))
-            continue;  // a server may not set cookies for another site
-        cookies_.removeIf([&](const QNetworkCookie &kept) { return kept.hasSameIdentifier(cookie); });
-        if (!expired(cookie, now))  // an expiry in the past deletes the cookie
-            cookies_.append(cookie);
-    }
+    // The jar refuses cookies for another site or for a public suffix, and a cookie whose
+    // expiry has passed deletes the one it names.
+    jar_.setCookiesFromUrl(cookies, from);
 }
+
+void HttpSession::apply_cookies(QNetworkRequest &request, const QUrl &url) const
+{
+    const QList<QNetworkCookie> cookies = cookies_for(url);
+    if (!cookies.isEmpty())
+        request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
+}
+
+void HttpSession::keep_cookies(const QNetworkReply &reply, const QUrl &url)
+{
+    store(reply.header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>(), url);
+}
+
+// ---- the steps of a request ----------------------------------------------------------------
+
+static bool is_web_scheme(const QUrl &url)
+{
+    return url.scheme() == u"http" || url.scheme() == u"https";
+}
+
+static QString seconds_text(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 6) + QStringLiteral(" s");
+}
+
+static QString size_text(qint64 bytes)
+{
+    constexpr qint64 mib = 1024 * 1024;
+    if (bytes >= mib && bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QUrl redirect_target(const QUrl &from, const QByteArray &location)
+{
+    const QUrl target = from.resolved(QUrl::fromEncoded(location));
+    if (!target.isValid() || !is_web_scheme(target) || target.host().isEmpty())
+        throw HttpError(QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
+                            .arg(QString::fromUtf8(location), from.toDisplayString()));
+    if (from.scheme() == u"https" && target.scheme() != u"https")
+        throw HttpError(QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
+                            .arg(target.toDisplayString(), from.toDisplayString()));
+    return target;
+}
+
+// "Audio/MPEG; charset=x" -> "audio/mpeg"
+static QByteArray media_type(const QByteArray &content_type)
+{
+    const qsizetype semicolon = content_type.indexOf(';');
+    return (semicolon < 0 ? content_type : content_type.left(semicolon)).trimmed().toLower();
+}
+
+static bool type_matches(const QByteArray &type, const QByteArray &pattern)
+{
+    if (pattern.endsWith("/*"))
+        return type.startsWith(pattern.chopped(1)) && type.size() > pattern.size() - 1;
+    return type == pattern;
+}
+
+void check_content_type(const HttpRequest &request, const QByteArray &content_type, const QUrl &url)
+{
+    if (request.accepted_types.isEmpty())
+        return;
+    const QByteArray type = media_type(content_type);
+    for (const QByteArray &pattern : request.accepted_types)
+        if (type_matches(type, pattern.toLower()))
+            return;
+    throw HttpError(QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
+                        .arg(QString::fromLatin1(content_type),
+                             QString::fromLatin1(request.accepted_types.join(" or ")),
+                             url.toDisplayString()));
+}
+
+void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
+{
+    if (received > request.max_body_bytes)
+        throw HttpError(QStringLiteral("the answer is larger than %1 (%2)")
+                            .arg(size_text(request.max_body_bytes), url.toDisplayString()));
+}
+
+HttpError timeout_error(int timeout_ms, const QUrl &url)
+{
+    return HttpError(QStringLiteral("timed out: nothing received for %1 (%2)")
+                         .arg(seconds_text(timeout_ms), url.toDisplayString()));
+}
+
+HttpError deadline_error(int deadline_ms, const QUrl &url)
+{
+    return HttpError(QStringLiteral("timed out: no complete answer within %1 (%2)")
+                         .arg(seconds_text(deadline_ms), url.toDisplayString()));
+}
+
+std::optional<HttpError> status_error(int status, const QString &reason, const QUrl &url)
+{
+    if (status < 400 || status > 599)
+        return std::nullopt;
+    return HttpError(QStringLiteral("HTTP %1%2 (%3)")
+                         .arg(status)
+                         .arg(reason.isEmpty() ? QString() : u' ' + reason)
+                         .arg(url.toDisplayString()));
+}
+
+static bool is_redirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// One request and its answer: takes the body in as it arrives, never more than the request
+// allows, and stops at the first failure of its own (too large, wrong type, past the
+// deadline) by aborting the reply. `done` is called once, when the reply has finished.
+class Exchange {
+public:
+    Exchange(QNetworkReply *reply, const HttpRequest &request, const QUrl &url, int deadline_ms,
+             QDeadlineTimer deadline, std::function<void()> done)
+        : reply_(reply), request_(request), url_(url), done_(std::move(done))
+    {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { step(&Exchange::check_head); });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { step(&Exchange::take_data); });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this] { done_(); });
+        deadline_timer_.setSingleShot(true);
+        QObject::connect(&deadline_timer_, &QTimer::timeout, reply, [this, deadline_ms] {
+            fail(deadline_error(deadline_ms, url_));
+        });
+        deadline_timer_.start(std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    ~Exchange()
+    {
+        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);  // our handlers only
+        if (!reply_->isFinished())
+            reply_->abort();
+    }
+    Exchange(const Exchange &) = delete;
+    Exchange &operator=(const Exchange &) = delete;
+
+    QNetworkReply &reply() const { return *reply_; }
+    int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+    // After `done`: the failure of our own, if any, else the rest of the body is taken in.
+    void finish()
+    {
+        deadline_timer_.stop();
+        if (!failure_) {
+            step(&Exchange::check_head);
+            step(&Exchange::take_data);
+        }
+        if (failure_)
+            throw *failure_;
+    }
+    QByteArray take_body() { return std::move(body_); }
+
+private:
+    void step(void (Exchange::*check)())
+    {
+        if (failure_)
+            return;
+        try {
+            (this->*check)();
+        } catch (const HttpError &error) {
+            fail(error);
+        }
+    }
+
+    void fail(const HttpError &error)
+    {
+        if (failure_)
+            return;
+        failure_ = error;
+        reply_->abort();  // finishes the reply, so `done` follows
+    }
+
+    // The answer's type counts only for the answer itself, not for redirects or error pages.
+    void check_head()
+    {
+        const int code = status();
+        if (code >= 200 && code <= 299)
+            check_content_type(request_, reply_->rawHeader("Content-Type"), url_);
+    }
+
+    // Qt hands over the body decompressed, so this counts what the program would hold. Only
+    // the final answer's body is kept; an error page's is dropped unread, its status decides.
+    void take_data()
+    {
+        if (!reply_->isOpen())
+            return;
+        const int code = status();
+        if (code >= 400 && code <= 599) {
+            reply_->skip(reply_->bytesAvailable());
+            return;
+        }
+        received_ += reply_->bytesAvailable();
+        check_body_size(request_, received_, url_);
+        if (is_redirect(code))
+            reply_->skip(reply_->bytesAvailable());
+        else
+            body_ += reply_->readAll();
+    }
+
+    ReplyPtr reply_;
+    const HttpRequest &request_;
+    QUrl url_;
+    std::function<void()> done_;
+    QTimer deadline_timer_;
+    QByteArray body_;
+    qint64 received_ = 0;
+    std::optional<HttpError> failure_;
+};
+
+}  // namespace
 
 // ---- requests ------------------------------------------------------------------------------
 
@@ -78,6 +250,8 @@ HttpClient::HttpClient(const ServiceConfig &config, QObject *parent)
 {
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
+
+HttpClient::~HttpClient() = default;
 
 // The system's root certificates, read once per process: Qt parses the whole store on each
 // call (about 300 certificates), which costs a tenth of a second or more.
@@ -106,27 +280,25 @@ const QSslConfiguration &HttpClient::ssl_configuration() const
     return *ssl_config_;
 }
 
-HttpClient::~HttpClient() = default;
-
-static bool is_web_scheme(const QUrl &url)
+QNetworkRequest HttpClient::network_request(const HttpRequest &request, const QUrl &url) const
 {
-    return url.scheme() == u"http" || url.scheme() == u"https";
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setSslConfiguration(ssl_configuration());
+    req.setTransferTimeout(request.timeout_ms);
+    for (const auto &[name, value] : request.headers)
+        req.setRawHeader(name, value);
+    return req;
 }
-
-static QString seconds_text(int ms)
-{
-    return QString::number(ms / 1000.0, 'g', 6) + QStringLiteral(" s");
-}
-
-namespace {
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-}  // namespace
 
 HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
 {
+    const int deadline_ms = config_.request_deadline_ms;
+    const QDeadlineTimer deadline(deadline_ms);
     QUrl url = request.url;
     QByteArray method = request.method;
     QByteArray body = request.body;
@@ -135,76 +307,47 @@ HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
     for (int redirects = 0;; ++redirects) {
         if (!is_web_scheme(url) || url.host().isEmpty())
             throw HttpError(QStringLiteral("unsupported URL: %1").arg(url.toDisplayString()));
+        if (deadline.hasExpired())
+            throw deadline_error(deadline_ms, url);
 
-        QNetworkRequest req(url);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        req.setSslConfiguration(ssl_configuration());
-        req.setTransferTimeout(request.timeout_ms);
-        for (const auto &[name, value] : request.headers)
-            req.setRawHeader(name, value);
-        if (session) {
-            QByteArray cookie_header;
-            for (const QNetworkCookie &cookie : session->cookies_for(url)) {
-                if (!cookie_header.isEmpty())
-                    cookie_header += "; ";
-                cookie_header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-            }
-            if (!cookie_header.isEmpty())
-                req.setRawHeader("Cookie", cookie_header);
-        }
-
-        ReplyPtr reply;
+        QNetworkRequest req = network_request(request, url);
+        if (session)
+            session->apply_cookies(req, url);
+        QNetworkReply *sent = nullptr;
         if (method == "POST") {
             if (!content_type.isEmpty())
                 req.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
-            reply.reset(manager_->post(req, body));
+            sent = manager_->post(req, body);
         } else {
-            reply.reset(manager_->get(req));
+            sent = manager_->get(req);
         }
-        if (!reply->isFinished()) {
-            QEventLoop loop;
-            connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+        QEventLoop loop;
+        Exchange exchange(sent, request, url, deadline_ms, deadline, [&loop] { loop.quit(); });
+        if (!sent->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
 
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (session && status > 0) {
-            // Cookies count from every answer, redirects and error pages included.
-            session->store(reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>(),
-                           url);
-        }
+        const QNetworkReply &reply = exchange.reply();
+        const int status = exchange.status();
+        if (session && status > 0)
+            session->keep_cookies(reply, url);  // from every answer, redirects and error pages included
 
-        if (status >= 400 && status <= 599) {
-            const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            throw HttpError(QStringLiteral("HTTP %1%2 (%3)")
-                                .arg(status)
-                                .arg(reason.isEmpty() ? QString() : u' ' + reason)
-                                .arg(url.toDisplayString()));
-        }
-        const QNetworkReply::NetworkError error = reply->error();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-            // Nothing but the transfer time-out cancels a request of ours.
-            throw HttpError(QStringLiteral("timed out: nothing received for %1 (%2)")
-                                .arg(seconds_text(request.timeout_ms), url.toDisplayString()));
-        }
+        if (auto error = status_error(status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), url))
+            throw *error;
+        exchange.finish();  // our own failures: size, type, deadline
+        const QNetworkReply::NetworkError error = reply.error();
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw timeout_error(request.timeout_ms, url);  // nothing else cancels a request of ours
         if (error != QNetworkReply::NoError)
-            throw HttpError(QStringLiteral("%1 (%2)").arg(reply->errorString(), url.toDisplayString()));
+            throw HttpError(QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
 
-        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        const QByteArray location = reply->rawHeader("Location");
-        if (redirect && !location.isEmpty()) {
+        const QByteArray location = reply.rawHeader("Location");
+        if (is_redirect(status) && !location.isEmpty()) {
             if (redirects >= request.max_redirects)
                 throw HttpError(QStringLiteral("too many redirects (more than %1) from %2")
                                     .arg(request.max_redirects)
                                     .arg(request.url.toDisplayString()));
-            const QUrl target = url.resolved(QUrl::fromEncoded(location));
-            if (!target.isValid() || !is_web_scheme(target))
-                throw HttpError(QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
-                                    .arg(QString::fromUtf8(location), url.toDisplayString()));
+            const QUrl target = redirect_target(url, location);
             if (method == "POST" && (status == 301 || status == 302 || status == 303)) {
                 method = "GET";
                 body.clear();
@@ -217,18 +360,29 @@ HttpResponse HttpClient::fetch(const HttpRequest &request, HttpSession *session)
         HttpResponse response;
         response.final_url = url;
         response.status = status;
-        response.content_type = reply->rawHeader("Content-Type");
-        response.body = reply->readAll();
+        response.content_type = reply.rawHeader("Content-Type");
+        response.body = exchange.take_body();
         return response;
     }
 }
 
 void HttpClient::warm_up(const QUrl &url)
 {
+    // Qt opens the connection through a reply of its own that it never deletes: take it
+    // and delete it once the connection is open or has failed.
+    const QList<QNetworkReply *> before = manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     if (url.scheme() == u"https")
         manager_->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)), ssl_configuration());
     else if (url.scheme() == u"http")
         manager_->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        if (before.contains(reply))
+            continue;
+        if (reply->isFinished())
+            reply->deleteLater();
+        else
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
 }
 
 }  // namespace velmora::services

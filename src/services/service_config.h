@@ -15,6 +15,7 @@ struct ServiceConfig {
     int lemma_timeout_ms = 12000;
     int declension_timeout_ms = 15000;
     int audio_timeout_ms = 10000;
+    int request_deadline_ms = 30000;  // the whole of one request, redirects included
     QList<QSslCertificate> extra_ca;  // trusted in addition to the system's CAs
 
     static ServiceConfig production();

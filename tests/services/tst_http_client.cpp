@@ -7,6 +7,8 @@
 #include "test_pki.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
@@ -54,6 +56,18 @@ private slots:
     void sequential_requests_share_one_connection();
     void a_warmed_up_connection_serves_the_first_request();
 
+    // Hostile servers.
+    void bodies_over_the_limit_fail_data();
+    void bodies_over_the_limit_fail();
+    void a_huge_body_is_refused_without_reading_it();
+    void only_accepted_content_types_pass_data();
+    void only_accepted_content_types_pass();
+    void the_whole_exchange_has_a_deadline_data();
+    void the_whole_exchange_has_a_deadline();
+    void redirects_never_go_from_https_to_http_data();
+    void redirects_never_go_from_https_to_http();
+    void warm_ups_leave_nothing_behind();
+
 private:
     HttpRequest request_for(const QString &path_and_query) const;
     HttpReply handle(const LoggedRequest &request);
@@ -98,6 +112,10 @@ HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
 //   /echo                    200; the body is "<method> <body>"
 //   /login?sid=X             sets the cookie sid=X
 //   /login-redirect?sid=X    sets sid=X on a 302 to /echo
+//   /big?bytes=N[&type=T]    200 with a body of N bytes ('x'), Content-Type T (text/html)
+//   /deflated?bytes=N        200 with N bytes of zeros sent deflate-compressed (a few KB)
+//   /typed?type=T            200 "typed" with Content-Type T ("-": no Content-Type at all)
+//   /stall-redirect?ms=N&n=K K redirects, each after N ms of silence, then "end"
 HttpReply TestHttpClient::handle(const LoggedRequest &request)
 {
     const QString path = QString::fromUtf8(request.path);
@@ -144,6 +162,34 @@ HttpReply TestHttpClient::handle(const LoggedRequest &request)
     if (path == u"/login-redirect") {
         HttpReply reply = HttpReply::redirect("/echo");
         reply.headers.append({"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
+        return reply;
+    }
+    if (path == u"/big") {
+        const QString type = query_value(request, QStringLiteral("type"));
+        HttpReply reply = HttpReply::html({}, 200, type.isEmpty() ? "text/html" : type.toUtf8());
+        reply.filler_bytes = query_value(request, QStringLiteral("bytes")).toLongLong();
+        return reply;
+    }
+    if (path == u"/deflated") {
+        // qCompress gives a zlib stream after a four-byte length: what HTTP calls deflate.
+        const QByteArray zeros(query_value(request, QStringLiteral("bytes")).toLongLong(), '\0');
+        HttpReply reply = HttpReply::html(qCompress(zeros, 9).mid(4));
+        reply.headers.emplaceBack("Content-Encoding", "deflate");
+        return reply;
+    }
+    if (path == u"/typed") {
+        const QString type = query_value(request, QStringLiteral("type"));
+        HttpReply reply = HttpReply::html("typed", 200, type.toUtf8());
+        if (type == u"-")
+            reply.headers.clear();
+        return reply;
+    }
+    if (path == u"/stall-redirect") {
+        const int ms = query_value(request, QStringLiteral("ms")).toInt();
+        const int n = query_value(request, QStringLiteral("n")).toInt();
+        HttpReply reply = n == 0 ? HttpReply::html("end")
+                                 : HttpReply::redirect(QStringLiteral("/stall-redirect?ms=%1&n=%2").arg(ms).arg(n - 1).toUtf8());
+        reply.stall_ms = ms;
         return reply;
     }
     return HttpReply::plain(404, "no such page");
@@ -397,6 +443,169 @@ void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
     client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
     client_->fetch(request_for(QStringLiteral("/ok")), nullptr);
     QCOMPARE(server_->connections_accepted(), 1);
+}
+
+void TestHttpClient::bodies_over_the_limit_fail_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("limit");   // 0: the default, a page's
+    QTest::addColumn<QString>("failure");  // "" when the request succeeds
+
+    constexpr qint64 mib = 1024 * 1024;
+    QTest::newRow("a page of exactly 8 MiB passes") << QStringLiteral("/big?bytes=%1").arg(8 * mib) << qint64(0) << QString();
+    QTest::newRow("a page one byte over 8 MiB fails")
+        << QStringLiteral("/big?bytes=%1").arg(8 * mib + 1) << qint64(0) << QStringLiteral("the answer is larger than 8 MiB");
+    QTest::newRow("a compressed page counts at its decompressed size")
+        << QStringLiteral("/deflated?bytes=%1").arg(9 * mib) << qint64(0) << QStringLiteral("the answer is larger than 8 MiB");
+    QTest::newRow("a compressed page within the limit passes")
+        << QStringLiteral("/deflated?bytes=%1").arg(7 * mib) << qint64(0) << QString();
+    QTest::newRow("a recording's own limit of 16 MiB lets 12 MiB pass")
+        << QStringLiteral("/big?bytes=%1").arg(12 * mib) << MAX_RECORDING_BYTES << QString();
+    QTest::newRow("a recording one byte over 16 MiB fails")
+        << QStringLiteral("/big?bytes=%1").arg(16 * mib + 1) << MAX_RECORDING_BYTES << QStringLiteral("the answer is larger than 16 MiB");
+    QTest::newRow("an error page over the limit fails by its status")
+        << QStringLiteral("/status?code=500") << qint64(4) << QStringLiteral("HTTP 500");
+}
+
+void TestHttpClient::bodies_over_the_limit_fail()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, limit);
+    QFETCH(QString, failure);
+    HttpRequest request = request_for(path);
+    if (limit > 0)
+        request.max_body_bytes = limit;
+    try {
+        const HttpResponse response = client_->fetch(request, nullptr);
+        QVERIFY2(failure.isEmpty(), "the request should have failed");
+        const qint64 expected = QUrlQuery(request.url).queryItemValue(QStringLiteral("bytes")).toLongLong();
+        QCOMPARE(response.body.size(), expected);
+    } catch (const HttpError &error) {
+        QVERIFY2(!failure.isEmpty(), qPrintable(error.description()));
+        QVERIFY2(error.description().startsWith(failure), qPrintable(error.description()));
+        QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())), qPrintable(error.description()));
+    }
+}
+
+void TestHttpClient::a_huge_body_is_refused_without_reading_it()
+{
+    // 1 GiB announced: the client stops reading once it is past its limit.
+    const HttpRequest request = request_for(QStringLiteral("/big?bytes=%1").arg(qint64(1) << 30));
+    try {
+        client_->fetch(request, nullptr);
+        QFAIL("the request should have failed");
+    } catch (const HttpError &error) {
+        QVERIFY2(error.description().startsWith(QStringLiteral("the answer is larger than 8 MiB")), qPrintable(error.description()));
+    }
+    QVERIFY2(server_->filler_bytes_sent() < 64 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
+}
+
+void TestHttpClient::only_accepted_content_types_pass_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("passes");
+
+    const QString typed = QStringLiteral("/typed?type=");
+    QTest::newRow("audio/mpeg passes") << typed + "audio/mpeg" << true;
+    QTest::newRow("any audio type passes, in any case, with parameters") << typed + "Audio/OGG%3B%20codecs%3Dvorbis" << true;
+    QTest::newRow("application/octet-stream passes") << typed + "application/octet-stream" << true;
+    QTest::newRow("text/html fails") << typed + "text/html%3B%20charset%3Dutf-8" << false;
+    QTest::newRow("a type without subtype fails") << typed + "audio" << false;
+    QTest::newRow("a type that only begins like audio fails") << typed + "audiox/mpeg" << false;
+    QTest::newRow("no Content-Type fails") << typed + "-" << false;
+    QTest::newRow("a redirect's own type does not count")
+        << QStringLiteral("/redirect?status=302&to=") + QUrl::toPercentEncoding(typed + "audio/mpeg") << true;
+}
+
+void TestHttpClient::only_accepted_content_types_pass()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, passes);
+    HttpRequest request = request_for(path);
+    request.accepted_types = {"audio/*", "application/octet-stream"};
+    try {
+        const HttpResponse response = client_->fetch(request, nullptr);
+        QVERIFY2(passes, "the request should have failed");
+        QCOMPARE(response.body, QByteArray("typed"));
+    } catch (const HttpError &error) {
+        QVERIFY2(!passes, qPrintable(error.description()));
+        QVERIFY2(error.description().startsWith(QStringLiteral("unexpected content type \"")), qPrintable(error.description()));
+        QVERIFY2(error.description().contains(QStringLiteral("expected audio/* or application/octet-stream")),
+                 qPrintable(error.description()));
+    }
+}
+
+void TestHttpClient::the_whole_exchange_has_a_deadline_data()
+{
+    // Each wait is shorter than the 500 ms time-out, but the whole takes more than 1.2 s.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("where");  // the path of the request that runs out of time
+    QTest::newRow("an answer dripping one byte every 100 ms") << QStringLiteral("/drip?ms=100") << QStringLiteral("/drip?ms=100");
+    QTest::newRow("redirects, each 350 ms late")
+        << QStringLiteral("/stall-redirect?ms=350&n=6") << QStringLiteral("/stall-redirect?ms=350&n=3");
+}
+
+void TestHttpClient::the_whole_exchange_has_a_deadline()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, where);
+    ServiceConfig config = client_->config();
+    config.request_deadline_ms = 1200;
+    HttpClient client(config);
+    HttpRequest request = request_for(path);
+    request.timeout_ms = 500;
+    try {
+        client.fetch(request, nullptr);
+        QFAIL("the request should have run out of time");
+    } catch (const HttpError &error) {
+        QCOMPARE(error.description(),
+                 QStringLiteral("timed out: no complete answer within 1.2 s (%1)").arg(server_->url(where).toString()));
+    }
+}
+
+void TestHttpClient::redirects_never_go_from_https_to_http_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a GET answered by 302") << QByteArray("GET") << 302;
+    QTest::newRow("a GET answered by 301") << QByteArray("GET") << 301;
+    QTest::newRow("a POST answered by 307, which would re-send its body") << QByteArray("POST") << 307;
+    QTest::newRow("a POST answered by 303") << QByteArray("POST") << 303;
+}
+
+void TestHttpClient::redirects_never_go_from_https_to_http()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QTcpServer plain;  // the unencrypted target: it must never see a connection
+    QVERIFY(plain.listen(QHostAddress::LocalHost));
+    const QString target = QStringLiteral("http://127.0.0.1:%1/echo").arg(plain.serverPort());
+    HttpRequest request = request_for(QStringLiteral("/redirect?status=%1&to=%2").arg(status).arg(QUrl::toPercentEncoding(target)));
+    request.method = method;
+    request.body = "secret=1";
+    request.content_type = "application/x-www-form-urlencoded";
+    try {
+        client_->fetch(request, nullptr);
+        QFAIL("the redirect should have been refused");
+    } catch (const HttpError &error) {
+        QCOMPARE(error.description(), QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
+                                          .arg(target, request.url.toString()));
+    }
+    QTest::qWait(50);
+    QVERIFY(!plain.hasPendingConnections());
+    QCOMPARE(server_->requests().size(), 1);
+}
+
+void TestHttpClient::warm_ups_leave_nothing_behind()
+{
+    const auto replies = [this] { return client_->manager()->findChildren<QNetworkReply *>().size(); };
+    for (int i = 0; i < 500; ++i)
+        client_->warm_up(server_->url(QStringLiteral("/")));
+    QVERIFY(server_->requests().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(replies(), 0, 20000);
+    // The connections they opened still serve requests.
+    QCOMPARE(client_->fetch(request_for(QStringLiteral("/ok")), nullptr).body, QByteArray("ok"));
+    QTRY_COMPARE(replies(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -31,6 +31,14 @@ void TestHttpSession::sends_back_matching_cookies_data()
         << session_id << "https://127.0.0.1:8443/dictua/" << "ASP.NET_SessionId=abc";
     QTest::newRow("a cookie for another site is refused")
         << QStringList{"https://www.example.org/ a=1; Domain=example.net"} << "https://www.example.net/" << "";
+    QTest::newRow("a cookie for the public suffix .ua is refused")
+        << QStringList{"https://slovnyk.ua/ sid=x; Domain=.ua"} << "https://lcorp.ulif.org.ua/dictua/" << "";
+    QTest::newRow("a refused public-suffix cookie is not kept for its own host either")
+        << QStringList{"https://slovnyk.ua/ sid=x; Domain=ua"} << "https://slovnyk.ua/" << "";
+    QTest::newRow("a cookie for the public suffix .org.ua is refused")
+        << QStringList{"https://lcorp.ulif.org.ua/dictua/ sid=x; Domain=.org.ua"} << "https://www.ulif.org.ua/dictua/" << "";
+    QTest::newRow("a cookie for the site's own registered domain is kept")
+        << QStringList{"https://lcorp.ulif.org.ua/dictua/ sid=x; Domain=.ulif.org.ua"} << "https://www.ulif.org.ua/dictua/" << "sid=x";
     QTest::newRow("a domain cookie covers the domain's other hosts")
         << QStringList{"https://www.example.org/ a=1; Domain=example.org"} << "https://lcorp.example.org/x" << "a=1";
     QTest::newRow("a path limits the cookie to that path and below")

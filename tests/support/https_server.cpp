@@ -11,6 +11,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include <sys/socket.h>
@@ -472,10 +474,15 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
         head += key + ": " + value + "\r\n";
     }
     if (!has_length)
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.body.size() + reply.filler_bytes) + "\r\n";
     head += close_after ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
 
+    if (reply.filler_bytes > 0) {
+        socket->write(head + reply.body);
+        send_filler(connection, reply.filler_bytes, close_after);
+        return;
+    }
     if (reply.drip_interval_ms <= 0 || reply.body.isEmpty()) {
         socket->write(head + reply.body);
         finish_reply(connection, close_after);
@@ -499,6 +506,31 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
         }
     });
     timer->start();
+}
+
+void HttpsServer::send_filler(Connection *connection, qint64 bytes, bool close_after)
+{
+    // Keeps about 1 MiB queued in the socket and tops it up as it drains, so a client that
+    // stops reading (or aborts) leaves the rest unsent.
+    constexpr qint64 chunk = 256 * 1024;
+    constexpr qint64 queued_max = 1024 * 1024;
+    const QByteArray filler(chunk, 'x');
+    auto left = std::make_shared<qint64>(bytes);
+    auto top_up = [this, connection, left, filler, close_after] {
+        if (connection->dead || !connection->socket || *left <= 0)
+            return;
+        QSslSocket *socket = connection->socket;
+        while (*left > 0 && socket->encryptedBytesToWrite() + socket->bytesToWrite() < queued_max) {
+            const qint64 n = std::min<qint64>(*left, filler.size());
+            socket->write(filler.constData(), n);
+            *left -= n;
+            filler_sent_ += n;
+        }
+        if (*left <= 0)
+            finish_reply(connection, close_after);
+    };
+    connect(connection->socket, &QSslSocket::encryptedBytesWritten, connection, top_up);
+    top_up();
 }
 
 void HttpsServer::finish_reply(Connection *connection, bool close_after)

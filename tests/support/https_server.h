@@ -49,6 +49,9 @@ struct HttpReply {
     QByteArray body;
     int stall_ms = 0;          // wait before sending anything
     int drip_interval_ms = 0;  // send the body one byte per interval
+    // After `body`, this many more bytes ('x'), written as the client takes them in: a huge
+    // body that the server never holds. Counted in the Content-Length.
+    qint64 filler_bytes = 0;
     bool close_without_reply = false;  // (after the stall) close the connection, send nothing
 
     static HttpReply html(const QByteArray &body, int status = 200,
@@ -87,6 +90,7 @@ public:
     int open_connections() const;
     // The SNI of every completed TLS handshake, in order ("" where the client sent none).
     QStringList handshake_server_names() const;
+    qint64 filler_bytes_sent() const { return filler_sent_; }  // of every reply so far
 
     // Closes every open connection (e.g. to make the client reconnect).
     void close_all_connections();
@@ -110,6 +114,7 @@ private:
     void on_ready_read(Connection *connection);
     void process_next(Connection *connection);
     void send_reply(Connection *connection, const HttpReply &reply, bool close_after);
+    void send_filler(Connection *connection, qint64 bytes, bool close_after);
     void finish_reply(Connection *connection, bool close_after);
     void drop(Connection *connection);
 
@@ -121,6 +126,7 @@ private:
     QList<Connection *> connections_;
     int accepted_ = 0;
     int handshakes_ = 0;
+    qint64 filler_sent_ = 0;
     bool rogue_ = false;
 };
 
