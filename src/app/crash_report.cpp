@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QStringConverter>
 
 #include <boost/core/demangle.hpp>
@@ -107,12 +109,23 @@ QString crash_report_text(std::exception_ptr error, const QStringList &trace)
 
 bool write_crash_log(const QString &path, const QString &report)
 {
-    // A plain truncating write: a log that cannot be opened for writing stays as it was.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the log into a new file of the owner's alone (0600), then renamed over
+    // the log in one step: a symlink in the log's place is replaced, never followed (QSaveFile
+    // would write to the link's target), and a failed write leaves the earlier log as it was.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isSymLink() && !existing.isWritable())
+        return false;  // an existing log that is not ours to write stays
+    QTemporaryFile file(existing.absolutePath() + QStringLiteral("/.") + existing.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
     const QByteArray bytes = report.toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;  // the temporary file is removed with `file`
+    file.setAutoRemove(false);
+    return true;
 }
 
 void _excepthook(std::exception_ptr error, const QStringList &trace)

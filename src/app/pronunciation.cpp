@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/messages.h"
+#include "services/http_client.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -70,28 +72,56 @@ bool start_audio_player(const QString &path, QString *error)
     return started;
 }
 
+// What a recording may be: its time-out, size and types.
+static services::HttpRequest recording_request(const QUrl &url, const services::ServiceConfig &config)
+{
+    services::HttpRequest request;
+    request.url = url;
+    request.timeout_ms = config.audio_timeout_ms;
+    request.max_body_bytes = services::MAX_RECORDING_BYTES;
+    request.accepted_types = {"audio/*", "application/octet-stream"};
+    return request;
+}
+
 void Pronunciation::_worker(const QUrl &url)
 {
+    const services::HttpRequest limits = recording_request(url, window_.config());
     QNetworkRequest request(url);
-    request.setTransferTimeout(window_.config().audio_timeout_ms);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(30);
+    request.setTransferTimeout(limits.timeout_ms);
+    // Each redirect is checked by the client's own rule (never from https down to http).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(limits.max_redirects);
     request.setSslConfiguration(window_.http().ssl_configuration());
     QNetworkReply *reply = window_.http().manager()->get(request);
 
     // Each playback writes its own file; it is kept for the player, also after a failure.
     auto file = std::make_shared<std::unique_ptr<QTemporaryFile>>();
-    auto status_failed = std::make_shared<bool>(false);
+    auto failed = std::make_shared<bool>(false);
+    auto written = std::make_shared<qint64>(0);
 
-    auto check_status = [this, reply, status_failed]() -> bool {
-        if (*status_failed)
-            return false;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 400 && status <= 599) {
-            *status_failed = true;
-            const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            fail(QStringLiteral("HTTP %1 %2 (%3)").arg(status).arg(reason, reply->url().toString()));
+    // The first failure is reported and ends the download; the rest are its echoes. An error
+    // status has already ended it on Qt's side: aborting that reply again would be a fault.
+    auto fail_once = [this, reply, failed](const QString &description, bool abort = true) {
+        if (*failed)
+            return;
+        *failed = true;
+        fail(description);
+        if (abort)
             reply->abort();
+    };
+    // The status (and the type of a successful answer) as soon as the headers are in.
+    auto check_head = [reply, limits, fail_once]() -> bool {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        if (auto error = services::status_error(status, reason, reply->url())) {
+            fail_once(error->description(), false);
+            return false;
+        }
+        try {
+            if (status >= 200 && status <= 299)
+                services::check_content_type(limits, reply->rawHeader("Content-Type"), reply->url());
+        } catch (const services::HttpError &error) {
+            fail_once(error.description());
             return false;
         }
         return true;
@@ -106,42 +136,66 @@ void Pronunciation::_worker(const QUrl &url)
         *file = std::move(temp);
         return {};
     };
-
-    connect(reply, &QNetworkReply::readyRead, this, [reply, file, check_status, open_file, this] {
-        if (!check_status())
-            return;
+    // Writes what has arrived, never more than the recording's limit.
+    auto take_data = [reply, file, written, limits, fail_once, open_file]() -> bool {
         if (const QString error = open_file(); !error.isEmpty()) {
-            fail(error);
-            reply->abort();
-            return;
+            fail_once(error);
+            return false;
+        }
+        *written += reply->bytesAvailable();
+        try {
+            services::check_body_size(limits, *written, reply->url());
+        } catch (const services::HttpError &error) {
+            fail_once(error.description());
+            return false;
         }
         (*file)->write(reply->readAll());
+        return true;
+    };
+
+    // The reply already names the target when it reports a redirect: keep the URL it leaves.
+    auto current_url = std::make_shared<QUrl>(url);
+    connect(reply, &QNetworkReply::redirected, this, [reply, fail_once, current_url](const QUrl &target) {
+        try {
+            *current_url = services::redirect_target(*current_url, target.toEncoded());
+            emit reply->redirectAllowed();
+        } catch (const services::HttpError &error) {
+            fail_once(error.description());
+        }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, status_failed, check_status, open_file] {
+    connect(reply, &QNetworkReply::metaDataChanged, this, [check_head, failed] {
+        if (!*failed)
+            check_head();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [check_head, take_data, failed] {
+        if (!*failed && check_head())
+            take_data();
+    });
+    const int deadline_ms = window_.config().request_deadline_ms;
+    QTimer::singleShot(deadline_ms, reply, [reply, deadline_ms, fail_once] {
+        if (!reply->isFinished())
+            fail_once(services::deadline_error(deadline_ms, reply->url()).description());
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file, failed, check_head, take_data, limits] {
         reply->deleteLater();
-        if (*status_failed)
+        if (*failed)
             return;
         if (reply->error() != QNetworkReply::NoError) {
             if (*file)
                 (*file)->close();
-            if (!check_status())
+            if (!check_head())
                 return;
             // The transfer time-out is the only thing that cancels a download we did not abort.
             if (reply->error() == QNetworkReply::OperationCanceledError)
                 fail(QStringLiteral("タイムアウトしました（%1 秒間応答なし）: %2")
-                         .arg(window_.config().audio_timeout_ms / 1000.0)
+                         .arg(limits.timeout_ms / 1000.0)
                          .arg(reply->url().toString()));
             else
                 fail(reply->errorString());
             return;
         }
-        if (!check_status())
+        if (!check_head() || !take_data())
             return;
-        if (const QString error = open_file(); !error.isEmpty()) {
-            fail(error);
-            return;
-        }
-        (*file)->write(reply->readAll());
         const QString path = (*file)->fileName();
         (*file)->close();
         QString error;

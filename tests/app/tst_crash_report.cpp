@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +72,8 @@ private slots:
     void run_without_crash_leaves_the_log_untouched();
     void unwritable_log_still_shows_dialog();
     void no_dialog_falls_back_to_standard_output();
+    void the_log_replaces_a_symlink_and_is_owner_only_data();
+    void the_log_replaces_a_symlink_and_is_owner_only();
 };
 
 void TestCrashReport::report_holds_trace_then_kind_and_message()
@@ -192,6 +195,59 @@ void TestCrashReport::no_dialog_falls_back_to_standard_output()
     QVERIFY(run.exit_code != 0);
     QVERIFY(!run.out.contains(QStringLiteral("DIALOG-BEGIN")));
     QCOMPARE(run.out, read_log(dir.path()) + QLatin1Char('\n'));
+}
+
+void TestCrashReport::the_log_replaces_a_symlink_and_is_owner_only_data()
+{
+    QTest::addColumn<QString>("before");  // what is in the log's place before the crash
+    QTest::newRow("a symlink to another file: the link is replaced, its target untouched") << "symlink";
+    QTest::newRow("a symlink to a file that does not exist yet: nothing is created there") << "dangling";
+    QTest::newRow("an earlier log readable by all becomes owner-only") << "open-log";
+}
+
+void TestCrashReport::the_log_replaces_a_symlink_and_is_owner_only()
+{
+    QFETCH(QString, before);
+    QTemporaryDir dir;
+    const QString log_path = dir.filePath(QString::fromLatin1(CRASH_LOG_NAME));
+    const QString target = dir.filePath(QStringLiteral("precious.txt"));
+    if (before == u"symlink") {
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("someone else's file\n");
+        precious.close();
+    }
+    if (before == u"open-log") {
+        QFile old(log_path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier report\n");
+        old.close();
+        QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther));
+    } else {
+        QVERIFY(QFile::link(target, log_path));
+    }
+
+    const Run run = run_program(dir.path(), {{QStringLiteral("VELMORA_TEST_STARTUP_FAILURE"), QStringLiteral("40")}});
+    QVERIFY2(run.exit_code != 0, qPrintable(run.err));
+
+    const QFileInfo log(log_path);
+    QVERIFY(!log.isSymLink());
+    QVERIFY(log.isFile());
+    QVERIFY2(read_log(dir.path()).contains(QStringLiteral("std::runtime_error: 起動に失敗")), qPrintable(read_log(dir.path())));
+    QCOMPARE(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                  | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+    if (before == u"symlink") {
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("someone else's file\n"));
+    }
+    if (before == u"dangling")
+        QVERIFY(!QFileInfo::exists(target));
+    // Nothing is left beside the log.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+             before == u"symlink" ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestCrashReport)

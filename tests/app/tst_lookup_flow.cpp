@@ -4,6 +4,7 @@
 #include "app_harness.h"
 #include "table/table_view.h"
 #include "fixture_pages.h"
+#include "services/http_client.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -168,6 +169,8 @@ void TestLookupFlow::failures_keep_the_previous_table_data()
     QTest::newRow("certificate nobody trusts") << "rogue";
     QTest::newRow("page without the search form") << "no-form";
     QTest::newRow("more than 30 redirects") << "redirects";
+    QTest::newRow("a search answer over 8 MiB") << "oversized";
+    QTest::newRow("a redirect from https to plain http") << "http-redirect";
 }
 
 void TestLookupFlow::failures_keep_the_previous_table()
@@ -191,6 +194,16 @@ void TestLookupFlow::failures_keep_the_previous_table()
         app.declension.set_form_page(read_fixture(QStringLiteral("declension/no-form.html")));
     } else if (fault == u"redirects") {
         app.declension.set_redirect_chain("GET", 31);
+    } else if (fault == u"oversized" || fault == u"http-redirect") {
+        app.declension.set_override([fault](const LoggedRequest &request) -> std::optional<HttpReply> {
+            if (request.method != "POST")
+                return std::nullopt;
+            if (fault == u"http-redirect")
+                return HttpReply::redirect("http://127.0.0.1:9/dictua/", 307);
+            HttpReply reply = HttpReply::html({});
+            reply.filler_bytes = services::MAX_PAGE_BYTES + 1;
+            return reply;
+        });
     }
     app.look_up(QStringLiteral("книга"));
 
@@ -198,6 +211,10 @@ void TestLookupFlow::failures_keep_the_previous_table()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].startsWith(QStringLiteral("エラー|取得に失敗しました: ")), qPrintable(shown[0]));
     QVERIFY2(shown[0].size() > QStringLiteral("エラー|取得に失敗しました: ").size() + 3, qPrintable(shown[0]));
+    if (fault == u"oversized")
+        QVERIFY2(shown[0].contains(QStringLiteral(": the answer is larger than 8 MiB (")), qPrintable(shown[0]));
+    if (fault == u"http-redirect")
+        QVERIFY2(shown[0].contains(QStringLiteral(": refused a redirect from https to unencrypted http: ")), qPrintable(shown[0]));
     QCOMPARE(app.status(), QString());
     QCOMPARE(app.view_lines(), before);
 }

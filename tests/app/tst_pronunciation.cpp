@@ -4,6 +4,7 @@
 #include "app/button_look.h"
 #include "app/pronunciation.h"
 #include "app_harness.h"
+#include "services/http_client.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,9 @@ void TestPronunciation::download_failures_are_reported_data()
     QTest::newRow("recording answered with 404") << "404" << "404";
     QTest::newRow("recording stalls past the time-out") << "stall" << "タイムアウト";
     QTest::newRow("no player can be started") << "no-player" << "xdg-open";
+    QTest::newRow("a recording over 16 MiB") << "oversized" << "the answer is larger than 16 MiB";
+    QTest::newRow("a web page instead of a recording") << "html" << "unexpected content type \"text/html";
+    QTest::newRow("a recording redirected to plain http") << "http-redirect" << "refused a redirect from https to unencrypted http";
 }
 
 void TestPronunciation::download_failures_are_reported()
@@ -170,6 +174,14 @@ void TestPronunciation::download_failures_are_reported()
         app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), "gone", 404);
     else if (fault == u"stall")
         app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), recording, 200, 2000);
+    else if (fault == u"oversized") {
+        HttpReply reply = HttpReply::html(recording, 200, "audio/mpeg");
+        reply.filler_bytes = services::MAX_RECORDING_BYTES;
+        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), reply);
+    } else if (fault == u"html")
+        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
+    else if (fault == u"http-redirect")
+        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
     else
         qputenv("PATH", QTemporaryDir().path().toUtf8());
     app.look_up(QStringLiteral("книги"));

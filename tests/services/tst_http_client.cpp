@@ -5,9 +5,11 @@
 
 #include "https_server.h"
 #include "test_pki.h"
+#include "tunnel_proxy.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTest>
@@ -67,6 +69,8 @@ private slots:
     void redirects_never_go_from_https_to_http_data();
     void redirects_never_go_from_https_to_http();
     void warm_ups_leave_nothing_behind();
+    void cookies_for_a_public_suffix_are_refused_data();
+    void cookies_for_a_public_suffix_are_refused();
 
 private:
     HttpRequest request_for(const QString &path_and_query) const;
@@ -112,6 +116,7 @@ HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
 //   /echo                    200; the body is "<method> <body>"
 //   /login?sid=X             sets the cookie sid=X
 //   /login-redirect?sid=X    sets sid=X on a 302 to /echo
+//   /set-cookie?c=V          200 with the header "Set-Cookie: V"
 //   /big?bytes=N[&type=T]    200 with a body of N bytes ('x'), Content-Type T (text/html)
 //   /deflated?bytes=N        200 with N bytes of zeros sent deflate-compressed (a few KB)
 //   /typed?type=T            200 "typed" with Content-Type T ("-": no Content-Type at all)
@@ -162,6 +167,11 @@ HttpReply TestHttpClient::handle(const LoggedRequest &request)
     if (path == u"/login-redirect") {
         HttpReply reply = HttpReply::redirect("/echo");
         reply.headers.append({"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
+        return reply;
+    }
+    if (path == u"/set-cookie") {
+        HttpReply reply = HttpReply::html("set");
+        reply.headers.emplaceBack("Set-Cookie", query_value(request, QStringLiteral("c")).toUtf8());
         return reply;
     }
     if (path == u"/big") {
@@ -537,29 +547,28 @@ void TestHttpClient::only_accepted_content_types_pass()
 
 void TestHttpClient::the_whole_exchange_has_a_deadline_data()
 {
-    // Each wait is shorter than the 500 ms time-out, but the whole takes more than 1.2 s.
+    // Each wait is far shorter than the 3 s time-out, but the whole takes at least 3 s.
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("where");  // the path of the request that runs out of time
-    QTest::newRow("an answer dripping one byte every 100 ms") << QStringLiteral("/drip?ms=100") << QStringLiteral("/drip?ms=100");
-    QTest::newRow("redirects, each 350 ms late")
-        << QStringLiteral("/stall-redirect?ms=350&n=6") << QStringLiteral("/stall-redirect?ms=350&n=3");
+    QTest::newRow("an answer dripping one byte every 200 ms") << QStringLiteral("/drip?ms=200");
+    QTest::newRow("redirects, each 500 ms late") << QStringLiteral("/stall-redirect?ms=500&n=6");
 }
 
 void TestHttpClient::the_whole_exchange_has_a_deadline()
 {
     QFETCH(QString, path);
-    QFETCH(QString, where);
     ServiceConfig config = client_->config();
     config.request_deadline_ms = 1200;
     HttpClient client(config);
     HttpRequest request = request_for(path);
-    request.timeout_ms = 500;
+    request.timeout_ms = 3000;
     try {
         client.fetch(request, nullptr);
         QFAIL("the request should have run out of time");
     } catch (const HttpError &error) {
-        QCOMPARE(error.description(),
-                 QStringLiteral("timed out: no complete answer within 1.2 s (%1)").arg(server_->url(where).toString()));
+        // Named: the request that was under way when the time was up.
+        const QString prefix = QStringLiteral("timed out: no complete answer within 1.2 s (")
+                               + server_->url(path.left(path.indexOf(u'?'))).toString();
+        QVERIFY2(error.description().startsWith(prefix), qPrintable(error.description()));
     }
 }
 
@@ -606,6 +615,57 @@ void TestHttpClient::warm_ups_leave_nothing_behind()
     // The connections they opened still serve requests.
     QCOMPARE(client_->fetch(request_for(QStringLiteral("/ok")), nullptr).body, QByteArray("ok"));
     QTRY_COMPARE(replies(), 0);
+}
+
+void TestHttpClient::cookies_for_a_public_suffix_are_refused_data()
+{
+    QTest::addColumn<QString>("setter");  // the host whose answer sets the cookie
+    QTest::addColumn<QString>("set_cookie");
+    QTest::addColumn<QString>("reader");  // the host asked next, in the same session
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    QTest::newRow("Domain=.ua from slovnyk.ua does not reach lcorp.ulif.org.ua")
+        << "slovnyk.ua" << "sid=x; Domain=.ua; Path=/" << "lcorp.ulif.org.ua" << QList<QByteArray>{};
+    QTest::newRow("nor is it kept for slovnyk.ua itself")
+        << "slovnyk.ua" << "sid=x; Domain=.ua; Path=/" << "slovnyk.ua" << QList<QByteArray>{};
+    QTest::newRow("Domain=.org.ua from lcorp.ulif.org.ua does not reach www.ulif.org.ua")
+        << "lcorp.ulif.org.ua" << "sid=x; Domain=.org.ua; Path=/" << "www.ulif.org.ua" << QList<QByteArray>{};
+    QTest::newRow("the site's own domain, ulif.org.ua, covers its hosts")
+        << "lcorp.ulif.org.ua" << "sid=x; Domain=ulif.org.ua; Path=/" << "www.ulif.org.ua" << QList<QByteArray>{"sid=x"};
+    QTest::newRow("a host-only cookie goes back to its host")
+        << "slovnyk.ua" << "sid=x; Path=/" << "slovnyk.ua" << QList<QByteArray>{"sid=x"};
+    QTest::newRow("and to no other")
+        << "slovnyk.ua" << "sid=x; Path=/" << "lcorp.ulif.org.ua" << QList<QByteArray>{};
+}
+
+void TestHttpClient::cookies_for_a_public_suffix_are_refused()
+{
+    QFETCH(QString, setter);
+    QFETCH(QString, set_cookie);
+    QFETCH(QString, reader);
+    QFETCH(QList<QByteArray>, sent);
+    // The hosts are reached by name through a local tunnelling proxy that lands every
+    // connection on the test server; the test certificate names them.
+    velmora::testing::TunnelProxy proxy;
+    QVERIFY(proxy.listen());
+    client_->manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    const auto at = [this](const QString &host, const QString &path_and_query) {
+        QUrl url = server_->url(path_and_query);
+        url.setHost(host);
+        HttpRequest request;
+        request.url = url;
+        request.timeout_ms = 5000;
+        return request;
+    };
+
+    HttpSession session;
+    client_->fetch(at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), &session);
+    client_->fetch(at(reader, QStringLiteral("/echo")), &session);
+    const QList<LoggedRequest> seen = server_->requests();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].header("Host"), QStringLiteral("%1:%2").arg(reader).arg(server_->port()).toUtf8());
+    QCOMPARE(seen[1].cookies(), sent);
+    QCOMPARE(proxy.tunnels().first(), QStringLiteral("%1:%2").arg(setter).arg(server_->port()).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

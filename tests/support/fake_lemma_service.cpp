@@ -76,6 +76,11 @@ void FakeLemmaService::add_audio(const QString &path, const QByteArray &bytes, i
     audio_.insert(path, Audio{bytes, status, stall_ms});
 }
 
+void FakeLemmaService::add_audio_reply(const QString &path, const HttpReply &reply)
+{
+    audio_replies_.insert(path, reply);
+}
+
 void FakeLemmaService::set_status(int status)
 {
     status_ = status;
@@ -170,6 +175,8 @@ HttpReply FakeLemmaService::handle(const LoggedRequest &request)
     HttpReply reply;
     if (status_ != 0) {
         reply = HttpReply::html("<html><body><h1>" + QByteArray::number(status_) + "</h1></body></html>", status_);
+    } else if (auto raw = audio_replies_.constFind(QString::fromUtf8(request.path)); raw != audio_replies_.cend()) {
+        reply = *raw;
     } else if (auto audio = audio_.constFind(QString::fromUtf8(request.path)); audio != audio_.cend()) {
         reply.status = audio->status;
         reply.headers = {{"Content-Type", audio->status < 400 ? "audio/mpeg" : "text/html; charset=utf-8"}};

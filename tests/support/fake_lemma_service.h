@@ -28,6 +28,8 @@ public:
                   const QByteArray &content_type = "text/html; charset=utf-8");
     // A file at `path` ("/audio/knyha.mp3"), served as audio/mpeg.
     void add_audio(const QString &path, const QByteArray &bytes, int status = 200, int stall_ms = 0);
+    // Any reply at `path`: a recording of another type or size, a redirect, ...
+    void add_audio_reply(const QString &path, const HttpReply &reply);
 
     void set_status(int status);          // 0: normal; otherwise every answer has this status
     void set_stall_ms(int stall_ms);      // every answer waits this long before a byte is sent
@@ -68,6 +70,7 @@ private:
     HttpsServer server_;
     QHash<QString, Page> pages_;
     QHash<QString, Audio> audio_;
+    QHash<QString, HttpReply> audio_replies_;
     int status_ = 0;
     int stall_ms_ = 0;
     int redirect_hops_ = 0;

@@ -52,7 +52,9 @@ QSslKey load_key(const QString &path)
 const QStringList new_ec_key = {QStringLiteral("-newkey"), QStringLiteral("ec"),
                                 QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                                 QStringLiteral("-noenc")};
-const QString server_names = QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost");
+// The real services' host names too, for tests that reach the fakes by name through TunnelProxy.
+const QString server_names =
+    QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:slovnyk.ua,DNS:lcorp.ulif.org.ua,DNS:www.ulif.org.ua");
 
 TestPki generate()
 {
