@@ -172,7 +172,7 @@ void Pronunciation::_worker(const QUrl &url)
             take_data();
     });
     const int deadline_ms = window_.config().request_deadline_ms;
-    QTimer::singleShot(deadline_ms, reply, [reply, deadline_ms, fail_once] {
+    QTimer::singleShot(deadline_ms, Qt::PreciseTimer, reply, [reply, deadline_ms, fail_once] {
         if (!reply->isFinished())
             fail_once(services::deadline_error(deadline_ms, reply->url()).description());
     });

@@ -152,6 +152,7 @@ public:
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { step(&Exchange::take_data); });
         QObject::connect(reply, &QNetworkReply::finished, reply, [this] { done_(); });
         deadline_timer_.setSingleShot(true);
+        deadline_timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % late
         QObject::connect(&deadline_timer_, &QTimer::timeout, reply, [this, deadline_ms] {
             fail(deadline_error(deadline_ms, url_));
         });
