@@ -4,6 +4,7 @@
 #include "html/tree_builder.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -309,6 +310,48 @@ QString Page::element_text(NodeId element, QStringView joiner) const
         any = true;
     }
     return text;
+}
+
+QStringList Page::element_texts(const QList<NodeId> &elements, QStringView joiner) const
+{
+    QStringList texts(elements.size());
+    // The span of the page that the listed elements cover.
+    NodeId lo = std::numeric_limits<NodeId>::max();
+    NodeId hi = 0;
+    for (const NodeId element : elements) {
+        const Node *n = node_at(element);
+        if (n == nullptr)
+            continue;
+        lo = std::min(lo, element);
+        hi = std::max(hi, n->subtree_end);
+    }
+    if (hi <= lo)
+        return texts;
+
+    // owner[id - lo]: the index in `elements` of the innermost listed element at or above id.
+    std::vector<qsizetype> owner(static_cast<std::size_t>(hi - lo), -1);
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (node_at(elements[i]) != nullptr)
+            owner[static_cast<std::size_t>(elements[i] - lo)] = i;
+    }
+    std::vector<bool> any(static_cast<std::size_t>(elements.size()), false);
+    for (NodeId id = lo; id < hi; ++id) {
+        const Node &node = nodes_[static_cast<std::size_t>(id)];
+        qsizetype &own = owner[static_cast<std::size_t>(id - lo)];
+        if (own < 0 && node.parent >= lo)
+            own = owner[static_cast<std::size_t>(node.parent - lo)];
+        if (own < 0 || node.kind != NodeKind::Text || node.not_text)
+            continue;
+        const QStringView piece = text::trimmed_spaces(chars(node.first, node.count, node.decoded));
+        if (piece.isEmpty())
+            continue;
+        QString &text = texts[own];
+        if (any[static_cast<std::size_t>(own)])
+            text.append(joiner);
+        text.append(piece);
+        any[static_cast<std::size_t>(own)] = true;
+    }
+    return texts;
 }
 
 }  // namespace velmora::html

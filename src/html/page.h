@@ -84,6 +84,13 @@ public:
     // script, style and template elements are not text.
     QString element_text(NodeId element, QStringView joiner) const;
 
+    // The element text of each of `elements` (distinct nodes, in any order), read in one pass
+    // over the page, so that the whole list costs time linear in the page. Where an element of
+    // the list lies inside another, the character data below the inner one is its text only:
+    // each piece of character data counts for the innermost listed element above it. For
+    // elements that do not nest this is exactly element_text of each.
+    QStringList element_texts(const QList<NodeId> &elements, QStringView joiner) const;
+
 private:
     struct Node {
         NodeKind kind;

@@ -5,6 +5,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace velmora::services {
 
 namespace {
@@ -127,17 +131,28 @@ QList<HomonymEntry> extract_dictua_homonyms(const html::Page &page, const QStrin
     postback_link.attr_contains_name = QStringLiteral("href");
     postback_link.attr_contains_text = QStringLiteral("javascript:__doPostBack");
 
+    // One pass over the grid: every row's first postback link is looked up among the links
+    // (document order), and each link is read once however many rows share it.
+    const QList<html::NodeId> links = page.find_all(grid, postback_link);
+    const QStringList link_texts = page.element_texts(links, u"");
+    std::vector<std::optional<HomonymEntry>> entry_of(static_cast<std::size_t>(links.size()));
+    std::vector<bool> read(static_cast<std::size_t>(links.size()), false);
     for (const html::NodeId row : page.find_all(grid, tag(QStringLiteral("tr")))) {
-        const html::NodeId link = page.find_first(row, postback_link);
-        if (link == html::no_node)
+        const auto first = std::upper_bound(links.begin(), links.end(), row);
+        if (first == links.end() || *first >= page.subtree_end(row))
             continue;
-        const QString link_text = page.element_text(link, u"");
-        if (comparable(link_text) != norm_lemma)
-            continue;
-        const QRegularExpressionMatch call = postback.match(page.attribute_or(link, u"href", QString()));
-        if (!call.hasMatch())
-            continue;
-        entries.append({link_text, call.captured(2)});
+        const auto k = static_cast<std::size_t>(first - links.begin());
+        if (!read[k]) {
+            read[k] = true;
+            const QString &link_text = link_texts[static_cast<qsizetype>(k)];
+            if (comparable(link_text) == norm_lemma) {
+                const QRegularExpressionMatch call = postback.match(page.attribute_or(*first, u"href", QString()));
+                if (call.hasMatch())
+                    entry_of[k] = HomonymEntry{link_text, call.captured(2)};
+            }
+        }
+        if (entry_of[k])
+            entries.append(*entry_of[k]);
     }
     return entries;
 }

@@ -4,12 +4,12 @@ namespace velmora::services {
 
 void FormFields::set(const QString &name, const QString &value)
 {
-    for (auto &item : items_) {
-        if (item.first == name) {
-            item.second = value;
-            return;
-        }
+    const auto found = index_.constFind(name);
+    if (found != index_.constEnd()) {
+        items_[*found].second = value;
+        return;
     }
+    index_.insert(name, items_.size());
     items_.append({name, value});
 }
 

@@ -2,6 +2,7 @@
 // Ordered form fields and their application/x-www-form-urlencoded body.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -18,6 +19,7 @@ public:
 
 private:
     QList<std::pair<QString, QString>> items_;
+    QHash<QString, qsizetype> index_;  // name -> position in items_
 };
 
 // UTF-8; A-Z a-z 0-9 _ . - ~ kept; space as '+'; every other byte as %XX (upper-case hex).

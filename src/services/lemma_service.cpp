@@ -4,7 +4,11 @@
 #include "services/page_fetch.h"
 #include "text/unicode_text.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace velmora::services {
 
@@ -17,34 +21,46 @@ html::ElementQuery element(const QString &name)
     return query;
 }
 
-bool inside_link(const html::Page &page, html::NodeId node)
-{
-    for (html::NodeId up = page.parent(node); up != html::no_node; up = page.parent(up)) {
-        if (page.kind(up) == html::NodeKind::Element && page.tag_name(up) == u"a")
-            return true;
-    }
-    return false;
-}
-
 // The headword headings: h4.text-uppercase, except those inside a link (the side boxes of
-// the page link to other articles with the same kind of heading).
+// the page link to other articles with the same kind of heading). One pass over the page.
 QList<html::NodeId> headword_headings(const html::Page &page)
 {
     html::ElementQuery query = element(QStringLiteral("h4"));
     query.has_class = QStringLiteral("text-uppercase");
+    const QList<html::NodeId> candidates = page.find_all(page.document(), query);
+    if (candidates.isEmpty())
+        return {};
+
+    // in_link[id]: id is a link or lies inside one. Parents come before their children.
+    std::vector<bool> in_link(static_cast<std::size_t>(page.node_count()), false);
+    for (const html::NodeId a : page.find_all(page.document(), element(QStringLiteral("a"))))
+        in_link[static_cast<std::size_t>(a)] = true;
+    for (html::NodeId id = 1; id < page.node_count(); ++id) {
+        if (in_link[static_cast<std::size_t>(page.parent(id))])
+            in_link[static_cast<std::size_t>(id)] = true;
+    }
     QList<html::NodeId> headings;
-    for (const html::NodeId h4 : page.find_all(page.document(), query)) {
-        if (!inside_link(page, h4))
+    for (const html::NodeId h4 : candidates) {
+        if (!in_link[static_cast<std::size_t>(h4)])
             headings.append(h4);
     }
     return headings;
 }
 
-// The source of the first audio element below `below`, or an empty string.
-QString first_audio_source(const html::Page &page, html::NodeId below)
+// The source of the first audio element below each heading in turn (`audio` holds every
+// audio element of the page in document order); the first non-empty one, or an empty string.
+QString first_heading_audio_source(const html::Page &page, const QList<html::NodeId> &headings,
+                                   const QList<html::NodeId> &audio)
 {
-    const html::NodeId audio = page.find_first(below, element(QStringLiteral("audio")));
-    return audio == html::no_node ? QString() : page.attribute_or(audio, u"src", QString());
+    for (const html::NodeId heading : headings) {
+        const auto first = std::upper_bound(audio.begin(), audio.end(), heading);
+        if (first == audio.end() || *first >= page.subtree_end(heading))
+            continue;
+        const QString src = page.attribute_or(*first, u"src", QString());
+        if (!src.isEmpty())
+            return src;
+    }
+    return QString();
 }
 
 QUrl resolve_audio_source(const QString &src, const QUrl &root)
@@ -61,28 +77,28 @@ LemmaPage read_lemma_page(const html::Page &page, const QUrl &root)
 {
     LemmaPage result;
     const QList<html::NodeId> headings = headword_headings(page);
+    const QList<html::NodeId> audio = page.find_all(page.document(), element(QStringLiteral("audio")));
 
-    QString audio_src;
-    for (const html::NodeId heading : headings) {
-        audio_src = first_audio_source(page, heading);
-        if (!audio_src.isEmpty())
-            break;
-    }
-    if (audio_src.isEmpty())
-        audio_src = first_audio_source(page, page.document());
+    QString audio_src = first_heading_audio_source(page, headings, audio);
+    if (audio_src.isEmpty() && !audio.isEmpty())
+        audio_src = page.attribute_or(audio.first(), u"src", QString());
     if (!audio_src.isEmpty()) {
         const QUrl url = resolve_audio_source(audio_src, root);
         if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https"))
             result.audio_url = url;
     }
 
-    for (const html::NodeId heading : headings) {
-        const QString word = text::first_word_pat(page.element_text(heading, u""));
+    // A heading written inside another heading gives its text to itself only.
+    QSet<QString> seen;
+    for (const QString &text : page.element_texts(headings, u"")) {
+        const QString word = text::first_word_pat(text);
         if (word.isEmpty())
             continue;
         const QString lemma = text::to_lower_full(word);
-        if (!result.lemmas.contains(lemma))
+        if (!seen.contains(lemma)) {
+            seen.insert(lemma);
             result.lemmas.append(lemma);
+        }
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "text/unicode_text.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace velmora::table {
 
@@ -41,6 +42,49 @@ int colspan_of(const html::Page &page, html::NodeId cell)
         value = std::min<qint64>(value * 10 + (c.unicode() - u'0'), 1000);
     }
     return value < 1 ? 1 : static_cast<int>(value);
+}
+
+// The cells of a table, grouped by row in one pass over the table's part of the page. A cell
+// belongs to the nearest tr above it, so that rows written inside rows (an unclosed <tr>) do
+// not repeat each other's cells.
+struct TableCells {
+    QList<html::NodeId> cells;      // every td/th of a row, in document order
+    QList<QList<qsizetype>> rows;   // per row with at least one cell: indices into `cells`
+};
+
+TableCells read_table_cells(const html::Page &page, html::NodeId table)
+{
+    TableCells result;
+    const QList<html::NodeId> trs = page.find_all(table, tr_query());
+    if (trs.isEmpty())
+        return result;
+    const QList<html::NodeId> cells = page.find_all(table, cell_query());
+    const html::NodeId end = page.subtree_end(table);
+
+    // row_of[id - table]: the index in `trs` of the nearest tr at or above id, or -1.
+    std::vector<qsizetype> row_of(static_cast<std::size_t>(end - table), -1);
+    for (qsizetype i = 0; i < trs.size(); ++i)
+        row_of[static_cast<std::size_t>(trs[i] - table)] = i;
+    for (html::NodeId id = table + 1; id < end; ++id) {
+        qsizetype &row = row_of[static_cast<std::size_t>(id - table)];
+        const html::NodeId up = page.parent(id);
+        if (row < 0 && up > table)
+            row = row_of[static_cast<std::size_t>(up - table)];
+    }
+
+    QList<QList<qsizetype>> by_row(trs.size());
+    for (const html::NodeId cell : cells) {
+        const qsizetype row = row_of[static_cast<std::size_t>(cell - table)];
+        if (row < 0)
+            continue;
+        by_row[row].append(result.cells.size());
+        result.cells.append(cell);
+    }
+    for (QList<qsizetype> &row : by_row) {
+        if (!row.isEmpty())
+            result.rows.append(std::move(row));
+    }
+    return result;
 }
 
 Notice no_table_notice()
@@ -91,13 +135,16 @@ ViewRow data_row(const Row &scraped, QStringView original_input)
 
 QList<Row> scrape_table_rows(const html::Page &page, html::NodeId table)
 {
+    const TableCells table_cells = read_table_cells(page, table);
+    const QStringList texts = page.element_texts(table_cells.cells, u" ");
     QList<Row> rows;
-    for (html::NodeId tr : page.find_all(table, tr_query())) {
+    rows.reserve(table_cells.rows.size());
+    for (const QList<qsizetype> &row : table_cells.rows) {
         Row cells;
-        for (html::NodeId cell : page.find_all(tr, cell_query()))
-            cells.append(page.element_text(cell, u" "));
-        if (!cells.isEmpty())
-            rows.append(std::move(cells));
+        cells.reserve(row.size());
+        for (const qsizetype cell : row)
+            cells.append(texts[cell]);
+        rows.append(std::move(cells));
     }
     return rows;
 }
@@ -105,16 +152,13 @@ QList<Row> scrape_table_rows(const html::Page &page, html::NodeId table)
 int col_count_of(const html::Page &page, html::NodeId table)
 {
     // The first row that has a cell, as in scrape_table_rows.
-    for (html::NodeId tr : page.find_all(table, tr_query())) {
-        const QList<html::NodeId> cells = page.find_all(tr, cell_query());
-        if (cells.isEmpty())
-            continue;
-        qint64 columns = 0;
-        for (html::NodeId cell : cells)
-            columns += colspan_of(page, cell);
-        return static_cast<int>(std::max<qint64>(0, columns - 1));
-    }
-    return 0;
+    const TableCells table_cells = read_table_cells(page, table);
+    if (table_cells.rows.isEmpty())
+        return 0;
+    qint64 columns = 0;
+    for (const qsizetype cell : table_cells.rows.first())
+        columns += colspan_of(page, table_cells.cells[cell]);
+    return static_cast<int>(std::max<qint64>(0, columns - 1));
 }
 
 Row pad_cols(const Row &cols, int n)

@@ -32,8 +32,10 @@ struct BuiltTable {
     QList<ViewRow> rows;
 };
 
-// The rows of the inflection table: the texts (joined by one space) of every td/th below
-// each tr, at any depth; rows without cells are dropped.
+// The rows of the inflection table: for every tr below the table, at any depth, the texts
+// (joined by one space) of the td/th cells whose nearest tr it is; rows without cells are
+// dropped. A cell's text is the element text of the cell without the text of the cells written
+// inside it, so a page of unclosed <tr> or <td> tags is read in linear time and memory.
 QList<Row> scrape_table_rows(const html::Page &page, html::NodeId table);
 
 // Cells of the first row counted by their colspan (missing or invalid counts 1), minus one.

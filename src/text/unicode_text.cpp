@@ -4,7 +4,9 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace velmora::text {
 
@@ -102,26 +104,78 @@ QString _normalize_spaces(QStringView t)
     return trim_spaces(out);
 }
 
+namespace {
+
+// Appends the full canonical decomposition of `c` to `out`, leaving out every non-spacing
+// mark. The marks that stay are not yet in canonical order.
+void append_decomposed_without_marks(char32_t c, std::u32string &out)
+{
+    if (QChar::decompositionTag(c) == QChar::Canonical) {
+        const QString mapping = QChar::decomposition(c);
+        for (const char32_t part : mapping.toUcs4())
+            append_decomposed_without_marks(part, out);
+        return;
+    }
+    if (QChar::category(c) != QChar::Mark_NonSpacing)
+        out.push_back(c);
+}
+
+// Sorts every run of characters with a non-zero combining class by that class, keeping the
+// order of equal classes: the canonical ordering of Unicode normalisation, in n log n time
+// (normalisers reorder by insertion, which is quadratic in the length of the run).
+void put_in_canonical_order(std::u32string &text)
+{
+    const auto is_mark = [](char32_t c) { return QChar::combiningClass(c) != 0; };
+    for (auto run = text.begin(); run != text.end();) {
+        run = std::find_if(run, text.end(), is_mark);
+        const auto run_end = std::find_if_not(run, text.end(), is_mark);
+        if (run_end - run > 1) {
+            std::stable_sort(run, run_end, [](char32_t a, char32_t b) {
+                return QChar::combiningClass(a) < QChar::combiningClass(b);
+            });
+        }
+        run = run_end;
+    }
+}
+
+}  // namespace
+
+// The same as NFD, drop every Mn character, NFC: the canonical ordering that NFD would do
+// before the marks are dropped is left to NFC, which orders what remains anyway, and what
+// remains is put in order first so that NFC has no long run to reorder.
 QString strip_accents(QStringView s)
 {
     if (s.isEmpty())
         return s.toString();
-    const QString decomposed = s.toString().normalized(QString::NormalizationForm_D);
-    QString kept;
-    kept.reserve(decomposed.size());
-    const qsizetype n = decomposed.size();
+    // Below U+00C0 nothing decomposes and nothing is a mark.
+    if (std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0xC0; }))
+        return s.toString();
+    std::u32string kept;
+    kept.reserve(static_cast<std::size_t>(s.size()));
+    const qsizetype n = s.size();
     for (qsizetype i = 0; i < n;) {
-        char32_t cp = decomposed[i].unicode();
+        char32_t cp = s[i].unicode();
         qsizetype len = 1;
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && decomposed[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i], s[i + 1]);
             len = 2;
         }
-        if (QChar::category(cp) != QChar::Mark_NonSpacing)
-            kept += decomposed.sliced(i, len);
+        append_decomposed_without_marks(cp, kept);
         i += len;
     }
-    return kept.normalized(QString::NormalizationForm_C);
+    put_in_canonical_order(kept);
+    // Back to UTF-16 unit by unit: a lone surrogate of the input stays as it was.
+    QString ordered;
+    ordered.reserve(static_cast<qsizetype>(kept.size()));
+    for (const char32_t c : kept) {
+        if (QChar::requiresSurrogates(c)) {
+            ordered += QChar(QChar::highSurrogate(c));
+            ordered += QChar(QChar::lowSurrogate(c));
+        } else {
+            ordered += QChar(static_cast<char16_t>(c));
+        }
+    }
+    return ordered.normalized(QString::NormalizationForm_C);
 }
 
 // Runs an ICU full case mapping, growing the buffer once if the result is longer.

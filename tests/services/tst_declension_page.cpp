@@ -253,6 +253,21 @@ void TestDeclensionPage::extracts_matching_register_entries_data()
     QTest::newRow("a postback call with plain apostrophes works as well")
         << register_page({{QStringLiteral("замок"), QStringLiteral("javascript:__doPostBack('t','Select$3')")}})
         << QStringLiteral("замок") << QList<HomonymEntry>{{QStringLiteral("замок"), QStringLiteral("Select$3")}};
+    {
+        QString unclosed = QStringLiteral("<table id=\"ContentPlaceHolder1_dgv\">");
+        QList<HomonymEntry> each;
+        for (int i = 0; i < 3000; ++i) {
+            unclosed += QStringLiteral("<tr><td><a href=\"%1\">за\u0301мок").arg(postback(QStringLiteral("Select$%1").arg(i)));
+            each.append({QStringLiteral("за\u0301мок"), QStringLiteral("Select$%1").arg(i)});
+        }
+        QTest::newRow("unclosed rows and links: each row gives its own link with its own text")
+            << unclosed << QStringLiteral("замок") << each;
+    }
+    QTest::newRow("rows written inside rows all give the first link below them")
+        << QStringLiteral("<table id=\"ContentPlaceHolder1_dgv\">") + QStringLiteral("<tr><td>").repeated(3000)
+               + QStringLiteral("<a href=\"%1\">замок</a>").arg(postback(QStringLiteral("Select$1")))
+        << QStringLiteral("замок")
+        << QList<HomonymEntry>(3000, {QStringLiteral("замок"), QStringLiteral("Select$1")});
     QTest::newRow("links outside the register grid are ignored")
         << QStringLiteral("<table id=\"other\"><tr><td><a href=\"%1\">замок</a></td></tr></table>"
                           "<table id=\"ContentPlaceHolder1_dgv\"></table>")

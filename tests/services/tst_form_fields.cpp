@@ -66,6 +66,17 @@ void TestFormFields::set_keeps_position_of_known_name_data()
         << QStringList{"a=1", "A=2"} << QStringList{"a=1", "A=2"};
     QTest::newRow("an empty value replaces a non-empty one")
         << QStringList{"a=1", "b=2", "a="} << QStringList{"a=", "b=2"};
+
+    QStringList many_steps;
+    QStringList many_expected;
+    for (int i = 0; i < 20000; ++i) {
+        many_steps << QStringLiteral("f%1=old").arg(i);
+        many_expected << QStringLiteral("f%1=new").arg(i);
+    }
+    for (int i = 19999; i >= 0; --i)
+        many_steps << QStringLiteral("f%1=new").arg(i);
+    QTest::newRow("many distinct names set again in reverse keep their first positions")
+        << many_steps << many_expected;
 }
 
 void TestFormFields::set_keeps_position_of_known_name()

@@ -77,6 +77,25 @@ void TestLemmaPage::reads_headword_candidates_data()
         << QStringLiteral("<a href=\"/news\"><div><h4 class=\"text-uppercase\">ЗВЕРТАННЯ</h4></div></a>")
                + heading(QStringLiteral("альфа"))
         << QStringList{"альфа"};
+    QTest::newRow("a heading written inside a heading: each has its own text")
+        << QStringLiteral("<h4 class=\"text-uppercase\">альфа <h4 class=\"text-uppercase\">бета</h4></h4>")
+        << QStringList{"альфа", "бета"};
+    QStringList nested_words;
+    QString nested_headings;
+    for (int i = 0; i < 3000; ++i) {
+        QString word;
+        for (int rest = i + 1; rest > 0; rest /= 32)
+            word += QChar(0x0430 + rest % 32);
+        nested_words << word;
+        nested_headings += QStringLiteral("<h4 class=\"text-uppercase\"> %1 <i>x</i>").arg(word.toUpper());
+    }
+    QTest::newRow("thousands of unclosed headings, each inside the one before")
+        << nested_headings << nested_words;
+    QTest::newRow("a heading deep inside a link is not a headword")
+        << QStringLiteral("<a href=\"/x\">") + QStringLiteral("<div>").repeated(5000)
+               + QStringLiteral("<h4 class=\"text-uppercase\">ЗВЕРТАННЯ</h4>") + QStringLiteral("</div>").repeated(5000)
+               + QStringLiteral("</a>") + heading(QStringLiteral("альфа"))
+        << QStringList{"альфа"};
     QTest::newRow("a page without headings has no candidates")
         << QStringLiteral("<p>Слово відсутнє в базі!</p>") << QStringList{};
 }

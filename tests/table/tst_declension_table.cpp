@@ -122,9 +122,21 @@ void TestDeclensionTable::scrape_rows_data()
     QTest::newRow("rows without cells are dropped")
         << "<tr></tr><tr><td>а</td></tr><tr> </tr><tr><td>б</td></tr>"
         << QList<Row>{{"а"}, {"б"}};
-    QTest::newRow("rows and cells at any depth are found, a td inside a td included")
-        << "<tbody><tr><td>а</td><td>б<td>в</td></td></tr></tbody>"
-        << QList<Row>{{"а", "б в", "в"}};
+    QTest::newRow("rows and cells at any depth are found, a td inside a td is a cell of its own")
+        << "<tbody><tr><td>а</td><td>б<td>в</td>г</td></tr></tbody>"
+        << QList<Row>{{"а", "б г", "в"}};
+    QTest::newRow("a cell belongs to its nearest row, a row inside a cell included")
+        << "<tr><td>а<table><tr><td>б</td></tr></table>в</td></tr><tr><td>г</td></tr>"
+        << QList<Row>{{"а в"}, {"б"}, {"г"}};
+    QTest::newRow("unclosed tr tags: each row holds its own cells once")
+        << QStringLiteral("<tr><td>а</td><td>б</td>").repeated(3000)
+        << QList<Row>(3000, Row{"а", "б"});
+    QTest::newRow("unclosed td tags: one row of cells, each with its own text")
+        << QStringLiteral("<tr>") + QStringLiteral("<td>а ").repeated(3000)
+        << QList<Row>{Row(3000, "а")};
+    QTest::newRow("unclosed tr and td tags")
+        << QStringLiteral("<tr><td>а<td>б").repeated(2000)
+        << QList<Row>(2000, Row{"а", "б"});
     QTest::newRow("a style block inside a cell is not text")
         << "<tr><td><style>td { color: red }</style>кличний</td></tr>" << QList<Row>{{"кличний"}};
 }
@@ -216,6 +228,24 @@ void TestDeclensionTable::builds_view_rows_data()
         << "однина"
         << QStringList{kWideGenderHeader, kGenderRow, "називний（主格）|добрий|добра|добре|добрі",
                        "|[однина（単数）]|множина（複数）||", "Інфінітив（不定形）|добрити|||"};
+
+    QTest::newRow("a table written without end tags reads row by row")
+        << page_html(QStringLiteral("<tr><td>Відмінок<td>Однина<td>Множина")
+                     + QStringLiteral("<tr><td>Називний<td>книга<td>кни\u0301ги").repeated(2000))
+        << "книги"
+        << QStringList{kNarrowPlainHeader}
+                + QStringList(2000, acc("Називний（主格）|книга|[кни'ги]||"));
+
+    QTest::newRow("one huge cell of stressed words and runs of marks is glossed and matched")
+        << page_html(rows_html({{"відмінок", "однина", "множина"},
+                                {"називний", acc("кни'га ").repeated(20000)
+                                     + QStringLiteral("а\u0301\u0316").repeated(5000) + " книги",
+                                 "книги"}}))
+        << "книги"
+        << QStringList{kNarrowPlainHeader,
+                       "називний（主格）|[" + (acc("кни'га ").repeated(20000)
+                           + QStringLiteral("а\u0301\u0316").repeated(5000) + " книги").trimmed()
+                           + "]|[книги]||"};
 
     QTest::newRow("verb table: infinitive row, narrow header, label rows skipped between sections")
         << page_html(rows_html({{"Інфінітив", "читати"},

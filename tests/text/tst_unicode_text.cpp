@@ -1,5 +1,8 @@
 #include "text/unicode_text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace velmora::text;
@@ -19,6 +22,10 @@ private slots:
     void normalize_spaces();
     void strip_accents_data();
     void strip_accents();
+    void strip_accents_is_decompose_drop_marks_compose_data();
+    void strip_accents_is_decompose_drop_marks_compose();
+    void strip_accents_on_every_code_point();
+    void strip_accents_on_real_pages();
     void full_case_mapping_data();
     void full_case_mapping();
 };
@@ -190,6 +197,115 @@ void TstUnicodeText::strip_accents()
     QFETCH(QString, text);
     QFETCH(QString, stripped);
     QCOMPARE(velmora::text::strip_accents(text), stripped);
+}
+
+namespace {
+
+// The definition, with the normaliser's own canonical ordering: NFD, drop every non-spacing
+// mark, NFC. Quadratic on long runs of marks, so it is only run on short texts.
+QString decompose_drop_marks_compose(const QString &s)
+{
+    if (s.isEmpty())
+        return s;
+    const QString decomposed = s.normalized(QString::NormalizationForm_D);
+    QString kept;
+    for (qsizetype i = 0; i < decomposed.size();) {
+        char32_t cp = decomposed[i].unicode();
+        qsizetype len = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+            len = 2;
+        }
+        if (QChar::category(cp) != QChar::Mark_NonSpacing)
+            kept += decomposed.sliced(i, len);
+        i += len;
+    }
+    return kept.normalized(QString::NormalizationForm_C);
+}
+
+QString from_code_points(std::initializer_list<char32_t> code_points, qsizetype times = 1)
+{
+    QString one;
+    for (const char32_t c : code_points)
+        one += QChar::requiresSurrogates(c) ? QString::fromUcs4(&c, 1) : QString(QChar(char16_t(c)));
+    return one.repeated(times);
+}
+
+}  // namespace
+
+void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stripped");
+
+    // Marks of mixed classes in long runs: the order NFD would give them does not matter
+    // once the non-spacing ones are gone.
+    QTest::newRow("a run of stress marks and grave-below marks of mixed classes")
+        << u"a"_s + from_code_points({0x0301, 0x0316}, 2000) + u"б"_s << u"aб"_s;
+    QTest::newRow("spacing marks with classes of their own stay, in canonical order")
+        << u"x"_s + from_code_points({0x1D16D, 0x1D165, 0x0301}, 300)
+        << u"x"_s + from_code_points({0x1D165}, 300) + from_code_points({0x1D16D}, 300);
+    QTest::newRow("a class-0 non-spacing mark between two runs of spacing marks")
+        << from_code_points({0x0061, 0x1D16D, 0x034F, 0x1D165}) << from_code_points({0x0061, 0x1D165, 0x1D16D});
+    QTest::newRow("a mark dropped between a letter and a mark it composes with")
+        << from_code_points({0x0435, 0x0301, 0x0308}) << u"е"_s;
+    QTest::newRow("a lone surrogate stays as it is")
+        << u"й"_s + QChar(0xD800) + u"\u0301x"_s + QChar(0xDC00) << u"и"_s + QChar(0xD800) + u"x"_s + QChar(0xDC00);
+    QTest::newRow("Hangul jamo are composed, a syllable stays")
+        << from_code_points({0x1100, 0x1161, 0x11A8, 0xAC00}) << from_code_points({0xAC01, 0xAC00});
+
+    // Short random texts over letters that decompose, marks of every kind and other characters.
+    const char32_t pool[] = {0x0061, 0x0065, 0x0438, 0x0439, 0x0457, 0x0456, 0x0415, 0x0401, 0x00C5,
+                             0x212B, 0x1E69, 0x0301, 0x0306, 0x0308, 0x0316, 0x0323, 0x0327, 0x031B,
+                             0x0345, 0x034F, 0x0903, 0x093C, 0x094D, 0x0F71, 0x0F72, 0x0F74, 0x1D165,
+                             0x1D16D, 0x1D167, 0x20DD, 0x1100, 0x1161, 0x11A8, 0xAC00, 0x3099, 0x304B,
+                             0x05B0, 0x05BC, 0x0020, 0xFB2C, 0x0344, 0x1F80};
+    QRandomGenerator random(20261215);
+    for (int i = 0; i < 400; ++i) {
+        QString text;
+        const int length = random.bounded(1, 12);
+        for (int k = 0; k < length; ++k) {
+            const char32_t c = pool[random.bounded(int(std::size(pool)))];
+            text += from_code_points({c});
+        }
+        QTest::addRow("random text %d", i) << text << decompose_drop_marks_compose(text);
+    }
+}
+
+void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stripped);
+    QCOMPARE(velmora::text::strip_accents(text), stripped);
+}
+
+void TstUnicodeText::strip_accents_on_every_code_point()
+{
+    // Each code point alone, after a letter and before a mark.
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString text = u"a"_s + from_code_points({c, 0x0301});
+        const QString expected = decompose_drop_marks_compose(text);
+        if (velmora::text::strip_accents(text) != expected)
+            QFAIL(qPrintable(u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0'))));
+    }
+}
+
+void TstUnicodeText::strip_accents_on_real_pages()
+{
+    const QDir real(QStringLiteral(VELMORA_REAL_FIXTURES));
+    const QStringList pages = real.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    if (pages.isEmpty())
+        QSKIP("the real saved pages are not here");
+    for (const QString &name : pages) {
+        QFile file(real.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        // Line by line: the reference is quadratic in the longest run of marks only.
+        for (const QString &line : page.split(u'\n'))
+            QCOMPARE(velmora::text::strip_accents(line), decompose_drop_marks_compose(line));
+    }
 }
 
 void TstUnicodeText::full_case_mapping_data()
