@@ -1,5 +1,7 @@
 #include "app/velmora_application.h"
 
+#include "app/termination_signals.h"
+
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +10,8 @@ namespace velmora::app {
 VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    auto *termination = new TerminationSignals(this);
+    connect(termination, &TerminationSignals::received, this, [] { QCoreApplication::exit(0); });
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event)

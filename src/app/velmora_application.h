@@ -4,7 +4,8 @@
 namespace velmora::app {
 
 // A failure that escapes an event handler ends that handler only: it is written to standard
-// error and the event loop goes on.
+// error and the event loop goes on. SIGTERM and SIGINT end the event loop with status 0, so
+// the program closes its window and returns from main as if the window had been closed.
 class VelmoraApplication : public QApplication {
     Q_OBJECT
 public:
