@@ -31,6 +31,7 @@ void TestVelmoraApplication::failure_in_a_handler_goes_to_stderr_and_the_loop_go
 
     QPushButton button(QStringLiteral("取得"));
     QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("обробник зламався"); });
+    bool later_ran = false;
     QTimer::singleShot(0, &button, [&] { button.click(); });
     QTimer::singleShot(20, &button, [&] { later_ran = true; });
     QTRY_VERIFY(later_ran);
