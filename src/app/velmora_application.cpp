@@ -4,6 +4,8 @@
 
 #include <QIcon>
 #include <QString>
+#include "app/termination_signals.h"
+
 #include <cstdio>
 #include <exception>
 
@@ -12,6 +14,8 @@ namespace velmora::app {
 VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    auto *termination = new TerminationSignals(this);
+    connect(termination, &TerminationSignals::received, this, [] { QCoreApplication::exit(0); });
     setApplicationName(QString::fromUtf8(APP_NAME));
     setApplicationVersion(QString::fromUtf8(APP_VERSION));
     // Docks and Wayland compositors match the windows to the desktop entry by this name.

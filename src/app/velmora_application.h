@@ -6,7 +6,9 @@ namespace velmora::app {
 
 // The application object of the program. It names the program (name, version, desktop file
 // name) and gives every window the program's icon. A failure that escapes an event handler
-// ends that handler only: it is written to standard error and the event loop goes on.
+// ends that handler only: it is written to standard error and the event loop goes on. SIGTERM
+// and SIGINT end the event loop with status 0, so the program closes its window and returns
+// from main as if the window had been closed.
 class VelmoraApplication : public QApplication {
     Q_OBJECT
 public:

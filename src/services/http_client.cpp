@@ -256,13 +256,25 @@ HttpClient::HttpClient(const ServiceConfig &config, QObject *parent)
 
 HttpClient::~HttpClient() = default;
 
+// The system's root certificates, read once per process: Qt parses the whole store on each
+// call (about 300 certificates), which costs a tenth of a second or more.
+static const QList<QSslCertificate> &system_ca_certificates()
+{
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
 const QSslConfiguration &HttpClient::ssl_configuration() const
 {
     // Made at first use: loading the TLS library and the system's CAs is a fifth of the
     // program's start-up, and the window's first frame does not need it.
     if (!ssl_config_) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(config_.extra_ca);
+        // The default configuration loads the system's root certificates on demand. Any
+        // change to its CA list switches that off (even adding an empty list), so extra CAs
+        // come with the system's roots read in full, and without extras the list stays as is.
+        if (!config_.extra_ca.isEmpty())
+            ssl.setCaCertificates(system_ca_certificates() + config_.extra_ca);
         // HTTP/1.1 only: requests and ahead-of-time connections must agree on the protocol,
         // or a warmed-up connection would not be the one that the next request uses.
         ssl.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});

@@ -1,6 +1,6 @@
-// The application object: the program's identity and icon, and a failure that escapes an
-// event handler, which ends that handler only: it is written to standard error and the event
-// loop goes on.
+// The application object: the program's identity and icon, a failure that escapes an event
+// handler (it ends that handler only: it is written to standard error and the event loop goes
+// on), and a termination signal, which ends the event loop with status 0.
 
 #include "app/velmora_application.h"
 #include "app_harness.h"
@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
@@ -23,6 +24,8 @@ private slots:
     void identity_matches_the_desktop_entry_and_the_metainfo();
     void main_window_carries_the_icon_in_three_sizes();
     void failure_in_a_handler_goes_to_stderr_and_the_loop_goes_on();
+    void termination_signal_ends_the_loop_with_status_0_data();
+    void termination_signal_ends_the_loop_with_status_0();
 };
 
 // The component id and the version of the (only) release entry of a metainfo file.
@@ -103,6 +106,24 @@ void TestVelmoraApplication::failure_in_a_handler_goes_to_stderr_and_the_loop_go
     captured.seek(0);
     const QString text = QString::fromUtf8(captured.readAll());
     QVERIFY2(text.contains(QStringLiteral("обробник зламався")), qPrintable(text));
+}
+
+void TestVelmoraApplication::termination_signal_ends_the_loop_with_status_0_data()
+{
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM again: the handler stays") << SIGTERM;
+}
+
+void TestVelmoraApplication::termination_signal_ends_the_loop_with_status_0()
+{
+    QFETCH(int, signal_number);
+    QObject context;
+    // The signal arrives while the loop waits for events, as it does in the program.
+    QTimer::singleShot(10, &context, [signal_number] { ::raise(signal_number); });
+    QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(3); });  // the signal was lost
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 int main(int argc, char **argv)

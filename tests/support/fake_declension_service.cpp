@@ -389,9 +389,7 @@ HttpReply FakeDeclensionService::handle(const LoggedRequest &request)
 HttpReply FakeDeclensionService::handle_post(const LoggedRequest &request, DeclensionSession *&session)
 {
     const QList<std::pair<QString, QString>> fields = decode_form(request.body);
-    const QList<LoggedRequest> log = server_.requests();
-    const int post_number = int(std::count_if(log.cbegin(), log.cend(),
-                                              [](const LoggedRequest &r) { return r.method == "POST"; }));
+    const int post_number = ++posts_handled_;
     QStringList problems;
     if (!session) {
         problems << QStringLiteral("no known ASP.NET_SessionId cookie");

@@ -79,6 +79,10 @@ public:
     QUrl base() const;  // https://127.0.0.1:PORT/dictua/
     // Makes the service look `round_trip_ms` away (see HttpsServer::set_latency_ms).
     void set_latency_ms(int round_trip_ms) { server_.set_latency_ms(round_trip_ms); }
+    // The answer to one request, as this service's own server gives it; lets one server
+    // play several services.
+    HttpReply answer(const LoggedRequest &request) { return handle(request); }
+
     HttpsServer &server() { return server_; }
     const HttpsServer &server() const { return server_; }
     QList<LoggedRequest> requests() const { return server_.requests(); }
@@ -132,6 +136,7 @@ private:
     CharsetDeclaration charset_where_ = CharsetDeclaration::Header;
     std::function<std::optional<HttpReply>(const LoggedRequest &)> override_;
     quint64 counter_ = 0;
+    int posts_handled_ = 0;
     QByteArray cookie_to_set_;  // the id of a session opened while handling this request
 };
 

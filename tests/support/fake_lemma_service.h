@@ -47,6 +47,10 @@ public:
     QUrl root() const;  // https://127.0.0.1:PORT/
     // Makes the service look `round_trip_ms` away (see HttpsServer::set_latency_ms).
     void set_latency_ms(int round_trip_ms) { server_.set_latency_ms(round_trip_ms); }
+    // The answer to one request, as this service's own server gives it; lets one server
+    // play several services.
+    HttpReply answer(const LoggedRequest &request) { return handle(request); }
+
     HttpsServer &server() { return server_; }
     const HttpsServer &server() const { return server_; }
     QList<LoggedRequest> requests() const { return server_.requests(); }

@@ -3,8 +3,10 @@
 #include "latency_proxy.h"
 #include "test_pki.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -14,11 +16,14 @@
 #include <memory>
 #include <optional>
 
+#include <sys/socket.h>
+
 namespace velmora::testing {
 
 namespace {
 
 const char *const connection_id_property = "velmora_connection_id";
+const char *const server_name_property = "velmora_server_name";
 
 QByteArray reason_phrase(int status)
 {
@@ -130,6 +135,89 @@ ParseResult parse_request(QByteArray &buffer, LoggedRequest &out)
 
 }  // namespace
 
+// Holds each new connection back until its ClientHello has arrived, reads the server name
+// from it with MSG_PEEK (the bytes stay in the kernel for the TLS library), then hands the
+// connection to QSslServer.
+class HttpsServer::SniServer : public QSslServer {
+public:
+    using QSslServer::QSslServer;
+
+    // The server name of the connection on `descriptor`, forgotten once taken.
+    QString take_server_name(qintptr descriptor) { return names_.take(descriptor); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
+            char buffer[16 * 1024 + 5];
+            const ssize_t got = ::recv(int(descriptor), buffer, sizeof buffer, MSG_PEEK | MSG_DONTWAIT);
+            const ClientHelloPeek peek = got > 0 ? peek_server_name(QByteArrayView(buffer, got))
+                                                 : ClientHelloPeek{true, QString()};
+            if (!peek.complete && got < qsizetype(sizeof buffer)) {
+                // The rest of the record is on its way; look again shortly.
+                notifier->setEnabled(false);
+                QTimer::singleShot(1, notifier, [notifier] { notifier->setEnabled(true); });
+                return;
+            }
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            names_.insert(descriptor, peek.server_name);
+            QSslServer::incomingConnection(descriptor);
+        });
+    }
+
+private:
+    QHash<qintptr, QString> names_;
+};
+
+HttpsServer::ClientHelloPeek HttpsServer::peek_server_name(QByteArrayView record)
+{
+    const auto byte = [&](qsizetype at) { return int(quint8(record[at])); };
+    const auto u16 = [&](qsizetype at) { return byte(at) << 8 | byte(at + 1); };
+    if (record.size() < 5)
+        return {false, QString()};
+    if (byte(0) != 0x16)  // not a handshake record
+        return {true, QString()};
+    const qsizetype end = 5 + u16(3);
+    if (record.size() < end)
+        return {false, QString()};
+    // Handshake header (type 1: ClientHello, 3 length bytes), version, random.
+    qsizetype at = 5;
+    if (end < at + 4 + 2 + 32 + 1 || byte(at) != 1)
+        return {true, QString()};
+    at += 4 + 2 + 32;
+    at += 1 + byte(at);  // session id
+    if (at + 2 > end)
+        return {true, QString()};
+    at += 2 + u16(at);  // cipher suites
+    if (at + 1 > end)
+        return {true, QString()};
+    at += 1 + byte(at);  // compression methods
+    if (at + 2 > end)
+        return {true, QString()};
+    const qsizetype extensions_end = qMin(end, at + 2 + u16(at));
+    at += 2;
+    while (at + 4 <= extensions_end) {
+        const int type = u16(at);
+        const qsizetype data_end = qMin(extensions_end, at + 4 + u16(at + 2));
+        at += 4;
+        if (type == 0) {  // server_name: a list of (type, length, name); type 0 is a host name
+            for (qsizetype entry = at + 2; entry + 3 <= data_end;) {
+                const qsizetype name_end = entry + 3 + u16(entry + 1);
+                if (name_end > data_end)
+                    break;
+                if (byte(entry) == 0)
+                    return {true, QString::fromLatin1(record.sliced(entry + 3, name_end - entry - 3))};
+                entry = name_end;
+            }
+            return {true, QString()};
+        }
+        at = data_end;
+    }
+    return {true, QString()};
+}
+
 QByteArray LoggedRequest::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers)
@@ -192,7 +280,7 @@ struct HttpsServer::Connection : QObject {
     bool dead = false;
 };
 
-HttpsServer::HttpsServer(QObject *parent) : QObject(parent), server_(new QSslServer(this))
+HttpsServer::HttpsServer(QObject *parent) : QObject(parent), server_(new SniServer(this))
 {
     use_rogue_certificate(false);
     connect(server_, &QSslServer::startedEncryptionHandshake, this,
@@ -203,6 +291,10 @@ HttpsServer::HttpsServer(QObject *parent) : QObject(parent), server_(new QSslSer
             if (!socket)
                 continue;
             ++handshakes_;
+            const QString server_name = server_->take_server_name(socket->socketDescriptor());
+            handshake_names_.append(server_name);
+            socket->setProperty(server_name_property, server_name);
+            emit handshake_completed(server_name);
             auto *connection = new Connection;
             connection->setParent(this);
             connection->id = socket->property(connection_id_property).toInt();
@@ -223,11 +315,11 @@ HttpsServer::~HttpsServer()
         connection->dead = true;
 }
 
-bool HttpsServer::listen()
+bool HttpsServer::listen(quint16 port)
 {
-    if (server_->listen(QHostAddress::LocalHost, 0))
+    if (server_->listen(QHostAddress::LocalHost, port))
         return true;
-    qWarning("HttpsServer: cannot listen on 127.0.0.1: %s", qPrintable(server_->errorString()));
+    qWarning("HttpsServer: cannot listen on 127.0.0.1:%u: %s", unsigned(port), qPrintable(server_->errorString()));
     return false;
 }
 
@@ -252,9 +344,15 @@ void HttpsServer::use_rogue_certificate(bool rogue)
 {
     const TestPki &pki = TestPki::instance();
     rogue_ = rogue;
+    use_certificate(rogue ? pki.rogue_cert : pki.server_cert, rogue ? pki.rogue_key : pki.server_key);
+}
+
+void HttpsServer::use_certificate(const QSslCertificate &cert, const QSslKey &key,
+                                  const QList<QSslCertificate> &chain)
+{
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(rogue ? pki.rogue_cert : pki.server_cert);
-    config.setPrivateKey(rogue ? pki.rogue_key : pki.server_key);
+    config.setLocalCertificateChain(QList<QSslCertificate>{cert} + chain);
+    config.setPrivateKey(key);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     server_->setSslConfiguration(config);
 }
@@ -287,6 +385,11 @@ int HttpsServer::tls_handshakes_completed() const
 int HttpsServer::open_connections() const
 {
     return int(connections_.size());
+}
+
+QStringList HttpsServer::handshake_server_names() const
+{
+    return handshake_names_;
 }
 
 void HttpsServer::close_all_connections()
@@ -323,6 +426,7 @@ void HttpsServer::on_ready_read(Connection *connection)
             break;
         }
         request.connection_id = connection->id;
+        request.server_name = connection->socket->property(server_name_property).toString();
         connection->queue.append(request);
         if (has_token(request.header("Connection"), "close"))
             connection->closing = true;
@@ -336,6 +440,7 @@ void HttpsServer::process_next(Connection *connection)
         return;
     const LoggedRequest request = connection->queue.takeFirst();
     log_.append(request);
+    emit request_received(request);
     HttpReply reply = handler_ ? handler_(request) : HttpReply::plain(404, "no handler\n");
     bool close_after = has_token(request.header("Connection"), "close");
     for (const auto &[key, value] : reply.headers)

@@ -3,11 +3,16 @@
 // request bodies by Content-Length or chunked, "Connection: close" honoured. Every request
 // is logged. What it answers is decided by a handler; a reply can stall, drip its body one
 // byte at a time, or close the connection without answering. Waiting is done with timers,
-// never by blocking the event loop.
+// never by blocking the event loop. The server name a client asks for in its TLS handshake
+// (SNI) is recorded, so one address can tell apart the host names it plays.
 
 #include <QByteArray>
 #include <QList>
+#include <QByteArrayView>
+#include <QStringList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QUrl>
 
@@ -33,6 +38,7 @@ struct LoggedRequest {
     HeaderList headers;
     QByteArray body;     // de-chunked
     int connection_id = 0;  // 1 for the first accepted connection, 2 for the next, ...
+    QString server_name;    // what the client asked for in its TLS handshake (SNI); "" if nothing
 
     // Case-insensitive header lookup; "" if absent (the first one if repeated).
     QByteArray header(const QByteArray &name) const;
@@ -66,8 +72,8 @@ public:
     explicit HttpsServer(QObject *parent = nullptr);
     ~HttpsServer() override;
 
-    // Listens on 127.0.0.1 at a random free port. False (with a warning) on failure.
-    bool listen();
+    // Listens on 127.0.0.1 at `port` (0: a random free port). False (with a warning) on failure.
+    bool listen(quint16 port = 0);
     // The port clients connect to (the latency relay's, when one is set).
     quint16 port() const;
     // https://127.0.0.1:PORT + path_and_query ("/dictua/", "/index.php?swrd=a").
@@ -79,6 +85,9 @@ public:
 
     // New connections present the self-signed rogue certificate instead of the CA-signed one.
     void use_rogue_certificate(bool rogue);
+    // New connections present this certificate (and the chain up to its CA, if given).
+    void use_certificate(const QSslCertificate &cert, const QSslKey &key,
+                         const QList<QSslCertificate> &chain = {});
 
     // Decides every reply; without one, everything is 404.
     void set_handler(Handler handler);
@@ -88,10 +97,25 @@ public:
     int connections_accepted() const;      // TCP connections, whether or not TLS succeeded
     int tls_handshakes_completed() const;  // connections that finished the TLS handshake
     int open_connections() const;
+    // The SNI of every completed TLS handshake, in order ("" where the client sent none).
+    QStringList handshake_server_names() const;
     qint64 filler_bytes_sent() const { return filler_sent_; }  // of every reply so far
 
     // Closes every open connection (e.g. to make the client reconnect).
     void close_all_connections();
+
+    // The server name a TLS ClientHello record asks for. `complete` is false while `record`
+    // does not yet hold the whole record; `server_name` is "" when the client sent none or
+    // the bytes are not a ClientHello.
+    struct ClientHelloPeek {
+        bool complete = false;
+        QString server_name;
+    };
+    static ClientHelloPeek peek_server_name(QByteArrayView record);
+
+signals:
+    void handshake_completed(const QString &server_name);
+    void request_received(const velmora::testing::LoggedRequest &request);
 
 private:
     struct Connection;
@@ -103,7 +127,9 @@ private:
     void finish_reply(Connection *connection, bool close_after);
     void drop(Connection *connection);
 
-    QSslServer *server_;
+    class SniServer;
+    SniServer *server_;
+    QStringList handshake_names_;
     LatencyProxy *latency_ = nullptr;
     Handler handler_;
     QList<LoggedRequest> log_;

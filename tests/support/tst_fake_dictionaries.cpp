@@ -14,6 +14,7 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStringDecoder>
@@ -143,6 +144,9 @@ private slots:
     void real_saved_page_is_served_with_the_session_state();
     void keep_alive_and_connection_close();
     void rogue_certificate_fails_verification();
+    void handshake_records_the_server_name_data();
+    void handshake_records_the_server_name();
+    void server_name_is_read_from_whole_client_hellos_only();
     void lemma_search_data();
     void lemma_search();
     void chunked_and_pipelined_requests_on_one_socket();
@@ -321,6 +325,71 @@ void TestFakeDictionaries::rogue_certificate_fails_verification()
 
     service.server().use_rogue_certificate(false);
     QCOMPARE(client.get(service.base()).error, QNetworkReply::NoError);
+}
+
+void TestFakeDictionaries::handshake_records_the_server_name_data()
+{
+    QTest::addColumn<QString>("peer_name");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("a host name travels as SNI") << QStringLiteral("localhost") << QStringLiteral("localhost");
+    QTest::newRow("an IP address sends none") << QString() << QString();
+}
+
+void TestFakeDictionaries::handshake_records_the_server_name()
+{
+    QFETCH(QString, peer_name);
+    QFETCH(QString, recorded);
+    HttpsServer server;
+    server.set_handler([](const LoggedRequest &) { return HttpReply::plain(200, "ok\n"); });
+    QVERIFY(server.listen());
+    QStringList signalled;
+    connect(&server, &HttpsServer::handshake_completed, this, [&](const QString &name) { signalled << name; });
+
+    QSslSocket socket;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates({TestPki::instance().ca});
+    socket.setSslConfiguration(config);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port(), peer_name);
+    QSignalSpy encrypted(&socket, &QSslSocket::encrypted);
+    QVERIFY2(encrypted.wait(10000), qPrintable(socket.errorString()));  // the server runs on this thread
+    socket.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    QTRY_COMPARE(server.requests().size(), 1);
+    QCOMPARE(server.handshake_server_names(), QStringList{recorded});
+    QCOMPARE(signalled, QStringList{recorded});
+    QCOMPARE(server.requests()[0].server_name, recorded);
+}
+
+void TestFakeDictionaries::server_name_is_read_from_whole_client_hellos_only()
+{
+    // A ClientHello record as a TLS client sends it, with a server_name extension for
+    // "slovnyk.ua" after another extension.
+    const QByteArray name = "slovnyk.ua";
+    const auto u16 = [](int n) {
+        QByteArray bytes(2, '\0');
+        bytes[0] = char(n >> 8);
+        bytes[1] = char(n & 0xff);
+        return bytes;
+    };
+    const QByteArray sni_list = QByteArray(1, '\0') + u16(int(name.size())) + name;
+    const QByteArray extensions = u16(0x000b) + u16(2) + QByteArray("\x01\x00", 2)  // ec_point_formats
+                                  + u16(0x0000) + u16(int(sni_list.size()) + 2) + u16(int(sni_list.size())) + sni_list;
+    const QByteArray hello = QByteArray("\x03\x03", 2) + QByteArray(32, 'r')  // version, random
+                             + QByteArray(1, '\0')                              // no session id
+                             + u16(2) + QByteArray("\x13\x01", 2)             // one cipher suite
+                             + QByteArray("\x01\x00", 2)                      // null compression
+                             + u16(int(extensions.size())) + extensions;
+    const QByteArray handshake = QByteArray(1, '\x01') + QByteArray(1, '\0') + u16(int(hello.size())) + hello;
+    const QByteArray record = QByteArray("\x16\x03\x01", 3) + u16(int(handshake.size())) + handshake;
+
+    const HttpsServer::ClientHelloPeek whole = HttpsServer::peek_server_name(record);
+    QVERIFY(whole.complete);
+    QCOMPARE(whole.server_name, QString::fromLatin1(name));
+    for (qsizetype cut = 0; cut < record.size(); ++cut)
+        QVERIFY2(!HttpsServer::peek_server_name(record.left(cut)).complete, qPrintable(QString::number(cut)));
+
+    const HttpsServer::ClientHelloPeek plain_http = HttpsServer::peek_server_name("GET / HTTP/1.1\r\n");
+    QVERIFY(plain_http.complete);
+    QCOMPARE(plain_http.server_name, QString());
 }
 
 void TestFakeDictionaries::lemma_search_data()

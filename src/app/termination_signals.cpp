@@ -1,0 +1,77 @@
+#include "app/termination_signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velmora::app {
+
+namespace {
+
+constexpr int handled_signals[] = {SIGTERM, SIGINT};
+
+int signal_socket[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
+struct sigaction previous_actions[std::size(handled_signals)];
+
+// Async-signal-safe: one write, errno left as it was.
+void on_signal(int signal_number)
+{
+    const int saved_errno = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal_number);
+    [[maybe_unused]] const ssize_t written = ::write(signal_socket[0], &byte, 1);
+    errno = saved_errno;
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    throw std::runtime_error(std::string("cannot handle termination signals: ") + what + ": "
+                             + std::strerror(errno));
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+{
+    if (signal_socket[0] >= 0)
+        throw std::runtime_error("cannot handle termination signals: they are handled already");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signal_socket) != 0)
+        fail("socketpair");
+
+    notifier_ = new QSocketNotifier(signal_socket[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::read_signal);
+
+    struct sigaction action {};
+    action.sa_handler = &on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(handled_signals); ++i)
+        if (::sigaction(handled_signals[i], &action, &previous_actions[i]) != 0)
+            fail("sigaction");
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    for (std::size_t i = 0; i < std::size(handled_signals); ++i)
+        ::sigaction(handled_signals[i], &previous_actions[i], nullptr);
+    delete notifier_;
+    ::close(signal_socket[0]);
+    ::close(signal_socket[1]);
+    signal_socket[0] = signal_socket[1] = -1;
+}
+
+void TerminationSignals::read_signal()
+{
+    unsigned char byte = 0;
+    while (::read(signal_socket[1], &byte, 1) == 1)
+        emit received(byte);
+}
+
+}  // namespace velmora::app

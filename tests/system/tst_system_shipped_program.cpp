@@ -1,0 +1,59 @@
+// The shipped velmora-declension, unmodified, on the offscreen platform, inside the namespace
+// of with_fake_dictionaries.sh: right after its first frame it opens TLS connections to both
+// dictionaries' real host names (and sends no request), and SIGTERM ends it cleanly.
+
+#include "system_world.h"
+
+#include "services/service_config.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace velmora::testing;
+
+class TestSystemShippedProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void opens_both_connections_ahead_and_ends_on_sigterm();
+};
+
+void TestSystemShippedProgram::initTestCase()
+{
+    if (!SystemWorld::available())
+        QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
+}
+
+void TestSystemShippedProgram::opens_both_connections_ahead_and_ends_on_sigterm()
+{
+    const velmora::services::ServiceConfig production = velmora::services::ServiceConfig::production();
+    QStringList expected{production.lemma_service_base.host(), production.declension_base.host()};
+    expected.sort();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+
+    const auto handshakes = [] {
+        QStringList names = SystemWorld::log(QStringLiteral("handshake"));
+        names.sort();
+        return names;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(handshakes(), expected, 30000);
+    QCOMPARE(SystemWorld::log(QStringLiteral("request")), QStringList());
+    QCOMPARE(program.state(), QProcess::Running);
+
+    program.terminate();  // SIGTERM
+    QVERIFY2(program.waitForFinished(15000), "the program did not end on SIGTERM");
+    const QByteArray output = program.readAllStandardOutput();
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(output, QByteArray());  // no lookup, so not even the lemma search's diagnostic line
+}
+
+QTEST_GUILESS_MAIN(TestSystemShippedProgram)
+#include "tst_system_shipped_program.moc"

@@ -1,0 +1,154 @@
+// The window built from the shipped configuration (ServiceConfig::production(), as main.cpp
+// takes it) looks words up end to end, inside the namespace of with_fake_dictionaries.sh
+// where the dictionaries' real host names lead to the fake dictionaries. The window is driven
+// as a user drives it: text into the entry, a click on 取得, then what the widgets show.
+
+#include "system_world.h"
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "services/service_config.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+struct Window {
+    app::RecordedDialogs dialogs;
+    app::MainWindow window{services::ServiceConfig::production(), &dialogs};
+
+    Window()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("the window was not exposed");
+    }
+
+    template <typename T> T *child(const char *name)
+    {
+        T *found = window.findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("the window has no %s", name);
+        return found;
+    }
+
+    void look_up(const QString &word)
+    {
+        child<QLineEdit>("entry")->setText(word);
+        QTest::mouseClick(child<QPushButton>("btn_fetch"), Qt::LeftButton);
+    }
+
+    QString status() { return child<QLabel>("status")->text(); }
+
+    QStringList view_lines()
+    {
+        QStringList lines;
+        for (QTextBlock block = child<QTextEdit>("text")->document()->begin(); block.isValid(); block = block.next())
+            lines << block.text();
+        return lines;
+    }
+
+    // The text runs drawn on a gold background: the highlighted cells.
+    QStringList highlighted()
+    {
+        QStringList texts;
+        for (QTextBlock block = child<QTextEdit>("text")->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const QTextCharFormat format = it.fragment().charFormat();
+                    format.background().style() != Qt::NoBrush && format.background().color() == QColor(u"gold"))
+                    texts << it.fragment().text();
+        return texts;
+    }
+
+    QStringList dialogs_shown()
+    {
+        QStringList shown;
+        for (const auto &d : dialogs.shown)
+            shown << d.title + u'|' + d.message;
+        return shown;
+    }
+};
+
+// The requests the fake received since `from`, as "HOST METHOD TARGET".
+QStringList requests_since(qsizetype from)
+{
+    return SystemWorld::log(QStringLiteral("request")).mid(from);
+}
+
+}  // namespace
+
+class TestSystemWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void inflected_word_shows_the_lemma_table();
+    void register_choice_shows_the_other_entry();
+};
+
+void TestSystemWindow::initTestCase()
+{
+    if (!SystemWorld::available())
+        QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
+}
+
+void TestSystemWindow::inflected_word_shows_the_lemma_table()
+{
+    Window w;
+    const qsizetype before = SystemWorld::log(QStringLiteral("request")).size();
+    w.look_up(QStringLiteral("книги"));
+
+    QCOMPARE(w.dialogs_shown(), QStringList());
+    QCOMPARE(w.status(), QStringLiteral("完了（原型: книга）"));
+    const QStringList lines = w.view_lines();
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(lines[0], QStringLiteral("\tоднина（単数）\tмножина（複数）\t\t"));
+    QCOMPARE(lines[1], QStringLiteral("називний（主格）\tкни́га\tкни́ги\t\t"));
+    QCOMPARE(w.highlighted(), (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
+                                           QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
+
+    // Lemma search, form page, search post: each to its real host name.
+    const services::ServiceConfig production = services::ServiceConfig::production();
+    const QString lemma_host = production.lemma_service_base.host();
+    const QString declension_host = production.declension_base.host();
+    QCOMPARE(requests_since(before),
+             (QStringList{lemma_host + QStringLiteral(" GET /index.php?swrd=%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8"),
+                          declension_host + QStringLiteral(" GET /dictua/"),
+                          declension_host + QStringLiteral(" POST /dictua/")}));
+}
+
+void TestSystemWindow::register_choice_shows_the_other_entry()
+{
+    Window w;
+    w.look_up(QStringLiteral("замок"));
+    QCOMPARE(w.dialogs_shown(), QStringList());
+    QCOMPARE(w.status(), QStringLiteral("完了（原型: замок）"));
+    const QStringList first_entry = w.view_lines();
+
+    auto *picker = w.child<QFrame>("dictua_homonym_frame");
+    QVERIFY(picker->isVisible());
+    QList<QPushButton *> buttons;
+    for (QPushButton *button : picker->findChildren<QPushButton *>())
+        if (button->isVisible())
+            buttons << button;
+    QCOMPARE(buttons.size(), 2);
+
+    const qsizetype before = SystemWorld::log(QStringLiteral("request")).size();
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QCOMPARE(w.dialogs_shown(), QStringList());
+    QCOMPARE(w.status(), QStringLiteral("完了（同音異義語 2）"));
+    QVERIFY(w.view_lines() != first_entry);
+    QCOMPARE(requests_since(before),
+             QStringList{services::ServiceConfig::production().declension_base.host() + QStringLiteral(" POST /dictua/")});
+}
+
+QTEST_MAIN(TestSystemWindow)
+#include "tst_system_window.moc"
