@@ -71,7 +71,7 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures)
     window = std::make_unique<app::MainWindow>(config, &dialogs);
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
-    window->http().ssl_configuration();
+    window->controller().http().ssl_configuration();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the window was not exposed");

@@ -183,7 +183,7 @@ void TestWindowSize::table_after_the_lemma_picker_is_shown_whole()
     QVERIFY(app.window->homonym_frame()->isVisible());
     QPushButton *first = app.window->homonym_frame()->findChildren<QPushButton *>().value(0);
     QVERIFY(first);
-    QTest::mouseClick(first, Qt::LeftButton);
+    app.click(first);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
     QVERIFY(app.window->homonym_frame()->isHidden());
     QTRY_VERIFY2(table_fits(app), "the table is clipped after the picker");

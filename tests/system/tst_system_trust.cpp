@@ -6,6 +6,7 @@
 #include "https_server.h"
 #include "system_world.h"
 
+#include "../services/job_wait.h"
 #include "services/http_client.h"
 #include "services/service_config.h"
 
@@ -92,7 +93,7 @@ void TestSystemTrust::trust()
 
     QString failure;
     try {
-        QCOMPARE(client.fetch(request, nullptr).body, QByteArray("trusted\n"));
+        QCOMPARE(velmora::testing::fetch(client, request).body, QByteArray("trusted\n"));
     } catch (const HttpError &error) {
         failure = error.description();
     }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace velmora;
@@ -44,7 +45,16 @@ struct Window {
     void look_up(const QString &word)
     {
         child<QLineEdit>("entry")->setText(word);
-        QTest::mouseClick(child<QPushButton>("btn_fetch"), Qt::LeftButton);
+        click(child<QPushButton>("btn_fetch"));
+    }
+
+    // Clicks, then waits as a user does: until the window no longer shows the busy cursor
+    // (lookups run in the background).
+    void click(QWidget *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return window.cursor().shape() != Qt::BusyCursor; }, 30'000))
+            qWarning("the lookup did not end within 30 s");
     }
 
     QString status() { return child<QLabel>("status")->text(); }
@@ -115,14 +125,20 @@ void TestSystemWindow::inflected_word_shows_the_lemma_table()
     QCOMPARE(w.highlighted(), (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
                                            QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
 
-    // Lemma search, form page, search post: each to its real host name.
+    // Lemma search, form page, search post: each to its real host name. The form page goes
+    // out together with the lemma search, so only the order within one host is fixed.
     const services::ServiceConfig production = services::ServiceConfig::production();
     const QString lemma_host = production.lemma_service_base.host();
     const QString declension_host = production.declension_base.host();
-    QCOMPARE(requests_since(before),
-             (QStringList{lemma_host + QStringLiteral(" GET /index.php?swrd=%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8"),
-                          declension_host + QStringLiteral(" GET /dictua/"),
-                          declension_host + QStringLiteral(" POST /dictua/")}));
+    const QStringList requests = requests_since(before);
+    const auto to = [&](const QString &host) {
+        return requests.filter(QRegularExpression(QStringLiteral("^%1 ").arg(QRegularExpression::escape(host))));
+    };
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(to(lemma_host),
+             QStringList{lemma_host + QStringLiteral(" GET /index.php?swrd=%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8")});
+    QCOMPARE(to(declension_host), (QStringList{declension_host + QStringLiteral(" GET /dictua/"),
+                                                declension_host + QStringLiteral(" POST /dictua/")}));
 }
 
 void TestSystemWindow::register_choice_shows_the_other_entry()
@@ -142,7 +158,7 @@ void TestSystemWindow::register_choice_shows_the_other_entry()
     QCOMPARE(buttons.size(), 2);
 
     const qsizetype before = SystemWorld::log(QStringLiteral("request")).size();
-    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    w.click(buttons[1]);
     QCOMPARE(w.dialogs_shown(), QStringList());
     QCOMPARE(w.status(), QStringLiteral("完了（同音異義語 2）"));
     QVERIFY(w.view_lines() != first_entry);
