@@ -1,5 +1,6 @@
 // The text functions on any text. The input's first line and the rest serve as the cell and
 // the query where two texts are needed.
+#include "../text/reference_strip_accents.h"
 #include "fuzz_check.h"
 #include "text/query_match.h"
 #include "text/query_word.h"
@@ -12,27 +13,7 @@ using velmora::fuzz::check;
 
 namespace {
 
-// Accent stripping as first defined: NFD, drop the non-spacing marks, NFC. The normaliser's
-// reordering is quadratic in a run of marks, so this runs on short texts only.
-QString decompose_drop_marks_compose(const QString &s)
-{
-    if (s.isEmpty())
-        return s;
-    const QString decomposed = s.normalized(QString::NormalizationForm_D);
-    QString kept;
-    for (qsizetype i = 0; i < decomposed.size();) {
-        char32_t cp = decomposed[i].unicode();
-        qsizetype len = 1;
-        if (QChar::isHighSurrogate(cp) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
-            len = 2;
-        }
-        if (QChar::category(cp) != QChar::Mark_NonSpacing)
-            kept += decomposed.sliced(i, len);
-        i += len;
-    }
-    return kept.normalized(QString::NormalizationForm_C);
-}
+using velmora::testing::decompose_drop_marks_compose;
 
 bool any_space(QStringView s)
 {

@@ -1,3 +1,4 @@
+#include "reference_strip_accents.h"
 #include "text/unicode_text.h"
 
 #include <QDir>
@@ -201,27 +202,7 @@ void TstUnicodeText::strip_accents()
 
 namespace {
 
-// The definition, with the normaliser's own canonical ordering: NFD, drop every non-spacing
-// mark, NFC. Quadratic on long runs of marks, so it is only run on short texts.
-QString decompose_drop_marks_compose(const QString &s)
-{
-    if (s.isEmpty())
-        return s;
-    const QString decomposed = s.normalized(QString::NormalizationForm_D);
-    QString kept;
-    for (qsizetype i = 0; i < decomposed.size();) {
-        char32_t cp = decomposed[i].unicode();
-        qsizetype len = 1;
-        if (QChar::isHighSurrogate(cp) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
-            len = 2;
-        }
-        if (QChar::category(cp) != QChar::Mark_NonSpacing)
-            kept += decomposed.sliced(i, len);
-        i += len;
-    }
-    return kept.normalized(QString::NormalizationForm_C);
-}
+using velmora::testing::decompose_drop_marks_compose;
 
 QString from_code_points(std::initializer_list<char32_t> code_points, qsizetype times = 1)
 {
