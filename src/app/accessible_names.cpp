@@ -1,5 +1,7 @@
 #include "app/accessible_names.h"
 
+#include "app/messages.h"
+
 #include <QWidget>
 
 namespace velmora::app {
@@ -7,19 +9,26 @@ namespace velmora::app {
 void set_accessible_names(QWidget *window)
 {
     struct Name {
-        const char16_t *object_name;
-        const char16_t *accessible_name;
+        const char *object_name;
+        const QString &accessible_name;
+        QString description = {};
     };
-    static constexpr Name names[] = {
-        {u"entry", u"単語入力"},
-        {u"homonym_frame", u"原型の選択"},
-        {u"dictua_homonym_frame", u"同音異義語の選択"},
-        {u"xsb", u"横スクロールバー"},
-        {u"ysb", u"縦スクロールバー"},
+    const Name names[] = {
+        {"entry", messages::entry_name},
+        {"homonym_frame", messages::lemma_picker_name},
+        {"dictua_homonym_frame", messages::register_picker_name},
+        {"xsb", messages::horizontal_scroll_bar_name},
+        {"ysb", messages::vertical_scroll_bar_name},
+        {"text", messages::table_view_name, messages::table_view_description},
+        {"header", messages::ruler_name},
+        {"status", messages::status_line_name},
     };
     for (const Name &name : names) {
-        if (QWidget *widget = window->findChild<QWidget *>(QString::fromUtf16(name.object_name)))
-            widget->setAccessibleName(QString::fromUtf16(name.accessible_name));
+        if (QWidget *widget = window->findChild<QWidget *>(QLatin1String(name.object_name))) {
+            widget->setAccessibleName(name.accessible_name);
+            if (!name.description.isEmpty())
+                widget->setAccessibleDescription(name.description);
+        }
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Names for screen readers. Widgets that show a text (buttons, labels) are read by that text;
-// the others are named here by what they are. The table view, the ruler and the status line
-// name themselves.
+// the others are named here by what they are.
 
 class QWidget;
 

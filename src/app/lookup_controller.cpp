@@ -255,13 +255,9 @@ void LookupController::post_search_when_ready()
     const services::HttpSessionPtr session = prepared.session;
     connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
         const services::HttpJobPtr job = std::move(post_job_);
-        html::PagePtr page;
-        try {
-            page = services::parse_response_page(job->result());
-        } catch (const std::exception &error) {
-            fail(messages::fetch_failed, description_of(error));
+        const html::PagePtr page = page_or_fail(*job, messages::fetch_failed);
+        if (!page)
             return;
-        }
         if (services::find_inflection_table(*page) == html::no_node) {
             stage_ = Stage::Idle;
             emit message(DialogKind::Information, messages::title_result, messages::no_table_for_lemma(lemma_));
@@ -351,13 +347,9 @@ void LookupController::retry_register_choice()
         }
         connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
             const services::HttpJobPtr search_job = std::move(post_job_);
-            html::PagePtr result;
-            try {
-                result = services::parse_response_page(search_job->result());
-            } catch (const std::exception &error) {
-                fail(messages::homonym_failed, description_of(error));
+            const html::PagePtr result = page_or_fail(*search_job, messages::homonym_failed);
+            if (!result)
                 return;
-            }
             if (services::find_form(*result) == html::no_node) {
                 stage_ = Stage::Idle;
                 emit message(DialogKind::Error, messages::title_error, messages::form_not_found);
@@ -373,6 +365,16 @@ void LookupController::retry_register_choice()
 }
 
 // ---- shared steps ----------------------------------------------------------------------------
+
+html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const QString &prefix)
+{
+    try {
+        return services::parse_response_page(job.result());
+    } catch (const std::exception &error) {
+        fail(prefix, description_of(error));
+        return nullptr;
+    }
+}
 
 void LookupController::display(const html::Page &page)
 {

@@ -117,6 +117,9 @@ private:
     void retry_register_choice();
     void display(const html::Page &page);
     void fail(const QString &prefix, const QString &description);
+    // The page of a finished job; on a failed request or an unreadable page, fail() with
+    // `prefix` and nothing.
+    html::PagePtr page_or_fail(const services::HttpJob &job, const QString &prefix);
     void finish();
     void set_busy(bool busy);
     void set_status(const QString &text) { emit status_changed(text); }

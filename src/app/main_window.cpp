@@ -123,7 +123,7 @@ void MainWindow::display_table(const table::BuiltTable &built)
 {
     text_->clear_view();
     if (built.notice) {
-        dialogs_->show(DialogKind::Information, built.notice->title, built.notice->message);
+        dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
         return;
     }
     for (const table::ViewRow &row : built.rows) {
@@ -262,7 +262,9 @@ void MainWindow::build_table_area()
     table::link_horizontal_scrolling(xsb_, text_, header_);
     text_->set_tabs();
     header_->draw_ruler();
-    connect(text_, &table::TableView::status_requested, this, &MainWindow::set_status);
+    connect(text_, &table::TableView::cell_copied, this,
+            [this](const QString &cell) { set_status(messages::copied(cell)); });
+    connect(text_, &table::TableView::copy_status_expired, this, [this] { set_status(QString()); });
 }
 
 void MainWindow::build_status_line()

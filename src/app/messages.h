@@ -1,6 +1,9 @@
 #pragma once
 // Every text the window shows, in one place.
 
+#include "table/declension_table.h"
+#include "text/unicode_text.h"
+
 #include <QString>
 
 namespace velmora::app::messages {
@@ -38,6 +41,16 @@ inline QString done_lemma(const QString &lemma)
     return QStringLiteral("完了（原型: ") + lemma + QStringLiteral("）");
 }
 inline const QString fetch_failed = QStringLiteral("取得に失敗しました: ");
+inline QString table_notice(table::TableNotice notice)
+{
+    switch (notice) {
+    case table::TableNotice::NoTable:
+        return QStringLiteral("変化表が見つかりませんでした。");
+    case table::TableNotice::NoRows:
+        return QStringLiteral("変化表の行が取得できませんでした。");
+    }
+    return {};
+}
 
 inline const QString picker_title = QStringLiteral("同音異義語選択：");
 inline QString several_lemmas(qsizetype n)
@@ -65,5 +78,24 @@ inline QString audio_timed_out(double seconds, const QString &url)
 {
     return QStringLiteral("タイムアウトしました（%1 秒間応答なし）: %2").arg(seconds).arg(url);
 }
+
+// The status after a double-click copied a cell: its first 30 code points.
+inline QString copied(const QString &cell)
+{
+    return QStringLiteral("コピーしました: ") + text::first_code_points(cell, 30);
+}
+
+// Accessible names and descriptions, for screen readers.
+inline const QString status_line_name = QStringLiteral("状態");
+inline const QString table_view_name = QStringLiteral("変化表");
+inline const QString table_view_description = QStringLiteral(
+    "一行が一つの形、列はタブで区切られています。入力した語を含むセルは金色で強調されます。"
+    "セルをダブルクリックするとコピーされます。");
+inline const QString ruler_name = QStringLiteral("列ルーラー");
+inline const QString entry_name = QStringLiteral("単語入力");
+inline const QString lemma_picker_name = QStringLiteral("原型の選択");
+inline const QString register_picker_name = QStringLiteral("同音異義語の選択");
+inline const QString horizontal_scroll_bar_name = QStringLiteral("横スクロールバー");
+inline const QString vertical_scroll_bar_name = QStringLiteral("縦スクロールバー");
 
 }  // namespace velmora::app::messages

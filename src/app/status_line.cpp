@@ -11,7 +11,6 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
     setWordWrap(false);
     // Its width comes from the window, never the other way round.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("状態"));
 }
 
 void StatusLine::set_full_text(const QString &text)

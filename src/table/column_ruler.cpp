@@ -32,7 +32,6 @@ ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), vi
     setFixedHeight(HEADER_HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("列ルーラー"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, BACKGROUND_COLOUR);
     setPalette(pal);

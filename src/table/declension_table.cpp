@@ -87,16 +87,6 @@ TableCells read_table_cells(const html::Page &page, html::NodeId table)
     return result;
 }
 
-Notice no_table_notice()
-{
-    return {QStringLiteral("検索結果"), QStringLiteral("変化表が見つかりませんでした。")};
-}
-
-Notice no_rows_notice()
-{
-    return {QStringLiteral("検索結果"), QStringLiteral("変化表の行が取得できませんでした。")};
-}
-
 ViewRow plain_row(const Row &cells, bool hdr)
 {
     const Row padded = pad_cols(cells);
@@ -174,12 +164,12 @@ BuiltTable build_declension_table(const html::Page &page, QStringView original_i
     BuiltTable built;
     const html::NodeId table = services::find_inflection_table(page);
     if (table == html::no_node) {
-        built.notice = no_table_notice();
+        built.notice = TableNotice::NoTable;
         return built;
     }
     const QList<Row> rows = scrape_table_rows(page, table);
     if (rows.isEmpty()) {
-        built.notice = no_rows_notice();
+        built.notice = TableNotice::NoRows;
         return built;
     }
 

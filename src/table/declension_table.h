@@ -20,15 +20,14 @@ struct ViewRow {
     bool operator==(const ViewRow &) const = default;
 };
 
-// One of the two "検索結果" information dialogs.
-struct Notice {
-    QString title;
-    QString message;
-    bool operator==(const Notice &) const = default;
+// Why a page gives no rows; the window tells the user in an information dialog.
+enum class TableNotice {
+    NoTable,  // the page has no inflection table
+    NoRows,   // the table has no cell
 };
 
 struct BuiltTable {
-    std::optional<Notice> notice;  // set when there is no table or no row; rows are then empty
+    std::optional<TableNotice> notice;  // set when there is no table or no row; rows are then empty
     QList<ViewRow> rows;
 };
 

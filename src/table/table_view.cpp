@@ -22,7 +22,6 @@ namespace velmora::table {
 namespace {
 
 constexpr int COPY_STATUS_CLEAR_MS = 1200;
-constexpr int COPY_STATUS_PREVIEW = 30;  // code points of the copied cell shown in the status
 
 QTextCharFormat style_format(const QString &name)
 {
@@ -64,10 +63,6 @@ qreal stop_for(const QList<int> &stops, qsizetype index)
 
 TableView::TableView(QWidget *parent) : QTextEdit(parent)
 {
-    setAccessibleName(QStringLiteral("変化表"));
-    setAccessibleDescription(QStringLiteral(
-        "一行が一つの形、列はタブで区切られています。入力した語を含むセルは金色で強調されます。"
-        "セルをダブルクリックするとコピーされます。"));
     setLineWrapMode(QTextEdit::NoWrap);
     setFont(QFont(QStringLiteral("Arial"), 16));
     setAcceptRichText(false);
@@ -370,10 +365,9 @@ void TableView::copy_cell_at_click(const QPoint &pos)
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(cell_text);
         QCoreApplication::processEvents();
-        emit status_requested(QStringLiteral("コピーしました: ")
-                              + text::first_code_points(cell_text, COPY_STATUS_PREVIEW));
+        emit cell_copied(cell_text);
         // Cleared after a fixed time, whatever the status line shows by then.
-        QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, [this] { emit status_requested(QString()); });
+        QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
     } catch (const std::exception &) {
         // Copying is a convenience; a failure leaves everything as it was.
     }

@@ -55,8 +55,11 @@ public:
     void copy_cell_at_click(const QPoint &pos);
 
 signals:
-    // The status line should show `text` ("" clears it).
-    void status_requested(const QString &text);
+    // A double-click copied `text`, one cell, to the clipboard.
+    void cell_copied(const QString &text);
+    // The time to show the copy in the status line is over (1.2 s after a copy, whatever the
+    // status line shows by then).
+    void copy_status_expired();
     // The stops were moved to fit a new table.
     void tabs_fitted();
 

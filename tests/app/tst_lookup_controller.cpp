@@ -2,6 +2,7 @@
 // signals, in which order, and what the services receive.
 
 #include "app/lookup_controller.h"
+#include "app/messages.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
@@ -30,7 +31,7 @@ public:
             log << (url ? QStringLiteral("audio:") + url->path() : QStringLiteral("audio:none"));
         });
         QObject::connect(&c, &LookupController::table_ready, [this](const table::BuiltTable &t) {
-            log << (t.notice ? QStringLiteral("notice:") + t.notice->message
+            log << (t.notice ? QStringLiteral("notice:") + app::messages::table_notice(*t.notice)
                              : QStringLiteral("table:") + t.rows.value(1).cells[1]);
         });
         QObject::connect(&c, &LookupController::lemma_choices,

@@ -252,13 +252,18 @@ void TestLookupFlow::second_lookup_reuses_the_connection_with_its_own_cookie()
 
 void TestLookupFlow::window_keeps_running_while_a_request_waits()
 {
-    AppHarness app(3000);
-    app.declension.set_stall_ms(600);
-    QString status_seen;
-    QTimer::singleShot(200, app.window.get(), [&] { status_seen = app.status(); });
-    app.look_up(QStringLiteral("книга"));
-    // The timer ran while the request was waiting, and the status told what we wait for.
-    QCOMPARE(status_seen, QStringLiteral("変化表取得中（原型: книга）…"));
+    AppHarness app(5000);
+    app.declension.set_stall_ms(1500);
+    QLineEdit *entry = app.window->entry();
+    entry->setFocus();
+    entry->setText(QStringLiteral("книга"));
+    app.until_idle([&] {
+        QTest::keyClick(entry, Qt::Key_Return);
+        // The window's event loop runs while the declension service keeps it waiting, and the
+        // status tells what we wait for.
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("変化表取得中（原型: книга）…"), 5000);
+        QVERIFY(app.window->controller().busy());
+    });
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
 }
 

@@ -1,10 +1,12 @@
 // A displayed table as the learner sees it: columns that line up on stops the ruler shows, and
 // the highlighted form in sight.
 
+#include "app/messages.h"
 #include "app_harness.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
 
+#include <QClipboard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -37,6 +39,9 @@ private slots:
     void columns_line_up_on_the_ruler_stops();
     void stops_dragged_right_stay_for_the_next_table();
     void highlighted_form_below_the_fold_is_scrolled_into_view();
+    void double_clicked_cell_is_named_in_the_status_line();
+    void copy_status_shows_the_first_30_code_points_data();
+    void copy_status_shows_the_first_30_code_points();
 };
 
 void TestTableDisplay::columns_line_up_on_the_ruler_stops_data()
@@ -133,6 +138,45 @@ void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()
     // A form near the top of the next table is scrolled back up to.
     app.look_up(QStringLiteral("читаю"));
     QTRY_VERIFY(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()));
+}
+
+void TestTableDisplay::double_clicked_cell_is_named_in_the_status_line()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    table::TableView *view = app.window->text();
+    view->horizontalScrollBar()->setValue(0);
+    view->verticalScrollBar()->setValue(0);
+    const QTextBlock block = view->document()->findBlockByNumber(1);
+    const QString cell = block.text().section(u'\t', 1, 1).trimmed();
+    QVERIFY(!cell.isEmpty());
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(block.text().indexOf(u'\t')) + 2);
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(cursor).center());
+    QCOMPARE(QGuiApplication::clipboard()->text(), cell);
+    QCOMPARE(app.status(), QStringLiteral("コピーしました: ") + cell);
+    QTRY_COMPARE_WITH_TIMEOUT(app.status(), QString(), 5000);
+}
+
+void TestTableDisplay::copy_status_shows_the_first_30_code_points_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("a short cell is shown whole") << "кни́ги" << "コピーしました: кни́ги";
+    QTest::newRow("a 40-character cell shows its first 30")
+        << "абвгдежзийклмнопрстуфхцчшщьюяєіїґ1234567"
+        << "コピーしました: абвгдежзийклмнопрстуфхцчшщьюяє";
+    QTest::newRow("an astral character counts once and is never cut in half")
+        << QStringLiteral("😀").repeated(31) << "コピーしました: " + QStringLiteral("😀").repeated(30);
+}
+
+void TestTableDisplay::copy_status_shows_the_first_30_code_points()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, status);
+    QCOMPARE(app::messages::copied(cell), status);
 }
 
 QTEST_MAIN(TestTableDisplay)

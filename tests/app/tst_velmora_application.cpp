@@ -130,7 +130,12 @@ int main(int argc, char **argv)
 {
     velmora::app::VelmoraApplication app(argc, argv);
     TestVelmoraApplication test;
-    return QTest::qExec(&test, argc, argv);
+    // The tests raise SIGTERM and SIGINT for the application's own handler; Qt Test's crash
+    // handler would take them over (it does under AddressSanitizer, whose sigaction shows Qt
+    // Test the default action).
+    QStringList arguments = QCoreApplication::arguments();
+    arguments << QStringLiteral("-nocrashhandler");
+    return QTest::qExec(&test, arguments);
 }
 
 #include "tst_velmora_application.moc"

@@ -60,7 +60,8 @@ QStringList render(const BuiltTable &built)
 {
     QStringList out;
     if (built.notice)
-        out << QStringLiteral("notice:%1:%2").arg(built.notice->title, built.notice->message);
+        out << (*built.notice == TableNotice::NoTable ? QStringLiteral("notice:no table")
+                                                      : QStringLiteral("notice:no rows"));
     for (const ViewRow &row : built.rows)
         out << render(row);
     return out;
@@ -308,11 +309,11 @@ void TestDeclensionTable::builds_view_rows_data()
     QTest::newRow("a page without the inflection table gives the no-table notice")
         << "<html><body><table border=\"1\"><tr><td>а</td></tr></table>"
            "<table align=\"center\"><tr><td>б</td></tr></table></body></html>"
-        << "а" << QStringList{"notice:検索結果:変化表が見つかりませんでした。"};
+        << "а" << QStringList{"notice:no table"};
 
     QTest::newRow("a table without any cell gives the no-rows notice")
         << page_html("<tr></tr><tr> <!-- <td>а</td> --> </tr>") << "а"
-        << QStringList{"notice:検索結果:変化表の行が取得できませんでした。"};
+        << QStringList{"notice:no rows"};
 }
 
 void TestDeclensionTable::builds_view_rows()
@@ -380,7 +381,7 @@ void TestDeclensionTable::real_pages_data()
 
     QTest::newRow("adverb ду́же: no inflection table")
         << "dictua-indeclinable-duzhe.html" << "дуже"
-        << QStringList{"notice:検索結果:変化表が見つかりませんでした。"};
+        << QStringList{"notice:no table"};
 }
 
 void TestDeclensionTable::real_pages()

@@ -61,8 +61,7 @@ void TestInspectTable::prints_rows_or_notice_data()
                .arg(acute);
     QTest::newRow("page without a table: one notice line")
         << "no_table.html" << "дуже"
-        << QStringLiteral(
-               "{\"notice\":{\"title\":\"検索結果\",\"message\":\"変化表が見つかりませんでした。\"}}\n");
+        << QStringLiteral("{\"notice\":\"no_table\"}\n");
 }
 
 void TestInspectTable::prints_rows_or_notice()

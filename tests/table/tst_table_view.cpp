@@ -338,26 +338,21 @@ void TestTableView::double_click_copies_cell_data()
     QTest::addColumn<int>("col");
     QTest::addColumn<ClickAt>("at");
     QTest::addColumn<QString>("copied");  // empty: nothing is copied
-    QTest::addColumn<QString>("status");
 
     const QString forty = QStringLiteral("абвгдежзийклмнопрстуфхцчшщьюяєіїґ1234567");
     QTest::newRow("first character of a row copies the first cell")
-        << 0 << 0 << ClickAt::CellStart << "Родовий（生格）" << "コピーしました: Родовий（生格）";
-    QTest::newRow("middle of a cell copies that cell")
-        << 0 << 1 << ClickAt::CellMiddle << "однина（単数）" << "コピーしました: однина（単数）";
+        << 0 << 0 << ClickAt::CellStart << "Родовий（生格）";
+    QTest::newRow("middle of a cell copies that cell") << 0 << 1 << ClickAt::CellMiddle << "однина（単数）";
     QTest::newRow("blank stretch just after a cell copies that cell")
-        << 0 << 1 << ClickAt::TabStretchNearText << "однина（単数）" << "コピーしました: однина（単数）";
+        << 0 << 1 << ClickAt::TabStretchNearText << "однина（単数）";
     QTest::newRow("blank stretch just before the next stop still copies the cell on its left")
-        << 0 << 1 << ClickAt::TabStretchNearStop << "однина（単数）" << "コピーしました: однина（単数）";
-    QTest::newRow("empty cell copies nothing") << 0 << 2 << ClickAt::CellStart << "" << "";
-    QTest::newRow("cell padded with spaces is copied trimmed")
-        << 1 << 1 << ClickAt::CellMiddle << "кни́ги" << "コピーしました: кни́ги";
-    QTest::newRow("a 40-character cell is copied whole, the status shows 30")
-        << 1 << 2 << ClickAt::CellMiddle << forty << "コピーしました: " + forty.left(30);
+        << 0 << 1 << ClickAt::TabStretchNearStop << "однина（単数）";
+    QTest::newRow("empty cell copies nothing") << 0 << 2 << ClickAt::CellStart << "";
+    QTest::newRow("cell padded with spaces is copied trimmed") << 1 << 1 << ClickAt::CellMiddle << "кни́ги";
+    QTest::newRow("a 40-character cell is copied whole") << 1 << 2 << ClickAt::CellMiddle << forty;
     QTest::newRow("a cell after an astral-plane character is found by code points")
-        << 2 << 1 << ClickAt::CellMiddle << "після" << "コピーしました: після";
-    QTest::newRow("the empty line below the table copies nothing")
-        << 3 << 0 << ClickAt::BelowTable << "" << "";
+        << 2 << 1 << ClickAt::CellMiddle << "після";
+    QTest::newRow("the empty line below the table copies nothing") << 3 << 0 << ClickAt::BelowTable << "";
 }
 
 void TestTableView::double_click_copies_cell()
@@ -366,7 +361,6 @@ void TestTableView::double_click_copies_cell()
     QFETCH(int, col);
     QFETCH(ClickAt, at);
     QFETCH(QString, copied);
-    QFETCH(QString, status);
 
     ShownView shown;
     TableView &view = shown.view;
@@ -376,7 +370,7 @@ void TestTableView::double_click_copies_cell()
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
-    QSignalSpy spy(&view, &TableView::status_requested);
+    QSignalSpy spy(&view, &TableView::cell_copied);
 
     QPoint point;
     const int start = cell_start(view, line, col);
@@ -410,7 +404,7 @@ void TestTableView::double_click_copies_cell()
         QCOMPARE(spy.count(), 0);
     } else {
         QCOMPARE(clipboard->text(), copied);
-        QCOMPARE(texts_of(spy), QStringList{status});
+        QCOMPARE(texts_of(spy), QStringList{copied});
     }
 }
 
@@ -419,7 +413,8 @@ void TestTableView::status_is_cleared_by_first_copy_timer()
     ShownView shown;
     TableView &view = shown.view;
     view.add_row({"перша", "друга"});
-    QSignalSpy spy(&view, &TableView::status_requested);
+    QSignalSpy copies(&view, &TableView::cell_copied);
+    QSignalSpy expiries(&view, &TableView::copy_status_expired);
     const QPoint first = rect_at(view, cell_start(view, 0, 0)).center() + QPoint(3, 0);
     const QPoint second = rect_at(view, cell_start(view, 0, 1)).center() + QPoint(3, 0);
 
@@ -428,17 +423,20 @@ void TestTableView::status_is_cleared_by_first_copy_timer()
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, first);
     QTest::qWait(600);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second);
-    QCOMPARE(texts_of(spy), (QStringList{"コピーしました: перша", "コピーしました: друга"}));
+    const qint64 second_copy_at = clock.elapsed();
+    QCOMPARE(texts_of(copies), (QStringList{"перша", "друга"}));
+    QCOMPARE(expiries.count(), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 3000);
-    const qint64 cleared_after = clock.elapsed();
-    QCOMPARE(spy.at(2).at(0).toString(), QString());
-    // The first copy's timer clears the second message: 1200 ms after the first copy, well
+    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 1, 3000);
+    const qint64 expired_at = clock.elapsed();
+    // The first copy's timer ends the second message too: 1200 ms after the first copy, long
     // before 1200 ms after the second.
-    QVERIFY2(cleared_after >= 1200 && cleared_after < 1750,
-             qPrintable(QStringLiteral("cleared after %1 ms").arg(cleared_after)));
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 4, 3000);
-    QCOMPARE(spy.at(3).at(0).toString(), QString());
+    QVERIFY2(expired_at >= 1200 && expired_at < second_copy_at + 1200,
+             qPrintable(QStringLiteral("expired after %1 ms, the second copy was at %2 ms")
+                            .arg(expired_at)
+                            .arg(second_copy_at)));
+    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 2, 3000);
+    QCOMPARE(copies.count(), 2);
 }
 
 void TestTableView::written_table_lines_up_every_column_data()

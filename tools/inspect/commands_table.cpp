@@ -32,8 +32,8 @@ void run_table(const QStringList &args, const Options &options, QTextStream &out
     const html::Page page = html::Page::parse(read_text_file(args[0], options));
     const table::BuiltTable built = table::build_declension_table(page, args[1]);
     if (built.notice) {
-        out << "{\"notice\":{\"title\":" << json_string(built.notice->title)
-            << ",\"message\":" << json_string(built.notice->message) << "}}\n";
+        out << "{\"notice\":\""
+            << (*built.notice == table::TableNotice::NoTable ? "no_table" : "no_rows") << "\"}\n";
         return;
     }
     for (const table::ViewRow &row : built.rows)
