@@ -15,7 +15,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <malloc.h>
 
@@ -115,9 +117,28 @@ const Shape shapes[] = {
      }},
 };
 
-void parse_and_read(benchmark::State &state, const QString &html, const Reader &read)
+// Reads and writes 64 MB, more than any cache holds, so that the next iteration starts with
+// nothing of the last one in the caches. A page comes from the network once and is read once:
+// without this, the 1 MB runs would find their page and their reused heap blocks still in the
+// caches, the 8 MB runs would not, and the comparison would measure the caches, not the code.
+void evict_caches(benchmark::State &state)
 {
+    static std::vector<unsigned char> filler(64 * 1024 * 1024);
+    state.PauseTiming();
+    for (std::size_t i = 0; i < filler.size(); i += 64)
+        ++filler[i];
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+}
+
+// Each benchmark makes its own input and lets go of it at the end, so that every size runs
+// with the same heap around it rather than after all inputs of all sizes were made.
+void parse_and_read(benchmark::State &state, const Shape &shape, qsizetype chars)
+{
+    const QString html = shape.make(chars);
+    const Reader &read = shape.read;
     for (auto _ : state) {
+        evict_caches(state);
         const Page page = Page::parse(html);
         benchmark::DoNotOptimize(read(page));
     }
@@ -145,12 +166,19 @@ const TextShape text_shapes[] = {
      [](const QString &s) { return qsizetype(text::cell_contains_query(s, u"книжка")); }},
 };
 
-void run_text(benchmark::State &state, const QString &input, const std::function<qsizetype(const QString &)> &run)
+void run_text(benchmark::State &state, const TextShape &shape, qsizetype chars)
 {
-    for (auto _ : state)
+    const QString input = shape.make(chars);
+    const auto &run = shape.run;
+    for (auto _ : state) {
+        evict_caches(state);
         benchmark::DoNotOptimize(run(input));
+    }
     state.SetBytesProcessed(state.iterations() * input.size() * qint64(sizeof(char16_t)));
 }
+
+// The fastest repetition: what the code costs when nothing else on the machine gets in its way.
+double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
 
 void register_benchmarks()
 {
@@ -159,14 +187,14 @@ void register_benchmarks()
         const qsizetype chars = megabytes * 1024 * 1024 / 2;
         const std::string size = "/" + std::to_string(megabytes) + "MB";
         for (const Shape &shape : shapes) {
-            benchmark::RegisterBenchmark((std::string("reader/") + shape.name + size).c_str(), parse_and_read,
-                                         shape.make(chars), shape.read)
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("reader/") + shape.name + size).c_str(), parse_and_read, shape, chars)
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("min", fastest);
         }
         for (const TextShape &shape : text_shapes) {
-            benchmark::RegisterBenchmark((std::string("text/") + shape.name + size).c_str(), run_text,
-                                         shape.make(chars), shape.run)
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("text/") + shape.name + size).c_str(), run_text, shape, chars)
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("min", fastest);
         }
     }
 }

@@ -81,6 +81,7 @@ FormFields collect_hidden_fields(const html::Page &page, html::NodeId form)
         return fields;
     const auto inputs =
         page.find_all(form, tag(QStringLiteral("input"), {{QStringLiteral("type"), QStringLiteral("hidden")}}));
+    fields.reserve(inputs.size() + 3);  // and the few fields of a post
     for (const html::NodeId input : inputs) {
         const QString name = page.attribute_or(input, u"name", QString());
         if (name.isEmpty())

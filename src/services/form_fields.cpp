@@ -13,6 +13,12 @@ void FormFields::set(const QString &name, const QString &value)
     items_.append({name, value});
 }
 
+void FormFields::reserve(qsizetype count)
+{
+    items_.reserve(count);
+    index_.reserve(count);
+}
+
 QByteArray FormFields::encoded() const
 {
     QByteArray body;

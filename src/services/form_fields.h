@@ -14,6 +14,8 @@ class FormFields {
 public:
     // A name already present keeps its position and takes the new value; others are appended.
     void set(const QString &name, const QString &value);
+    // Room for `count` fields, so that a form of many fields is filled without rehashing.
+    void reserve(qsizetype count);
     const QList<std::pair<QString, QString>> &items() const { return items_; }
     QByteArray encoded() const;  // name=value&... in field order
 
