@@ -4,12 +4,14 @@ namespace velmora::services {
 
 void FormFields::set(const QString &name, const QString &value)
 {
-    const auto found = index_.constFind(name);
-    if (found != index_.constEnd()) {
-        items_[*found].second = value;
+    // One probe: a new name gets the next position, a known one keeps its own.
+    const qsizetype known = index_.size();
+    qsizetype &position = index_[name];
+    if (index_.size() == known) {
+        items_[position].second = value;
         return;
     }
-    index_.insert(name, items_.size());
+    position = items_.size();
     items_.append({name, value});
 }
 

@@ -90,15 +90,16 @@ LemmaPage read_lemma_page(const html::Page &page, const QUrl &root)
 
     // A heading written inside another heading gives its text to itself only.
     QSet<QString> seen;
+    seen.reserve(headings.size());
     for (const QString &text : page.element_texts(headings, u"")) {
         const QString word = text::first_word_pat(text);
         if (word.isEmpty())
             continue;
         const QString lemma = text::to_lower_full(word);
-        if (!seen.contains(lemma)) {
-            seen.insert(lemma);
+        const qsizetype before = seen.size();
+        seen.insert(lemma);
+        if (seen.size() > before)
             result.lemmas.append(lemma);
-        }
     }
     return result;
 }
