@@ -522,10 +522,20 @@ void TestFakeDictionaries::redirect_chain_after_post_ends_at_the_result_page()
                                        search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("книга")));
     QCOMPARE(found.status, 200);
     QVERIFY(has_inflection_table(found.body));
+    // Qt's client sends a request once more, on a new connection, when the connection it used
+    // closed before any answer came; such a repeat is the same request and is counted once.
+    QStringList log;
     QStringList methods;
-    for (const LoggedRequest &request : service.requests())
-        methods << QString::fromLatin1(request.method + ' ' + request.target.left(11));
-    QCOMPARE(methods, (QStringList{"GET /dictua/", "POST /dictua/", "GET /dictua/?r=", "GET /dictua/?r="}));
+    QByteArray previous;
+    for (const LoggedRequest &request : service.requests()) {
+        const QByteArray line = request.method + ' ' + request.target;
+        log << QString::fromLatin1(line + " (connection " + QByteArray::number(request.connection_id) + ')');
+        if (line != previous)
+            methods << QString::fromLatin1(request.method + ' ' + request.target.left(11));
+        previous = line;
+    }
+    QVERIFY2(methods == (QStringList{"GET /dictua/", "POST /dictua/", "GET /dictua/?r=", "GET /dictua/?r="}),
+             qPrintable(log.join(u'\n')));
 }
 
 void TestFakeDictionaries::charset_declarations_data()
