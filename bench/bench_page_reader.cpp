@@ -2,6 +2,8 @@
 // generated hostile inputs of 1 MB and 8 MB (the 8 MB run should take about 8 times as long).
 #include "html/page.h"
 
+#include "size_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 
 #include <functional>
 
-#include <malloc.h>
 
 using velmora::html::ElementQuery;
 using velmora::html::Page;
@@ -113,16 +114,5 @@ void register_benchmarks()
 
 int main(int argc, char **argv)
 {
-    // Same memory conditions for every size: glibc hands blocks above its mmap threshold
-    // (at most 32 MB) back to the kernel on every free, so the 8 MB runs would pay fresh page
-    // faults each iteration while the 1 MB runs reuse warm memory. Keep all of it in the heap.
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::run_size_benchmarks(argc, argv, register_benchmarks);
 }

@@ -10,6 +10,8 @@
 #include "text/term_annotation.h"
 #include "text/unicode_text.h"
 
+#include "size_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -19,7 +21,6 @@
 #include <functional>
 #include <vector>
 
-#include <malloc.h>
 
 using velmora::html::Page;
 namespace services = velmora::services;
@@ -203,14 +204,5 @@ void register_benchmarks()
 
 int main(int argc, char **argv)
 {
-    // Same memory conditions for every size (see bench_page_reader.cpp).
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::bench::run_size_benchmarks(argc, argv, register_benchmarks);
 }

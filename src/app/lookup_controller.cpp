@@ -109,10 +109,7 @@ void LookupController::choose_register_entry(qsizetype idx)
     input_ = register_->input;
     set_status(messages::fetching_homonym(idx + 1));
     if (services::find_form(*register_->result.page) == html::no_node) {
-        stage_ = Stage::Idle;
-        emit message(DialogKind::Error, messages::title_error, messages::form_not_found);
-        set_status(QString());
-        finish();
+        end_with_message(DialogKind::Error, messages::title_error, messages::form_not_found);
         return;
     }
     set_busy(true);
@@ -259,10 +256,7 @@ void LookupController::post_search_when_ready()
         if (!page)
             return;
         if (services::find_inflection_table(*page) == html::no_node) {
-            stage_ = Stage::Idle;
-            emit message(DialogKind::Information, messages::title_result, messages::no_table_for_lemma(lemma_));
-            set_status(QString());
-            finish();
+            end_with_message(DialogKind::Information, messages::title_result, messages::no_table_for_lemma(lemma_));
             return;
         }
         SearchResult result{lemma_, session, page, services::extract_dictua_homonyms(*page, lemma_), 0};
@@ -351,10 +345,7 @@ void LookupController::retry_register_choice()
             if (!result)
                 return;
             if (services::find_form(*result) == html::no_node) {
-                stage_ = Stage::Idle;
-                emit message(DialogKind::Error, messages::title_error, messages::form_not_found);
-                set_status(QString());
-                finish();
+                end_with_message(DialogKind::Error, messages::title_error, messages::form_not_found);
                 return;
             }
             register_->result.session = session;
@@ -385,10 +376,15 @@ void LookupController::display(const html::Page &page)
 
 void LookupController::fail(const QString &prefix, const QString &description)
 {
+    end_with_message(DialogKind::Error, messages::title_error, prefix + description);
+}
+
+void LookupController::end_with_message(DialogKind kind, const QString &title, const QString &text)
+{
     stage_ = Stage::Idle;
     lemma_job_.reset();
     post_job_.reset();
-    emit message(DialogKind::Error, messages::title_error, prefix + description);
+    emit message(kind, title, text);
     set_status(QString());
     finish();
 }

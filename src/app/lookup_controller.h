@@ -117,6 +117,8 @@ private:
     void retry_register_choice();
     void display(const html::Page &page);
     void fail(const QString &prefix, const QString &description);
+    // Ends the command with a dialog: drops its requests, empties the status line.
+    void end_with_message(DialogKind kind, const QString &title, const QString &text);
     // The page of a finished job; on a failed request or an unreadable page, fail() with
     // `prefix` and nothing.
     html::PagePtr page_or_fail(const services::HttpJob &job, const QString &prefix);
