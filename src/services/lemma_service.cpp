@@ -2,9 +2,8 @@
 
 #include "services/form_fields.h"
 #include "services/page_fetch.h"
+#include "text/first_occurrences.h"
 #include "text/unicode_text.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,17 +88,17 @@ LemmaPage read_lemma_page(const html::Page &page, const QUrl &root)
     }
 
     // A heading written inside another heading gives its text to itself only.
-    QSet<QString> seen;
-    seen.reserve(headings.size());
+    QStringList lemmas;
     for (const QString &text : page.element_texts(headings, u"")) {
         const QString word = text::first_word_pat(text);
-        if (word.isEmpty())
-            continue;
-        const QString lemma = text::to_lower_full(word);
-        const qsizetype before = seen.size();
-        seen.insert(lemma);
-        if (seen.size() > before)
-            result.lemmas.append(lemma);
+        if (!word.isEmpty())
+            lemmas.append(text::to_lower_full(word));
+    }
+    // Each lemma once, where it first appears.
+    const std::vector<qsizetype> first = text::first_occurrences(QList<QStringView>(lemmas.begin(), lemmas.end()));
+    for (qsizetype i = 0; i < lemmas.size(); ++i) {
+        if (first[static_cast<std::size_t>(i)] == i)
+            result.lemmas.append(lemmas[i]);
     }
     return result;
 }

@@ -174,8 +174,9 @@ BuiltTable build_declension_table(const html::Page &page, QStringView original_i
     }
 
     const bool wide = col_count_of(page, table) > 2;
-    const std::optional<qsizetype> gender_idx = text::find_gender_header_index(rows);
-    const QString infinitive_lemma = text::find_infinitive_row(rows).lemma.value_or(QString());
+    const QList<text::RowKind> kinds = text::classify_rows(rows);
+    const std::optional<qsizetype> gender_idx = text::find_gender_header_index(kinds);
+    const QString infinitive_lemma = text::find_infinitive_row(rows, kinds).lemma.value_or(QString());
 
     qsizetype data_start = 0;
     if (gender_idx) {
@@ -190,15 +191,14 @@ BuiltTable build_declension_table(const html::Page &page, QStringView original_i
             built.rows.append(
                 plain_row({text::convert_ua_terms(u"Інфінітив"), infinitive_lemma}, false));
         built.rows.append(plain_row(number_header(QString(), wide), true));
-        data_start = text::first_data_row_index_for_verbs(rows);
+        data_start = text::first_data_row_index_for_verbs(kinds);
     }
 
     for (qsizetype i = data_start; i < rows.size(); ++i) {
         const Row &scraped = rows[i];
         // In the plain layout the service repeats its label rows between sections (a verb's
         // tenses); the gender layout shows everything after the gender row as it is.
-        if (!gender_idx && (text::is_main_header_row(scraped) || text::is_sg_pl_label_row(scraped)
-                            || text::is_infinitive_row(scraped)))
+        if (!gender_idx && kinds[i].is_label())
             continue;
         built.rows.append(data_row(scraped, original_input));
     }

@@ -26,82 +26,59 @@ const QRegularExpression &GENDER_PAT()
     return pat;
 }
 
-// The cells that are non-empty after space normalisation, normalised and lower-cased.
-QStringList lowered_nonempty(const Row &cells)
+bool names_number(const QString &lowered)
 {
-    QStringList norm;
-    for (const QString &cell : cells) {
-        const QString n = normalize_spaces(cell);
-        if (!n.isEmpty())
-            norm << to_lower_full(n);
-    }
-    return norm;
-}
-
-bool names_number(const QString &cell)
-{
-    return cell.contains(u"однина") || cell.contains(u"множина");
+    return lowered.contains(u"однина") || lowered.contains(u"множина");
 }
 
 }  // namespace
 
-bool has_any_gender_token(const Row &cells)
+RowKind classify_row(const Row &cells)
 {
-    for (const QString &cell : cells) {
-        if (GENDER_PAT().match(normalize_spaces(cell)).hasMatch())
-            return true;
+    RowKind kind;
+    bool names_case = false;
+    qsizetype number_cells = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QString normalized = normalize_spaces(cells[i]);
+        if (normalized.isEmpty())
+            continue;
+        kind.gender = kind.gender || GENDER_PAT().match(normalized).hasMatch();
+        const QString lowered = to_lower_full(normalized);
+        if (i == 0)
+            kind.infinitive = cells.size() >= 2 && lowered.startsWith(u"інфінітив");
+        names_case = names_case || lowered.contains(u"відмінок");
+        if (names_number(lowered))
+            ++number_cells;
     }
-    return false;
+    kind.sg_pl_label = !kind.gender && number_cells >= 2;
+    kind.main_header = names_case && number_cells > 0;
+    return kind;
 }
 
-bool is_sg_pl_label_row(const Row &cells)
+QList<RowKind> classify_rows(const QList<Row> &rows)
 {
-    const QStringList norm = lowered_nonempty(cells);
-    if (has_any_gender_token(cells))
-        return false;
-    qsizetype count = 0;
-    for (const QString &cell : norm) {
-        if (names_number(cell))
-            ++count;
-    }
-    return count >= 2;
+    QList<RowKind> kinds;
+    kinds.reserve(rows.size());
+    for (const Row &row : rows)
+        kinds.append(classify_row(row));
+    return kinds;
 }
 
-bool is_main_header_row(const Row &cells)
+std::optional<qsizetype> find_gender_header_index(const QList<RowKind> &kinds)
 {
-    const QStringList norm = lowered_nonempty(cells);
-    bool has_case = false;
-    bool has_number = false;
-    for (const QString &cell : norm) {
-        has_case = has_case || cell.contains(u"відмінок");
-        has_number = has_number || names_number(cell);
-    }
-    return has_case && has_number;
-}
-
-bool is_infinitive_row(const Row &cells)
-{
-    if (cells.isEmpty())
-        return false;
-    return cells.size() >= 2
-        && to_lower_full(normalize_spaces(cells.first())).startsWith(u"інфінітив");
-}
-
-std::optional<qsizetype> find_gender_header_index(const QList<Row> &rows)
-{
-    const qsizetype n = qMin(rows.size(), HEADER_SEARCH_ROWS);
+    const qsizetype n = qMin(kinds.size(), HEADER_SEARCH_ROWS);
     for (qsizetype i = 0; i < n; ++i) {
-        if (has_any_gender_token(rows[i]))
+        if (kinds[i].gender)
             return i;
     }
     return std::nullopt;
 }
 
-InfinitiveRow find_infinitive_row(const QList<Row> &rows)
+InfinitiveRow find_infinitive_row(const QList<Row> &rows, const QList<RowKind> &kinds)
 {
-    const qsizetype n = qMin(rows.size(), HEADER_SEARCH_ROWS);
+    const qsizetype n = qMin(qMin(rows.size(), kinds.size()), HEADER_SEARCH_ROWS);
     for (qsizetype i = 0; i < n; ++i) {
-        if (!is_infinitive_row(rows[i]))
+        if (!kinds[i].infinitive)
             continue;
         QStringList words;
         for (qsizetype c = 1; c < rows[i].size(); ++c) {
@@ -114,14 +91,13 @@ InfinitiveRow find_infinitive_row(const QList<Row> &rows)
     return {};
 }
 
-qsizetype first_data_row_index_for_verbs(const QList<Row> &rows)
+qsizetype first_data_row_index_for_verbs(const QList<RowKind> &kinds)
 {
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Row &r = rows[i];
-        if (!is_infinitive_row(r) && !is_main_header_row(r) && !is_sg_pl_label_row(r))
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (!kinds[i].is_label())
             return i;
     }
-    return rows.size();
+    return kinds.size();
 }
 
 }  // namespace velmora::text

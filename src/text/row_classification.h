@@ -7,20 +7,31 @@
 
 namespace velmora::text {
 
-bool has_any_gender_token(const Row &cells);
-bool is_sg_pl_label_row(const Row &cells);
-bool is_main_header_row(const Row &cells);
-bool is_infinitive_row(const Row &cells);
+// What one scraped row is, worked out in one pass over its cells (each cell is normalised and
+// lower-cased once, however long it is).
+struct RowKind {
+    bool gender = false;       // a cell names a gender: "чол. р.", "жін. р." or "сер. р."
+    bool sg_pl_label = false;  // two cells name a number ("однина", "множина"), and no gender
+    bool main_header = false;  // a cell names the case ("відмінок") and one names a number
+    bool infinitive = false;   // the first of at least two cells starts with "інфінітив"
+    // A label row that a verb table repeats between its sections.
+    bool is_label() const { return infinitive || main_header || sg_pl_label; }
+};
+
+RowKind classify_row(const Row &cells);
+QList<RowKind> classify_rows(const QList<Row> &rows);
 
 // Only the first 8 rows are looked at.
-std::optional<qsizetype> find_gender_header_index(const QList<Row> &rows);
+std::optional<qsizetype> find_gender_header_index(const QList<RowKind> &kinds);
 
 struct InfinitiveRow {
     std::optional<qsizetype> index;
     std::optional<QString> lemma;
 };
-InfinitiveRow find_infinitive_row(const QList<Row> &rows);
+// Only the first 8 rows are looked at.
+InfinitiveRow find_infinitive_row(const QList<Row> &rows, const QList<RowKind> &kinds);
 
-qsizetype first_data_row_index_for_verbs(const QList<Row> &rows);
+// The first row that is not a label row, or the number of rows.
+qsizetype first_data_row_index_for_verbs(const QList<RowKind> &kinds);
 
 }  // namespace velmora::text

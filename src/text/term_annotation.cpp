@@ -95,6 +95,21 @@ QString apply(const TermRule &r, const QString &s)
     return out;
 }
 
+// Every rule at once: a text that matches none of them is left as it is after one scan
+// instead of 24.
+const QRegularExpression &ANY_RULE()
+{
+    static const QRegularExpression any = [] {
+        QStringList patterns;
+        for (const TermRule &r : UA_JP_REGEX_RULES())
+            patterns << QStringLiteral("(?:") + r.pattern.pattern() + u')';
+        QRegularExpression re(patterns.join(u'|'));
+        re.optimize();
+        return re;
+    }();
+    return any;
+}
+
 }  // namespace
 
 const QList<TermRule> &UA_JP_REGEX_RULES()
@@ -108,6 +123,8 @@ QString convert_ua_terms(QStringView text)
     if (text.isEmpty())
         return text.toString();
     QString s = normalize_spaces(text);
+    if (!ANY_RULE().match(s).hasMatch())
+        return s;
     for (const TermRule &r : UA_JP_REGEX_RULES())
         s = apply(r, s);
     return s;

@@ -73,35 +73,30 @@ QString first_word_pat(QStringView s)
 
 QString normalize_spaces(QStringView t)
 {
-    if (t.isEmpty())
-        return t.toString();
-    QString out;
-    out.reserve(t.size());
-    qsizetype i = 0;
+    const auto is_blank = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == 0x00A0 || c == 0x2009 || c == 0x202F;
+    };
+    t = trimmed_spaces(t);
+    QString out(t.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
     const qsizetype n = t.size();
-    while (i < n) {
-        QChar c = t[i];
-        if (c == QChar(0x00A0) || c == QChar(0x2009) || c == QChar(0x202F))
-            c = u' ';
-        if (c != u' ' && c != u'\t') {
-            out += c;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = t[i].unicode();
+        if (!is_blank(c)) {
+            *to++ = c;
             ++i;
             continue;
         }
-        // A run of spaces and tabs (after the no-break spaces became spaces).
+        // A run of spaces and tabs, no-break spaces counting as spaces: two or more become
+        // one space, and one stays as it is (a tab stays a tab).
         qsizetype j = i + 1;
-        while (j < n) {
-            const QChar d = t[j];
-            if (d == u' ' || d == u'\t' || d == QChar(0x00A0) || d == QChar(0x2009)
-                || d == QChar(0x202F))
-                ++j;
-            else
-                break;
-        }
-        out += (j - i >= 2) ? QChar(u' ') : c;
+        while (j < n && is_blank(t[j].unicode()))
+            ++j;
+        *to++ = (j - i >= 2 || c != u'\t') ? u' ' : u'\t';
         i = j;
     }
-    return trim_spaces(out);
+    out.truncate(to - reinterpret_cast<char16_t *>(out.data()));
+    return out;
 }
 
 namespace {

@@ -50,14 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     QList<velmora::Row> rows;
     for (const QStringView line : QStringView(text).split(u'\n'))
         rows.append(line.toString().split(u'|'));
-    for (const velmora::Row &row : rows) {
-        has_any_gender_token(row);
-        is_sg_pl_label_row(row);
-        is_main_header_row(row);
-        is_infinitive_row(row);
-    }
-    find_gender_header_index(rows);
-    find_infinitive_row(rows);
-    check(first_data_row_index_for_verbs(rows) <= rows.size(), "the first data row is a row or the end");
+    const QList<RowKind> kinds = classify_rows(rows);
+    check(kinds.size() == rows.size(), "every row is classified");
+    for (const RowKind &kind : kinds)
+        check(!(kind.sg_pl_label && kind.gender), "a row naming a gender is no singular/plural label row");
+    const std::optional<qsizetype> gender = find_gender_header_index(kinds);
+    check(!gender || (*gender < 8 && kinds[*gender].gender), "the gender row is one of the first 8 and names a gender");
+    find_infinitive_row(rows, kinds);
+    check(first_data_row_index_for_verbs(kinds) <= rows.size(), "the first data row is a row or the end");
     return 0;
 }

@@ -103,10 +103,11 @@ void TstRowClassification::row_predicates()
     QFETCH(bool, sg_pl);
     QFETCH(bool, main_header);
     QFETCH(bool, infinitive);
-    QCOMPARE(has_any_gender_token(cells), gender);
-    QCOMPARE(is_sg_pl_label_row(cells), sg_pl);
-    QCOMPARE(is_main_header_row(cells), main_header);
-    QCOMPARE(is_infinitive_row(cells), infinitive);
+    const RowKind kind = classify_row(cells);
+    QCOMPARE(kind.gender, gender);
+    QCOMPARE(kind.sg_pl_label, sg_pl);
+    QCOMPARE(kind.main_header, main_header);
+    QCOMPARE(kind.infinitive, infinitive);
 }
 
 static QList<Row> data_rows(qsizetype n)
@@ -134,7 +135,7 @@ void TstRowClassification::gender_header_search()
 {
     QFETCH(QList<Row>, rows);
     QFETCH(OptIndex, index);
-    QCOMPARE(find_gender_header_index(rows), index);
+    QCOMPARE(find_gender_header_index(classify_rows(rows)), index);
 }
 
 void TstRowClassification::infinitive_row_search_data()
@@ -169,7 +170,7 @@ void TstRowClassification::infinitive_row_search()
     QFETCH(QList<Row>, rows);
     QFETCH(OptIndex, index);
     QFETCH(std::optional<QString>, lemma);
-    const InfinitiveRow found = find_infinitive_row(rows);
+    const InfinitiveRow found = find_infinitive_row(rows, classify_rows(rows));
     QCOMPARE(found.index, index);
     QCOMPARE(found.lemma, lemma);
 }
@@ -197,7 +198,7 @@ void TstRowClassification::first_verb_data_row()
 {
     QFETCH(QList<Row>, rows);
     QFETCH(qsizetype, first);
-    QCOMPARE(first_data_row_index_for_verbs(rows), first);
+    QCOMPARE(first_data_row_index_for_verbs(classify_rows(rows)), first);
 }
 
 QTEST_APPLESS_MAIN(TstRowClassification)
