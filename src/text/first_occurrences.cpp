@@ -1,7 +1,7 @@
 #include "text/first_occurrences.h"
 
-#include <QHash>
 #include <QHashFunctions>
+#include <QRandomGenerator>
 
 #include <array>
 #include <cstdint>
@@ -33,15 +33,19 @@ void sort_by_low_hash(std::vector<Key> &keys)
 
 }  // namespace
 
+std::size_t keyed_hash(QStringView s)
+{
+    static const std::size_t key = QRandomGenerator::system()->generate64();
+    return qHash(s, key);
+}
+
 std::vector<qsizetype> first_occurrences(const QList<QStringView> &items)
 {
     const auto n = static_cast<std::size_t>(items.size());
     std::vector<qsizetype> first(n);
-    // The process's random seed: a page cannot choose strings that collide.
-    const std::size_t seed = QHashSeed::globalSeed();
     std::vector<Key> keys(n);
     for (std::size_t i = 0; i < n; ++i)
-        keys[i] = {qHash(items[static_cast<qsizetype>(i)], seed), static_cast<qsizetype>(i)};
+        keys[i] = {keyed_hash(items[static_cast<qsizetype>(i)]), static_cast<qsizetype>(i)};
     sort_by_low_hash(keys);
 
     // Strings whose hashes agree in the low 32 bits now stand together in list order, so the

@@ -18,4 +18,8 @@ namespace velmora::text {
 // short one.
 std::vector<qsizetype> first_occurrences(const QList<QStringView> &items);
 
+// The hash that first_occurrences sorts by: qHash keyed with a number drawn at random once
+// per run, so that a page cannot choose strings whose hashes collide.
+std::size_t keyed_hash(QStringView s);
+
 }  // namespace velmora::text

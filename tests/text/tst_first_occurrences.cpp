@@ -3,7 +3,6 @@
 #include "text/first_occurrences.h"
 
 #include <QHash>
-#include <QHashFunctions>
 #include <QTest>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 using velmora::text::first_occurrences;
+using velmora::text::keyed_hash;
 
 using Indices = std::vector<qsizetype>;
 Q_DECLARE_METATYPE(Indices)
@@ -87,24 +87,23 @@ void TstFirstOccurrences::long_list_agrees_with_a_hash_table()
 
 // Two different strings whose hashes agree in the low 32 bits land side by side in the sorted
 // order; each must still point at its own first occurrence. Such a pair is found among a few
-// hundred thousand strings (a birthday search on this run's hash seed).
+// hundred thousand strings (a birthday search under this run's hash key).
 void TstFirstOccurrences::strings_whose_hashes_share_their_low_bits_stay_apart()
 {
-    const std::size_t seed = QHashSeed::globalSeed();
     std::vector<std::pair<std::uint32_t, int>> low;
     const int tries = 400000;
     low.reserve(tries);
     for (int i = 0; i < tries; ++i)
-        low.emplace_back(static_cast<std::uint32_t>(qHash(QString::number(i), seed)), i);
+        low.emplace_back(static_cast<std::uint32_t>(keyed_hash(QString::number(i))), i);
     std::sort(low.begin(), low.end());
     const auto pair = std::adjacent_find(low.begin(), low.end(), [](const auto &a, const auto &b) {
         return a.first == b.first;
     });
     if (pair == low.end())
-        QSKIP("no two of the strings share the low 32 bits of their hashes under this seed");
+        QSKIP("no two of the strings share the low 32 bits of their hashes under this run's key");
     const QString x = QString::number(pair->second);
     const QString y = QString::number(std::next(pair)->second);
-    QCOMPARE(static_cast<std::uint32_t>(qHash(x, seed)), static_cast<std::uint32_t>(qHash(y, seed)));
+    QCOMPARE(static_cast<std::uint32_t>(keyed_hash(x)), static_cast<std::uint32_t>(keyed_hash(y)));
 
     QCOMPARE(first_occurrences_of({x, y, x, y, y, x}), (Indices{0, 1, 0, 1, 1, 0}));
     QCOMPARE(first_occurrences_of({y, y, x, "z", x}), (Indices{0, 0, 2, 3, 2}));
