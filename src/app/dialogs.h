@@ -1,8 +1,13 @@
 #pragma once
 // Every modal message of the program goes through Dialogs, so tests can record them
 // instead of showing them.
+//
+// show() never blocks: a dialog is opened and show() returns at once, so the handler that
+// found the failure finishes (and lets go of its reply, job or file) before the user can
+// answer. Nothing runs on under a nested event loop of a dialog.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -11,24 +16,33 @@ namespace velmora::app {
 
 enum class DialogKind { Information, Warning, Error };
 
-class Dialogs {
+class Dialogs : public QObject {
+    Q_OBJECT
 public:
-    virtual ~Dialogs() = default;
+    using QObject::QObject;
     virtual void show(DialogKind kind, const QString &title, const QString &message) = 0;
+
+signals:
+    // A dialog that show() opened has been closed by the user.
+    void closed();
 };
 
-// Modal QMessageBoxes over the main window.
+// Window-modal QMessageBoxes over the main window, opened with open(), never exec(). The
+// message is plain text: it may quote what a server sent.
 class MessageBoxDialogs : public Dialogs {
+    Q_OBJECT
 public:
-    explicit MessageBoxDialogs(QWidget *parent) : parent_(parent) {}
+    explicit MessageBoxDialogs(QWidget *parent);
     void show(DialogKind kind, const QString &title, const QString &message) override;
 
 private:
     QWidget *parent_;
 };
 
-// Remembers what would have been shown; for tests.
+// Remembers what would have been shown; for tests. close_all() acts as if the user had
+// closed every dialog shown so far.
 class RecordedDialogs : public Dialogs {
+    Q_OBJECT
 public:
     struct Shown {
         DialogKind kind;
@@ -39,8 +53,15 @@ public:
     void show(DialogKind kind, const QString &title, const QString &message) override
     {
         shown.append({kind, title, message});
+        ++open_count;
+    }
+    void close_all()
+    {
+        for (; open_count > 0; --open_count)
+            emit closed();
     }
     QList<Shown> shown;
+    int open_count = 0;
 };
 
 }  // namespace velmora::app
