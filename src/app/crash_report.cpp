@@ -32,7 +32,12 @@ bool show_message_box(const QString &title, const QString &message)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
-    QMessageBox::critical(nullptr, title, message);
+    // The one dialog that waits for its answer in place: it is shown from the terminate
+    // handler, and the program ends when it is closed, so nothing on the stack below it
+    // resumes afterwards.
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     return true;
 }
 

@@ -4,13 +4,12 @@
 //
 // show() never blocks: a dialog is opened and show() returns at once, so the handler that
 // found the failure finishes (and lets go of its reply, job or file) before the user can
-// answer. Nothing runs on under a nested event loop of a dialog.
+// answer. Nothing runs on under a nested event loop of a dialog. The window's own dialogs
+// are MessageBoxDialogs (message_box_dialogs.h).
 
 #include <QList>
 #include <QObject>
 #include <QString>
-
-class QWidget;
 
 namespace velmora::app {
 
@@ -25,18 +24,6 @@ public:
 signals:
     // A dialog that show() opened has been closed by the user.
     void closed();
-};
-
-// Window-modal QMessageBoxes over the main window, opened with open(), never exec(). The
-// message is plain text: it may quote what a server sent.
-class MessageBoxDialogs : public Dialogs {
-    Q_OBJECT
-public:
-    explicit MessageBoxDialogs(QWidget *parent);
-    void show(DialogKind kind, const QString &title, const QString &message) override;
-
-private:
-    QWidget *parent_;
 };
 
 // Remembers what would have been shown; for tests. close_all() acts as if the user had

@@ -14,6 +14,9 @@ class QFrame;
 
 namespace velmora::app {
 
+// A picker shows at most this many buttons; a note under them says how many there were.
+inline constexpr qsizetype MAX_PICKER_BUTTONS = 100;
+
 class HomonymPickers : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "app/lookup_controller.h"
 
+#include "app/background_read.h"
 #include "app/messages.h"
 #include "services/page_fetch.h"
 #include "text/query_word.h"
@@ -36,6 +37,40 @@ bool looks_like_a_lost_session(const html::Page &page)
 
 }  // namespace
 
+// What a worker thread makes of a result page of the declension service.
+struct LookupController::ResultPageRead {
+    html::PagePtr page;
+    std::optional<QString> error;  // the page could not be read
+    bool has_table = false;
+    bool lost_session = false;     // see looks_like_a_lost_session
+    QList<services::HomonymEntry> homonyms;  // when read for a search
+    table::BuiltTable table;
+};
+
+namespace {
+
+// Runs on a worker thread: everything it uses is its own.
+LookupController::ResultPageRead read_result_page(const services::HttpResponse &response, const QString &register_lemma,
+                                const QString &input)
+{
+    LookupController::ResultPageRead read;
+    try {
+        read.page = services::parse_response_page(response);
+    } catch (const std::exception &error) {
+        read.error = description_of(error);
+        return read;
+    }
+    read.has_table = services::find_inflection_table(*read.page) != html::no_node;
+    read.lost_session = looks_like_a_lost_session(*read.page);
+    if (!register_lemma.isEmpty())
+        read.homonyms = services::extract_dictua_homonyms(*read.page, register_lemma);
+    if (read.has_table)
+        read.table = table::build_declension_table(*read.page, input);
+    return read;
+}
+
+}  // namespace
+
 LookupController::LookupController(const services::ServiceConfig &config, QObject *parent)
     : QObject(parent),
       config_(config),
@@ -60,6 +95,7 @@ void LookupController::cancel()
 
 bool LookupController::abort_pending()
 {
+    ++command_;  // a page still being read for the old command is dropped when it is done
     lemma_job_.reset();
     post_job_.reset();
     if (stage_ == Stage::Idle)
@@ -195,7 +231,7 @@ void LookupController::table_for_lemma(const QString &lemma)
     set_status(messages::fetching_table(lemma));
     if (const SearchResult *cached = search_cache_.find(lemma)) {
         prepared_.reset();  // not needed: let its session go
-        show_search_result(*cached, true);
+        show_search_result(*cached, nullptr);
         return;
     }
     set_busy(true);
@@ -252,32 +288,51 @@ void LookupController::post_search_when_ready()
     const services::HttpSessionPtr session = prepared.session;
     connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
         const services::HttpJobPtr job = std::move(post_job_);
-        const html::PagePtr page = page_or_fail(*job, messages::fetch_failed);
-        if (!page)
-            return;
-        if (services::find_inflection_table(*page) == html::no_node) {
-            end_with_message(DialogKind::Information, messages::title_result, messages::no_table_for_lemma(lemma_));
+        if (const std::optional<services::HttpError> &error = job->error()) {
+            fail(messages::fetch_failed, error->description());
             return;
         }
-        SearchResult result{lemma_, session, page, services::extract_dictua_homonyms(*page, lemma_), 0};
-        search_cache_.put(lemma_, result);
-        show_search_result(result, false);
+        const quint64 command = command_;
+        read_in_background(
+            this,
+            [response = job->response(), lemma = lemma_, input = input_] {
+                return read_result_page(response, lemma, input);
+            },
+            [this, command, session](ResultPageRead read) {
+                if (command != command_)
+                    return;  // cancelled or replaced while the page was read
+                if (read.error) {
+                    fail(messages::fetch_failed, *read.error);
+                    return;
+                }
+                if (!read.has_table) {
+                    end_with_message(DialogKind::Information, messages::title_result,
+                                     messages::no_table_for_lemma(lemma_));
+                    return;
+                }
+                SearchResult result{lemma_, session, read.page, read.homonyms, 0};
+                search_cache_.put(lemma_, result);
+                show_search_result(result, &read.table);
+            });
     });
 }
 
-void LookupController::show_search_result(const SearchResult &result, bool from_cache)
+void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable *built)
 {
     stage_ = Stage::Idle;
     const SearchResult shown = result;  // the cache entry may move while signals run
+    // A result from the cache is built again: the input, and with it the highlights, differ.
+    const bool from_cache = built == nullptr;
+    const table::BuiltTable table = built ? *built : table::build_declension_table(*shown.page, input_);
     if (shown.homonyms.size() > 1) {
         current_dictua_homonyms_ = shown.homonyms;
         register_ = RegisterContext{shown, input_, from_cache};
-        display(*shown.page);
+        display(table);
         emit register_entries(shown.homonyms, shown.current_idx);
     } else {
         current_dictua_homonyms_.clear();
         register_.reset();
-        display(*shown.page);
+        display(table);
     }
     set_status(messages::done_lemma(shown.lemma));
     finish();
@@ -300,25 +355,39 @@ void LookupController::on_register_choice_finished(bool retrying)
 {
     const services::HttpJobPtr job = std::move(post_job_);
     const bool may_retry = register_->from_cache && !retrying;
-    html::PagePtr page;
-    try {
-        page = services::parse_response_page(job->result());
-    } catch (const std::exception &error) {
+    if (const std::optional<services::HttpError> &error = job->error()) {
         if (may_retry)
             return retry_register_choice();
-        fail(messages::homonym_failed, description_of(error));
+        fail(messages::homonym_failed, error->description());
         return;
     }
-    if (may_retry && looks_like_a_lost_session(*page))
-        return retry_register_choice();
+    const quint64 command = command_;
+    read_in_background(
+        this, [response = job->response(), input = input_] { return read_result_page(response, QString(), input); },
+        [this, command, may_retry](ResultPageRead read) {
+            if (command != command_)
+                return;  // cancelled or replaced while the page was read
+            if (read.error) {
+                if (may_retry)
+                    return retry_register_choice();
+                fail(messages::homonym_failed, *read.error);
+                return;
+            }
+            if (may_retry && read.lost_session)
+                return retry_register_choice();
+            show_register_choice(read);
+        });
+}
 
+void LookupController::show_register_choice(const ResultPageRead &read)
+{
     stage_ = Stage::Idle;
-    register_->result.page = page;
+    register_->result.page = read.page;
     register_->result.current_idx = choice_idx_;
     register_->from_cache = false;
     search_cache_.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
-    display(*page);
+    display(read.has_table ? read.table : table::build_declension_table(*read.page, input_));
     if (context.result.homonyms.size() > 1)
         emit register_entries(context.result.homonyms, choice_idx_);
     set_status(messages::done_homonym(choice_idx_ + 1));
@@ -367,9 +436,8 @@ html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const
     }
 }
 
-void LookupController::display(const html::Page &page)
+void LookupController::display(const table::BuiltTable &built)
 {
-    const table::BuiltTable built = table::build_declension_table(page, input_);
     emit audio_url_shown(current_audio_url_);
     emit table_ready(built);
 }

@@ -33,6 +33,9 @@ public:
     // its session.
     static constexpr qint64 prepared_form_lifetime_ms = 10 * 60'000;
 
+    // What a worker thread made of a result page of the declension service (lookup_controller.cpp).
+    struct ResultPageRead;
+
     explicit LookupController(const services::ServiceConfig &config, QObject *parent = nullptr);
     ~LookupController() override;
 
@@ -111,11 +114,13 @@ private:
     void table_for_lemma(const QString &lemma);
     void post_search_when_ready();
     void on_search_finished();
-    void show_search_result(const SearchResult &result, bool from_cache);
+    // `built`: the table read with the page; null for a result from the cache.
+    void show_search_result(const SearchResult &result, const table::BuiltTable *built);
     void post_register_choice(bool retrying);
     void on_register_choice_finished(bool retrying);
+    void show_register_choice(const ResultPageRead &read);
     void retry_register_choice();
-    void display(const html::Page &page);
+    void display(const table::BuiltTable &built);
     void fail(const QString &prefix, const QString &description);
     // Ends the command with a dialog: drops its requests, empties the status line.
     void end_with_message(DialogKind kind, const QString &title, const QString &text);
@@ -133,6 +138,7 @@ private:
 
     // The command in progress.
     Stage stage_ = Stage::Idle;
+    quint64 command_ = 0;  // counts commands: a page read for an earlier one is dropped
     bool busy_ = false;
     QString input_;   // original_input: the trimmed entry text, for highlighting
     QString query_;

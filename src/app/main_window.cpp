@@ -4,6 +4,7 @@
 #include "app/button_look.h"
 #include "app/clipboard_watch.h"
 #include "app/crash_report.h"
+#include "app/message_box_dialogs.h"
 #include "app/homonym_pickers.h"
 #include "app/messages.h"
 #include "app/pronunciation.h"
@@ -91,7 +92,11 @@ void MainWindow::wire_controller()
     connect(c, &LookupController::audio_url_shown, pronunciation_, &Pronunciation::update_audio_button);
     connect(c, &LookupController::table_ready, this, &MainWindow::display_table);
     connect(c, &LookupController::lemma_choices, this, &MainWindow::show_lemma_choices);
-    connect(c, &LookupController::register_entries, pickers_, &HomonymPickers::show_dictua_homonym_selection);
+    connect(c, &LookupController::register_entries, this,
+            [this](const QList<services::HomonymEntry> &entries, qsizetype current_idx) {
+                pickers_->show_dictua_homonym_selection(entries, current_idx);
+                follow_view_height();
+            });
     connect(c, &LookupController::message, this,
             [this](DialogKind kind, const QString &title, const QString &text) { dialogs_->show(kind, title, text); });
     connect(c, &LookupController::input_recalled, entry_, &QLineEdit::setText);
@@ -117,11 +122,15 @@ void MainWindow::show_lemma_choices(const QStringList &lemmas)
 {
     text_->clear_view();
     pickers_->show_homonym_selection(lemmas);
+    follow_view_height();
 }
 
 void MainWindow::display_table(const table::BuiltTable &built)
 {
     text_->clear_view();
+    table_note_->setVisible(built.omitted_rows > 0);
+    if (built.omitted_rows > 0)
+        table_note_->setText(messages::rows_omitted(table::MAX_TABLE_ROWS, built.omitted_rows));
     if (built.notice) {
         dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
         return;
@@ -254,9 +263,18 @@ void MainWindow::build_table_area()
     header_ = new table::ColumnRuler(text_, table_frame);
     header_->setObjectName(QStringLiteral("header"));
 
+    // Under a table cut short: how many rows are not shown.
+    table_note_ = new QLabel(table_frame);
+    table_note_->setObjectName(QStringLiteral("table_note"));
+    table_note_->setTextFormat(Qt::PlainText);
+    table_note_->setFont(arial(12));
+    table_note_->setContentsMargins(0, 4, 0, 0);
+    table_note_->hide();
+
     column->addWidget(xsb_);
     column->addWidget(header_);
     column->addWidget(body_frame, 1);
+    column->addWidget(table_note_);
     static_cast<QVBoxLayout *>(layout())->addWidget(table_frame, 1);
 
     table::link_horizontal_scrolling(xsb_, text_, header_);

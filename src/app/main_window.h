@@ -97,6 +97,7 @@ private:
     table::ColumnRuler *header_ = nullptr;
     table::TableView *text_ = nullptr;
     QScrollBar *ysb_ = nullptr;
+    QLabel *table_note_ = nullptr;
     StatusLine *status_ = nullptr;
 
     HomonymPickers *pickers_ = nullptr;

@@ -57,6 +57,14 @@ inline QString several_lemmas(qsizetype n)
 {
     return QStringLiteral("複数の原型候補が見つかりました（%1個）。選択してください。").arg(n);
 }
+inline QString rows_omitted(qsizetype shown, qsizetype omitted)
+{
+    return QStringLiteral("表が長すぎるため、最初の%1行だけを表示しています（残り%2行は省略）。").arg(shown).arg(omitted);
+}
+inline QString more_choices(qsizetype shown, qsizetype total)
+{
+    return QStringLiteral("候補が多いため、全%1件のうち最初の%2件だけを表示しています。").arg(total).arg(shown);
+}
 inline QString fetching_homonym(qsizetype number)
 {
     return QStringLiteral("同音異義語 %1 の変化表取得中…").arg(number);

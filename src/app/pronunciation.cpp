@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "services/http_client.h"
+#include "services/recording_url.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <variant>
 
 namespace velmora::app {
 
@@ -46,7 +48,12 @@ void Pronunciation::play_audio(const std::optional<QUrl> &audio_url)
         dialogs_.show(DialogKind::Warning, messages::title_warning, messages::no_audio);
         return;
     }
-    download_and_play(*audio_url);
+    const auto fetch_url = services::recording_fetch_url(*audio_url, http_.config().lemma_service_root);
+    if (const auto *refused = std::get_if<services::HttpError>(&fetch_url)) {
+        fail(refused->description());
+        return;
+    }
+    download_and_play(std::get<QUrl>(fetch_url));
 }
 
 void Pronunciation::fail(const QString &description)

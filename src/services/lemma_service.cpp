@@ -91,7 +91,9 @@ LemmaPage read_lemma_page(const html::Page &page, const QUrl &root)
     QStringList lemmas;
     for (const QString &text : page.element_texts(headings, u"")) {
         const QString word = text::first_word_pat(text);
-        if (!word.isEmpty())
+        // A "word" longer than any real one is not a lemma (a hostile page can write one of
+        // millions of letters); it is dropped rather than cut into a word that does not exist.
+        if (!word.isEmpty() && word.size() <= MAX_LEMMA_CHARS)
             lemmas.append(text::to_lower_full(word));
     }
     // Each lemma once, where it first appears.

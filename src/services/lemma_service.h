@@ -13,6 +13,9 @@ namespace velmora::services {
 
 inline constexpr char UA[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Quillstar/merge-1.0";
 
+// The longest word taken as a lemma. Ukrainian words stay well under 40 letters.
+inline constexpr qsizetype MAX_LEMMA_CHARS = 64;
+
 struct LemmaPage {
     QStringList lemmas;              // distinct, lower case, in heading order
     std::optional<QUrl> audio_url;  // http or https only

@@ -92,7 +92,7 @@ ViewRow plain_row(const Row &cells, bool hdr)
     const Row padded = pad_cols(cells);
     ViewRow row;
     for (int i = 0; i < MAX_COLS; ++i)
-        row.cells[i] = padded[i];
+        row.cells[i] = shown_cell_text(padded[i]);
     row.hdr = hdr;
     return row;
 }
@@ -113,7 +113,7 @@ ViewRow data_row(const Row &scraped, QStringView original_input)
     const Row shown_scraped = pad_cols(scraped);
     ViewRow row;
     for (int i = 0; i < MAX_COLS; ++i) {
-        const QString &cell = shown_scraped[i];
+        const QString cell = shown_cell_text(shown_scraped[i]);
         row.cells[i] = text::convert_ua_terms(cell);
         // Highlighting looks at the cell as the service wrote it, not at the glossed text.
         row.queryhl[i] = !cell.isEmpty() && text::cell_contains_query(cell, original_input);
@@ -159,6 +159,16 @@ Row pad_cols(const Row &cols, int n)
     return out;
 }
 
+QString shown_cell_text(const QString &cell)
+{
+    if (cell.size() <= MAX_CELL_CHARS)
+        return cell;
+    qsizetype cut = MAX_CELL_CHARS;
+    if (cell.at(cut - 1).isHighSurrogate())
+        --cut;
+    return cell.left(cut) + QChar(0x2026);
+}
+
 BuiltTable build_declension_table(const html::Page &page, QStringView original_input)
 {
     BuiltTable built;
@@ -194,12 +204,17 @@ BuiltTable build_declension_table(const html::Page &page, QStringView original_i
         data_start = text::first_data_row_index_for_verbs(kinds);
     }
 
+    qsizetype data_rows = 0;
     for (qsizetype i = data_start; i < rows.size(); ++i) {
         const Row &scraped = rows[i];
         // In the plain layout the service repeats its label rows between sections (a verb's
         // tenses); the gender layout shows everything after the gender row as it is.
         if (!gender_idx && kinds[i].is_label())
             continue;
+        if (++data_rows > MAX_TABLE_ROWS) {
+            ++built.omitted_rows;
+            continue;
+        }
         built.rows.append(data_row(scraped, original_input));
     }
     return built;

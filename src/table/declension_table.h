@@ -26,9 +26,17 @@ enum class TableNotice {
     NoRows,   // the table has no cell
 };
 
+// A real inflection table has some 30 rows of cells under 60 characters; a page under the
+// size limit can still hold 100 000 rows or a cell of millions of letters, which no one can
+// read and which would keep the window busy for seconds. So a table shows at most this many
+// data rows (the rest are counted), and a longer cell is cut, ending in "…".
+inline constexpr qsizetype MAX_TABLE_ROWS = 1000;
+inline constexpr qsizetype MAX_CELL_CHARS = 300;
+
 struct BuiltTable {
     std::optional<TableNotice> notice;  // set when there is no table or no row; rows are then empty
     QList<ViewRow> rows;
+    qsizetype omitted_rows = 0;  // data rows past MAX_TABLE_ROWS, not in `rows`
 };
 
 // The rows of the inflection table: for every tr below the table, at any depth, the texts
@@ -42,6 +50,10 @@ int col_count_of(const html::Page &page, html::NodeId table);
 
 // A copy padded with "" to n cells, or cut to its first n.
 Row pad_cols(const Row &cols, int n = MAX_COLS);
+
+// A cell's text as the view shows it: cut to MAX_CELL_CHARS characters (never inside a
+// surrogate pair), with "…" after a cut.
+QString shown_cell_text(const QString &cell);
 
 BuiltTable build_declension_table(const html::Page &page, QStringView original_input);
 

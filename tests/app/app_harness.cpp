@@ -50,7 +50,7 @@ void use_offscreen_screen(int width, int height)
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
 }
 
-AppHarness::AppHarness(int timeout_ms, bool load_fixtures)
+AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_dialogs)
 {
     static const bool installed = [] {
         previous_handler = qInstallMessageHandler(&quiet_offscreen_warnings);
@@ -68,7 +68,8 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures)
     config.declension_timeout_ms = timeout_ms;
     config.audio_timeout_ms = timeout_ms;
     config.extra_ca = {TestPki::instance().ca};
-    window = std::make_unique<app::MainWindow>(config, &dialogs);
+    window = std::make_unique<app::MainWindow>(config,
+                                               shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs);
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
     window->controller().http().ssl_configuration();

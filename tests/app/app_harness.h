@@ -17,10 +17,15 @@ namespace velmora::testing {
 // give it one screen of this size instead of its 800 x 600, without window frames.
 void use_offscreen_screen(int width, int height);
 
+// Recorded: dialogs are kept in `dialogs` and never shown. Real: the window's own
+// production dialogs (window-modal message boxes that a test must close).
+enum class HarnessDialogs { Recorded, Real };
+
 class AppHarness {
 public:
     // Time-outs are short so that stalls are quick to test.
-    explicit AppHarness(int timeout_ms = 2000, bool load_fixtures = true);
+    explicit AppHarness(int timeout_ms = 2000, bool load_fixtures = true,
+                        HarnessDialogs shown_dialogs = HarnessDialogs::Recorded);
     ~AppHarness();
 
     services::ServiceConfig config;

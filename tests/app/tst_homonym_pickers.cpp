@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace velmora;
@@ -51,6 +52,8 @@ private slots:
     void page_without_form_reports_and_keeps_the_picker();
     void failed_choice_reports_and_keeps_picker_and_table();
     void new_lookup_hides_the_picker();
+    void a_register_of_many_entries_shows_a_bounded_wrapping_picker();
+    void many_lemmas_show_a_bounded_wrapping_picker();
 };
 
 void TestHomonymPickers::register_with_two_entries_shows_the_first_and_the_picker()
@@ -174,6 +177,81 @@ void TestHomonymPickers::new_lookup_hides_the_picker()
     QVERIFY(app.window->dictua_homonym_frame()->isHidden());
     QVERIFY(app.window->controller().current_dictua_homonyms().isEmpty());
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
+}
+
+namespace {
+
+// The picker's buttons wrap into rows inside a scrolling area that lies within the panel, the
+// panel within the window, the window within the screen; the last button can be scrolled to.
+void check_fits_the_screen(QFrame *panel, const QList<QPushButton *> &buttons)
+{
+    QTest::qWait(0);  // let the layouts settle
+    const QRect screen = panel->screen()->availableGeometry();
+    QVERIFY2(panel->window()->frameGeometry().width() <= screen.width(),
+             qPrintable(QString::number(panel->window()->frameGeometry().width())));
+    QVERIFY2(panel->window()->frameGeometry().height() <= screen.height(),
+             qPrintable(QString::number(panel->window()->frameGeometry().height())));
+    auto *area = panel->findChild<QScrollArea *>(QStringLiteral("picker_buttons"));
+    QVERIFY(area);
+    QVERIFY(panel->rect().contains(QRect(area->mapTo(panel, QPoint(0, 0)), area->size())));
+    QWidget *content = area->widget();
+    for (QPushButton *button : buttons) {
+        const QRect on_content(button->mapTo(content, QPoint(0, 0)), button->size());
+        QVERIFY2(content->rect().contains(on_content), qPrintable(button->text()));
+        QVERIFY2(on_content.right() < area->viewport()->width(), qPrintable(button->text()));
+    }
+    // Wrapped: more than one row of buttons.
+    QVERIFY(buttons.first()->mapTo(content, QPoint(0, 0)).y() < buttons.last()->mapTo(content, QPoint(0, 0)).y());
+    area->ensureWidgetVisible(buttons.last());
+    const QRect last_in_view(buttons.last()->mapTo(area->viewport(), QPoint(0, 0)), buttons.last()->size());
+    QVERIFY(area->viewport()->rect().contains(last_in_view));
+}
+
+}  // namespace
+
+void TestHomonymPickers::a_register_of_many_entries_shows_a_bounded_wrapping_picker()
+{
+    AppHarness app;
+    const QByteArray page = register_page_with_rows(100'000);
+    QVERIFY(page.size() < 8 * 1024 * 1024);
+    app.declension.add_search_result(QStringLiteral("замок"), page);
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(app.take_dialogs(), QStringList());
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: замок）"));
+    QCOMPARE(app.window->controller().current_dictua_homonyms().size(), 100'000);
+    QFrame *panel = app.window->dictua_homonym_frame();
+    const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 100);
+    QCOMPARE(register_buttons(app).first()->text(), QStringLiteral("замок 1"));
+    QCOMPARE(register_buttons(app).last()->text(), QStringLiteral("замок 100"));
+    auto *note = panel->findChild<QLabel *>(QStringLiteral("picker_more_note"));
+    QVERIFY(note);
+    QCOMPARE(note->text(), QStringLiteral("候補が多いため、全100000件のうち最初の100件だけを表示しています。"));
+    check_fits_the_screen(panel, register_buttons(app));
+    // The table of the first entry is shown under the picker.
+    QVERIFY(app.view_lines().join(u'\n').contains(QStringLiteral("за́мок")));
+}
+
+void TestHomonymPickers::many_lemmas_show_a_bounded_wrapping_picker()
+{
+    AppHarness app;
+    app.lemma.add_page(QStringLiteral("слова"), lemma_page_with_headings(150));
+    app.look_up(QStringLiteral("слова"));
+    QFrame *panel = app.window->homonym_frame();
+    QVERIFY(panel->isVisible());
+    QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 100);
+    auto *note = panel->findChild<QLabel *>(QStringLiteral("picker_more_note"));
+    QVERIFY(note);
+    QCOMPARE(note->text(), QStringLiteral("候補が多いため、全150件のうち最初の100件だけを表示しています。"));
+    check_fits_the_screen(panel, buttons);
+    // A button past the first row still chooses its lemma.
+    QPushButton *last = buttons.last();
+    const QString lemma = QStringLiteral("лема") + letters_word(99);
+    QCOMPARE(last->text(), lemma);
+    app.declension.add_search_result(lemma, read_fixture(QStringLiteral("declension/knyha.html")));
+    app.click(last);
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
 }
 
 QTEST_MAIN(TestHomonymPickers)

@@ -68,6 +68,7 @@ private slots:
     void download_failures_are_reported_data();
     void download_failures_are_reported();
     void press_without_recording_warns();
+    void recording_named_with_http_on_the_service_host_is_fetched_over_https();
 };
 
 void TestPronunciation::recording_found_makes_the_button_green_and_enabled()
@@ -162,6 +163,7 @@ void TestPronunciation::download_failures_are_reported_data()
     QTest::newRow("a recording over 16 MiB") << "oversized" << "the answer is larger than 16 MiB";
     QTest::newRow("a web page instead of a recording") << "html" << "unexpected content type \"text/html";
     QTest::newRow("a recording redirected to plain http") << "http-redirect" << "refused a redirect from https to unencrypted http";
+    QTest::newRow("a recording named with http on another host") << "http-elsewhere" << "refused to fetch a recording over unencrypted http: http://127.0.0.2:9/";
 }
 
 void TestPronunciation::download_failures_are_reported()
@@ -180,6 +182,8 @@ void TestPronunciation::download_failures_are_reported()
         app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), reply);
     } else if (fault == u"html")
         app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
+    else if (fault == u"http-elsewhere")
+        app.lemma.add_word(QStringLiteral("книги"), {QStringLiteral("КНИГА")}, QStringLiteral("http://127.0.0.2:9/knyha.mp3"));
     else if (fault == u"http-redirect")
         app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
     else
@@ -187,7 +191,8 @@ void TestPronunciation::download_failures_are_reported()
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &app::Pronunciation::playback_failed);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    const bool reported = failed.wait(5000);
+    // A refused address is reported at once, from the press itself.
+    const bool reported = !failed.isEmpty() || failed.wait(5000);
     qputenv("PATH", old_path);
     QVERIFY(reported);
     const QStringList shown = app.take_dialogs();
@@ -206,6 +211,26 @@ void TestPronunciation::press_without_recording_warns()
     QVERIFY(app.window->btn_audio()->isEnabled());
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("警告|この単語の発音データは見つかりませんでした。")});
+}
+
+void TestPronunciation::recording_named_with_http_on_the_service_host_is_fetched_over_https()
+{
+    // The fake serves only https: the download succeeds only if it went over https.
+    StandInPlayer player;
+    AppHarness app;
+    QUrl plain = app.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")));
+    plain.setScheme(QStringLiteral("http"));
+    app.lemma.add_word(QStringLiteral("книги"), {QStringLiteral("КНИГА")}, plain.toString());
+    app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), recording);
+    app.look_up(QStringLiteral("книги"));
+    QCOMPARE(app.window->controller().current_audio_url(), std::optional<QUrl>(plain));
+    QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
+    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QVERIFY(started.wait(30'000));
+    QCOMPARE(file_bytes(started.at(0).at(0).toString()), recording);
+    QCOMPARE(app.lemma.requests().last().path, QByteArray("/audio/knyha.mp3"));
+    QCOMPARE(app.take_dialogs(), QStringList());
+    QFile::remove(started.at(0).at(0).toString());
 }
 
 QTEST_MAIN(TestPronunciation)

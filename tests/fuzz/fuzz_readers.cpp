@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
 
     const table::BuiltTable built = table::build_declension_table(page, word);
     check(built.notice.has_value() == built.rows.isEmpty(), "a table gives either a notice or rows");
+    // At most the header rows (infinitive or gender row, number header) and the limit.
+    check(built.rows.size() <= table::MAX_TABLE_ROWS + 2, "a table shows at most its row limit");
+    check(built.omitted_rows == 0 || built.rows.size() >= table::MAX_TABLE_ROWS, "rows are omitted only past the limit");
+    for (const table::ViewRow &row : built.rows)
+        for (const QString &cell : row.cells)
+            check(cell.size() <= table::MAX_CELL_CHARS + 1, "a cell is cut at its limit");
     const html::NodeId table_node = services::find_inflection_table(page);
     if (table_node != html::no_node) {
         const QList<Row> rows = table::scrape_table_rows(page, table_node);
@@ -30,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     const services::LemmaPage lemmas = services::read_lemma_page(page, QUrl(QStringLiteral("https://127.0.0.1/")));
     for (const QString &lemma : lemmas.lemmas)
         check(!lemma.isEmpty() && lemmas.lemmas.count(lemma) == 1, "lemmas are distinct and not empty");
+    for (const QString &lemma : lemmas.lemmas)
+        check(lemma.size() <= services::MAX_LEMMA_CHARS * 2, "no lemma is longer than a word can be");
     if (lemmas.audio_url)
         check(lemmas.audio_url->scheme() == u"http" || lemmas.audio_url->scheme() == u"https", "recordings are web URLs");
 

@@ -48,6 +48,11 @@ void TestLemmaPage::reads_headword_candidates_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QStringList>("lemmas");
 
+    QTest::newRow("a word of 64 letters is a lemma, one of 65 is not")
+        << heading(QString(64, u'я')) + heading(QString(65, u'ю')) + heading(QStringLiteral("книга"))
+        << QStringList{QString(64, u'я'), QStringLiteral("книга")};
+    QTest::newRow("a heading of two million letters is not a lemma")
+        << heading(QString(2'000'000, u'Ж')) << QStringList{};
     QTest::newRow("first word of each heading, lower case, duplicates dropped")
         << heading(QStringLiteral("КНИГА")) + heading(QStringLiteral("Книга 2")) + heading(QStringLiteral("книжка"))
         << QStringList{"книга", "книжка"};

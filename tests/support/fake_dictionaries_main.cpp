@@ -9,6 +9,7 @@
 // certificate given by --cert/--key (with --chain, the intermediate certificates). It prints
 // "listening on 127.0.0.1:PORT" when ready. --log FILE appends one line per completed TLS
 // handshake ("handshake SNI", "-" without one) and per request ("request HOST METHOD TARGET"), each flushed.
+// In that mode it also knows a few Latin-letter words that lead to failures (load_fault_words).
 // Serves until killed. --print-hosts prints the two production host names, space-separated,
 // and exits.
 
@@ -17,6 +18,7 @@
 #include "fixture_pages.h"
 #include "test_pki.h"
 
+#include "services/http_client.h"
 #include "services/service_config.h"
 
 #include <QCommandLineParser>
@@ -26,6 +28,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTextStream>
+#include <QUrlQuery>
 
 #include <cstdio>
 #include <memory>
@@ -66,6 +69,40 @@ QString host_of(const QByteArray &host_header)
     if (const qsizetype colon = host.lastIndexOf(':'); colon >= 0 && !host.endsWith(']'))
         host.truncate(colon);
     return QString::fromLatin1(host);
+}
+
+// Words that the system tests type (in Latin letters, which any keyboard layout types) to
+// meet a failure: recordings that cannot be played, a failing search, a page without a table.
+void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension)
+{
+    const QByteArray recording("ID3\x03\x00 velmora test recording", 27);
+    lemma.add_word(QStringLiteral("oversized"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/oversized.mp3"));
+    HttpReply oversized = HttpReply::html(recording, 200, "audio/mpeg");
+    oversized.filler_bytes = velmora::services::MAX_RECORDING_BYTES;
+    lemma.add_audio_reply(QStringLiteral("/audio/oversized.mp3"), oversized);
+
+    lemma.add_word(QStringLiteral("wrongtype"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/wrongtype.mp3"));
+    lemma.add_audio_reply(QStringLiteral("/audio/wrongtype.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
+
+    lemma.add_word(QStringLiteral("cutshort"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/cutshort.mp3"));
+    HttpReply cut = HttpReply::html(recording, 200, "audio/mpeg");
+    cut.missing_bytes = 4096;
+    lemma.add_audio_reply(QStringLiteral("/audio/cutshort.mp3"), cut);
+
+    lemma.add_word(QStringLiteral("notable"), {QStringLiteral("ДУЖЕ")});
+    lemma.add_word(QStringLiteral("okword"), {QStringLiteral("ДОБРИЙ")});
+
+    // The search for the lemma «збій» fails on the server.
+    lemma.add_word(QStringLiteral("failing"), {QStringLiteral("ЗБІЙ")});
+    declension.set_override([](const LoggedRequest &request) -> std::optional<HttpReply> {
+        if (request.method != "POST")
+            return std::nullopt;
+        const QUrlQuery form(QString::fromUtf8(QByteArray(request.body).replace('+', ' ')));
+        for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded))
+            if (value == QStringLiteral("збій"))
+                return HttpReply::plain(500, "server error\n");
+        return std::nullopt;
+    });
 }
 
 int serve_separately(QCoreApplication &app, FakeLemmaService &lemma, FakeDeclensionService &declension)
@@ -128,6 +165,7 @@ int main(int argc, char **argv)
 
     if (!parser.isSet(port_option))
         return serve_separately(app, lemma, declension);
+    load_fault_words(lemma, declension);
 
     bool port_ok = false;
     const uint port = parser.value(port_option).toUInt(&port_ok);

@@ -52,4 +52,49 @@ void load_standard_fixtures(FakeDeclensionService &declension)
                                  QStringLiteral("замок"));
 }
 
+QByteArray register_page_with_rows(int rows)
+{
+    const QByteArray page = read_fixture(QStringLiteral("declension/zamok-building.html"));
+    const qsizetype head = page.indexOf("<th scope=\"col\">&nbsp;</th>");
+    const qsizetype grid_end = page.indexOf("</table>", head);
+    const QByteArray word = QStringLiteral("замок").toUtf8();
+    QByteArray body;
+    body.reserve(qsizetype(rows) * 80);
+    for (int i = 0; i < rows; ++i)
+        body += "<tr><td><a href=\"javascript:__doPostBack('g','Select$" + QByteArray::number(i) + "')\">" + word + "</a>";
+    return page.left(head) + "</tr>" + body + page.mid(grid_end);
+}
+
+QString letters_word(int n)
+{
+    QString word;
+    do {
+        word += QChar(u'а' + n % 32);
+        n /= 32;
+    } while (n > 0);
+    return word;
+}
+
+QByteArray lemma_page_with_headings(int headings)
+{
+    QByteArray page = "<html><head><meta charset=\"utf-8\"></head><body>";
+    page.reserve(qsizetype(headings) * 48);
+    for (int i = 0; i < headings; ++i)
+        page += "<h4 class=\"text-uppercase\">" + (QStringLiteral("лема") + letters_word(i)).toUtf8() + "</h4>";
+    return page + "</body></html>";
+}
+
+QByteArray table_page_with_rows(int rows)
+{
+    const QByteArray page = read_fixture(QStringLiteral("declension/knyha.html"));
+    const qsizetype table = page.indexOf("<table align=\"center\" border=\"1\"");
+    const qsizetype table_end = page.indexOf("</table>", table);
+    const QByteArray row = QStringLiteral("<tr><td>називний<td>книга<td>книги").toUtf8();
+    QByteArray body = page.left(page.indexOf('>', table) + 1) + QStringLiteral("<tr><td>відмінок<td>однина<td>множина").toUtf8();
+    body.reserve(page.size() + qsizetype(rows) * row.size());
+    for (int i = 0; i < rows; ++i)
+        body += row;
+    return body + page.mid(table_end);
+}
+
 }  // namespace velmora::testing

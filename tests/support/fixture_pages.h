@@ -20,4 +20,14 @@ QByteArray read_fixture(const QString &relative);
 void load_standard_fixtures(FakeLemmaService &lemma);
 void load_standard_fixtures(FakeDeclensionService &declension);
 
+// Big pages under the page size limit, written as tersely as their markup allows:
+// the «замок» search page with `rows` same-spelled entries in its register;
+QByteArray register_page_with_rows(int rows);
+// a word of Cyrillic letters only, different for every n (а, б, ..., юа, ...);
+QString letters_word(int n);
+// a lemma search page with `headings` headings, "лема" + letters_word(i) each;
+QByteArray lemma_page_with_headings(int headings);
+// a search page whose inflection table has `rows` rows of three cells.
+QByteArray table_page_with_rows(int rows);
+
 }  // namespace velmora::testing

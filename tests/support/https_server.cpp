@@ -482,10 +482,16 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
         head += key + ": " + value + "\r\n";
     }
     if (!has_length)
-        head += "Content-Length: " + QByteArray::number(reply.body.size() + reply.filler_bytes) + "\r\n";
+        head += "Content-Length: "
+                + QByteArray::number(reply.body.size() + reply.filler_bytes + reply.missing_bytes) + "\r\n";
     head += close_after ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
 
+    if (reply.missing_bytes > 0) {
+        socket->write(head + reply.body);
+        finish_reply(connection, true);
+        return;
+    }
     if (reply.filler_bytes > 0) {
         socket->write(head + reply.body);
         send_filler(connection, reply.filler_bytes, close_after);

@@ -57,6 +57,9 @@ struct HttpReply {
     // body that the server never holds. Counted in the Content-Length.
     qint64 filler_bytes = 0;
     bool close_without_reply = false;  // (after the stall) close the connection, send nothing
+    // Promised in the Content-Length but never sent: the connection closes after the body,
+    // an answer that fails part-way.
+    qint64 missing_bytes = 0;
 
     static HttpReply html(const QByteArray &body, int status = 200,
                           const QByteArray &content_type = "text/html; charset=utf-8");

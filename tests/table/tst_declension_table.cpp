@@ -64,6 +64,8 @@ QStringList render(const BuiltTable &built)
                                                       : QStringLiteral("notice:no rows"));
     for (const ViewRow &row : built.rows)
         out << render(row);
+    if (built.omitted_rows > 0)
+        out << QStringLiteral("omitted:%1").arg(built.omitted_rows);
     return out;
 }
 
@@ -232,21 +234,36 @@ void TestDeclensionTable::builds_view_rows_data()
 
     QTest::newRow("a table written without end tags reads row by row")
         << page_html(QStringLiteral("<tr><td>Відмінок<td>Однина<td>Множина")
-                     + QStringLiteral("<tr><td>Називний<td>книга<td>кни\u0301ги").repeated(2000))
+                     + QStringLiteral("<tr><td>Називний<td>книга<td>кни\u0301ги").repeated(900))
         << "книги"
         << QStringList{kNarrowPlainHeader}
-                + QStringList(2000, acc("Називний（主格）|книга|[кни'ги]||"));
+                + QStringList(900, acc("Називний（主格）|книга|[кни'ги]||"));
 
-    QTest::newRow("one huge cell of stressed words and runs of marks is glossed and matched")
+    QTest::newRow("a table of 2000 data rows shows the first 1000 and counts the rest")
+        << page_html(QStringLiteral("<tr><td>Відмінок<td>Однина<td>Множина")
+                     + QStringLiteral("<tr><td>Називний<td>книга<td>кни\u0301ги").repeated(1000)
+                     + QStringLiteral("<tr><td>Родовий<td>книги<td>книг").repeated(1000))
+        << "книги"
+        << QStringList{kNarrowPlainHeader} + QStringList(1000, acc("Називний（主格）|книга|[кни'ги]||"))
+               + QStringList{QStringLiteral("omitted:1000")};
+
+    QTest::newRow("one huge cell of stressed words and runs of marks is cut to 300 characters")
         << page_html(rows_html({{"відмінок", "однина", "множина"},
                                 {"називний", acc("кни'га ").repeated(20000)
                                      + QStringLiteral("а\u0301\u0316").repeated(5000) + " книги",
                                  "книги"}}))
         << "книги"
         << QStringList{kNarrowPlainHeader,
-                       "називний（主格）|[" + (acc("кни'га ").repeated(20000)
-                           + QStringLiteral("а\u0301\u0316").repeated(5000) + " книги").trimmed()
-                           + "]|[книги]||"};
+                       "називний（主格）|" + acc("кни'га ").repeated(42) + acc("кни'га") + "…|[книги]||"};
+
+    QTest::newRow("a cut never splits a surrogate pair")
+        << page_html(rows_html({{"відмінок", "однина", "множина"},
+                                {"називний", QString(299, u'а') + QStringLiteral("\U0001D4D0б"), "б"}}))
+        << "б" << QStringList{kNarrowPlainHeader, "називний（主格）|" + QString(299, u'а') + "…|[б]||"};
+
+    QTest::newRow("a cell of exactly 300 characters is shown whole")
+        << page_html(rows_html({{"відмінок", "однина", "множина"}, {"називний", QString(300, u'а'), "б"}}))
+        << "б" << QStringList{kNarrowPlainHeader, "називний（主格）|" + QString(300, u'а') + "|[б]||"};
 
     QTest::newRow("verb table: infinitive row, narrow header, label rows skipped between sections")
         << page_html(rows_html({{"Інфінітив", "читати"},

@@ -38,6 +38,8 @@ void run_table(const QStringList &args, const Options &options, QTextStream &out
     }
     for (const table::ViewRow &row : built.rows)
         out << row_json(row) << '\n';
+    if (built.omitted_rows > 0)
+        out << "{\"omitted_rows\":" << built.omitted_rows << "}\n";
 }
 
 const Registrar table_command{{QStringLiteral("table"), QStringLiteral("FILE INPUT"), 2, run_table}};

@@ -1,0 +1,178 @@
+// The shipped velmora-declension, unmodified, on a real X server (Xvfb) inside the namespace
+// of with_fake_dictionaries.sh, driven only through its keyboard as a user would (xdotool):
+// a lookup or a pronunciation ends in a failure dialog, the dialog is closed with its button,
+// and the program is still alive and completes the next lookup. The dialogs are the
+// production ones, modal for the window: a dialog that ran its own event loop inside the
+// handler that found the failure would have freed that handler's reply under it, and the
+// program died when the dialog was closed.
+
+#include "system_world.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace velmora::testing;
+
+namespace {
+
+// Runs a command to its end; its standard output, trimmed.
+QString run(const QString &program, const QStringList &arguments, const QString &display, bool *ok = nullptr)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(60'000);
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+int count_requests(const QString &line)
+{
+    return int(SystemWorld::log(QStringLiteral("request")).count(line));
+}
+
+}  // namespace
+
+class TestSystemFailureDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void closing_a_failure_dialog_leaves_the_program_working_data();
+    void closing_a_failure_dialog_leaves_the_program_working();
+
+private:
+    // The program's visible top-level windows (X window ids).
+    QStringList visible_windows(qint64 pid) const;
+    void xdotool(const QStringList &arguments);
+
+    QProcess xvfb_;
+    QString display_;
+};
+
+void TestSystemFailureDialogs::initTestCase()
+{
+    if (!SystemWorld::available())
+        QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
+    for (const char *tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
+    // Xvfb picks a free display itself and writes its number on standard output.
+    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp")});
+    QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 30'000);
+    display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
+}
+
+void TestSystemFailureDialogs::cleanupTestCase()
+{
+    xvfb_.terminate();
+    xvfb_.waitForFinished(10'000);
+}
+
+QStringList TestSystemFailureDialogs::visible_windows(qint64 pid) const
+{
+    const QString ids = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(pid)},
+                            display_);
+    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestSystemFailureDialogs::xdotool(const QStringList &arguments)
+{
+    bool ok = false;
+    run(QStringLiteral("xdotool"), arguments, display_, &ok);
+    QVERIFY2(ok, qPrintable(QStringLiteral("xdotool ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed")));
+}
+
+void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_working_data()
+{
+    // The fake knows these Latin-letter words (velmora-fake-dictionaries --port).
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("press_audio");
+    QTest::newRow("a recording over the 16 MiB cap") << "oversized" << true;
+    QTest::newRow("a recording served as a web page") << "wrongtype" << true;
+    QTest::newRow("a recording that fails part-way") << "cutshort" << true;
+    QTest::newRow("a search the server answers with 500") << "failing" << false;
+    QTest::newRow("a page without an inflection table") << "notable" << false;
+}
+
+void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_working()
+{
+    QFETCH(QString, word);
+    QFETCH(bool, press_audio);
+    const QString lemma_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=%1").arg(word);
+    const QString search_post = QStringLiteral("lcorp.ulif.org.ua POST /dictua/");
+    const QString recording = QStringLiteral("slovnyk.ua GET /audio/%1.mp3").arg(word);
+    const QString next_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=okword");
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display_);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(10'000), qPrintable(program.errorString()));
+    auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(10'000);
+    });
+
+    QStringList windows;
+    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 1, 30'000);
+    const QString main_window = windows.first();
+
+    // The entry has the focus when the window opens.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
+    const int searches_before = count_requests(search_post);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), word});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_COMPARE_WITH_TIMEOUT(count_requests(lemma_search), 1, 30'000);
+
+    if (press_audio) {
+        QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_before, 30'000);
+        // The table and the pronunciation button are shown once the search is read.
+        QTest::qWait(1500);
+        // From the entry: 取得, the clipboard button, 発音.
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                 QStringLiteral("space")});
+        QTRY_COMPARE_WITH_TIMEOUT(count_requests(recording), 1, 30'000);
+    }
+
+    // The failure dialog opens over the window; closed with its default button (OK).
+    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 2, 60'000);
+    windows.removeAll(main_window);
+    QCOMPARE(windows.size(), 1);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_COMPARE_WITH_TIMEOUT(visible_windows(program.processId()), QStringList{main_window}, 30'000);
+
+    // Whatever the closed dialog's handler left queued has run by now.
+    QTest::qWait(1000);
+    QCOMPARE(program.state(), QProcess::Running);
+
+    // The next lookup: the focus is back in the entry with its text selected.
+    const int searches_now = count_requests(search_post);
+    const int next_searches_before = count_requests(next_search);
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("okword")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(count_requests(next_search) > next_searches_before, 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_now, 30'000);
+    QTest::qWait(1000);
+    QCOMPARE(program.state(), QProcess::Running);
+    // No dialog: the lookup completed.
+    QCOMPARE(visible_windows(program.processId()), QStringList{main_window});
+}
+
+QTEST_GUILESS_MAIN(TestSystemFailureDialogs)
+#include "tst_system_failure_dialogs.moc"
