@@ -64,8 +64,7 @@ LookupController::ResultPageRead read_result_page(const services::HttpResponse &
     read.lost_session = looks_like_a_lost_session(*read.page);
     if (!register_lemma.isEmpty())
         read.homonyms = services::extract_dictua_homonyms(*read.page, register_lemma);
-    if (read.has_table)
-        read.table = table::build_declension_table(*read.page, input);
+    read.table = table::build_declension_table(*read.page, input);  // or its notice
     return read;
 }
 
@@ -195,19 +194,41 @@ void LookupController::start_lookup(const QString &text, bool record_history)
 void LookupController::on_lemma_search_finished()
 {
     const services::HttpJobPtr job = std::move(lemma_job_);
-    services::LemmaPage found;
-    try {
-        found = services::lemma_search_result(*job, config_);
-    } catch (const std::exception &error) {
-        // A page that cannot be read ends the lookup without a dialog.
-        std::fprintf(stderr, "%s\n", error.what());
-        stage_ = Stage::Idle;
-        finish();
+    if (job->error()) {
+        // Reported on standard output; the lookup goes on with the typed word.
+        after_lemmas(services::lemma_search_result(*job, config_));
         return;
     }
-    if (!job->error())
-        lemma_cache_.put(query_, found);
-    after_lemmas(found);
+    // A lemma page under the size limit can hold 100 000 headings: read it off this thread.
+    struct LemmaRead {
+        services::LemmaPage found;
+        std::optional<QString> error;
+    };
+    const quint64 command = command_;
+    read_in_background(
+        this,
+        [response = job->response(), root = config_.lemma_service_root] {
+            LemmaRead read;
+            try {
+                read.found = services::read_lemma_page(*services::parse_response_page(response), root);
+            } catch (const std::exception &error) {
+                read.error = description_of(error);
+            }
+            return read;
+        },
+        [this, command](LemmaRead read) {
+            if (command != command_)
+                return;  // cancelled or replaced while the page was read
+            if (read.error) {
+                // A page that cannot be read ends the lookup without a dialog.
+                std::fprintf(stderr, "%s\n", qPrintable(*read.error));
+                stage_ = Stage::Idle;
+                finish();
+                return;
+            }
+            lemma_cache_.put(query_, read.found);
+            after_lemmas(read.found);
+        });
 }
 
 void LookupController::after_lemmas(const services::LemmaPage &found)
@@ -231,7 +252,14 @@ void LookupController::table_for_lemma(const QString &lemma)
     set_status(messages::fetching_table(lemma));
     if (const SearchResult *cached = search_cache_.find(lemma)) {
         prepared_.reset();  // not needed: let its session go
-        show_search_result(*cached, nullptr);
+        // Built again for this input (its highlights differ), off this thread like any page.
+        const quint64 command = command_;
+        read_in_background(
+            this, [page = cached->page, input = input_] { return table::build_declension_table(*page, input); },
+            [this, command, result = *cached](const table::BuiltTable &built) {
+                if (command == command_)
+                    show_search_result(result, built, true);
+            });
         return;
     }
     set_busy(true);
@@ -312,18 +340,16 @@ void LookupController::post_search_when_ready()
                 }
                 SearchResult result{lemma_, session, read.page, read.homonyms, 0};
                 search_cache_.put(lemma_, result);
-                show_search_result(result, &read.table);
+                show_search_result(result, read.table, false);
             });
     });
 }
 
-void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable *built)
+void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable &table,
+                                          bool from_cache)
 {
     stage_ = Stage::Idle;
     const SearchResult shown = result;  // the cache entry may move while signals run
-    // A result from the cache is built again: the input, and with it the highlights, differ.
-    const bool from_cache = built == nullptr;
-    const table::BuiltTable table = built ? *built : table::build_declension_table(*shown.page, input_);
     if (shown.homonyms.size() > 1) {
         current_dictua_homonyms_ = shown.homonyms;
         register_ = RegisterContext{shown, input_, from_cache};
@@ -387,7 +413,7 @@ void LookupController::show_register_choice(const ResultPageRead &read)
     register_->from_cache = false;
     search_cache_.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
-    display(read.has_table ? read.table : table::build_declension_table(*read.page, input_));
+    display(read.table);
     if (context.result.homonyms.size() > 1)
         emit register_entries(context.result.homonyms, choice_idx_);
     set_status(messages::done_homonym(choice_idx_ + 1));

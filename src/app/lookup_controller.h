@@ -114,8 +114,8 @@ private:
     void table_for_lemma(const QString &lemma);
     void post_search_when_ready();
     void on_search_finished();
-    // `built`: the table read with the page; null for a result from the cache.
-    void show_search_result(const SearchResult &result, const table::BuiltTable *built);
+    // `table`: the result's page built for this lookup's input.
+    void show_search_result(const SearchResult &result, const table::BuiltTable &table, bool from_cache);
     void post_register_choice(bool retrying);
     void on_register_choice_finished(bool retrying);
     void show_register_choice(const ResultPageRead &read);
