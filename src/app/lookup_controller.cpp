@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <utility>
 
 namespace velmora::app {
 
@@ -17,8 +18,6 @@ namespace {
 constexpr qint64 warm_connection_lifetime_ms = 60'000;
 
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
-
-QString description_of(const std::exception &error) { return QString::fromUtf8(error.what()); }
 
 // A register postback answered by a session the server no longer knows: the form page
 // again, without the table or the register.
@@ -53,7 +52,10 @@ void LookupController::look_up(const QString &text) { start_lookup(text, true); 
 void LookupController::cancel()
 {
     if (abort_pending()) {
-        set_status(QString());
+        // The table shown before stays, and so does what the status and the pronunciation
+        // button said about it.
+        current_audio_url_ = shown_audio_url_;
+        set_status(shown_status_);
         finish();
     }
 }
@@ -96,6 +98,7 @@ void LookupController::choose_lemma(const QString &lemma)
     emit pickers_cleared();
     current_dictua_homonyms_.clear();
     register_.reset();
+    lemma_failure_.reset();
     table_for_lemma(chosen);
 }
 
@@ -107,6 +110,8 @@ void LookupController::choose_register_entry(qsizetype idx)
     stage_ = Stage::Choice;
     choice_idx_ = idx;
     input_ = register_->input;
+    unrecorded_.reset();
+    lemma_failure_.reset();
     set_status(messages::fetching_homonym(idx + 1));
     if (services::find_form(*register_->result.page) == html::no_node) {
         end_with_message(DialogKind::Error, messages::title_error, messages::form_not_found);
@@ -120,7 +125,7 @@ void LookupController::choose_register_entry(qsizetype idx)
 
 void LookupController::start_lookup(const QString &text, bool record_history)
 {
-    abort_pending();
+    const bool interrupted = abort_pending();
     emit pickers_cleared();
     current_dictua_homonyms_.clear();
     register_.reset();
@@ -128,16 +133,20 @@ void LookupController::start_lookup(const QString &text, bool record_history)
 
     const QString raw = text::trim_spaces(text);
     if (raw.isEmpty()) {
-        emit message(DialogKind::Warning, messages::title_input_error, messages::enter_a_word);
+        if (interrupted) {
+            // The lookup dropped here said "…": say what the view shows instead.
+            current_audio_url_ = shown_audio_url_;
+            set_status(shown_status_);
+        }
+        emit message(DialogKind::Warning, messages::title_input_error, messages::enter_a_word, QString());
         finish();
         return;
     }
-    if (record_history) {
-        history_.resize(history_pos_ + 1);  // a new lookup drops what lay ahead
-        if (history_.isEmpty() || history_.last() != raw)
-            history_.append(raw);
-        history_pos_ = history_.size() - 1;
-    }
+    // Only a lookup that shows something becomes a step of the history.
+    unrecorded_.reset();
+    if (record_history)
+        unrecorded_ = raw;
+    lemma_failure_.reset();
     input_ = raw;
     query_ = text::extract_query_word(raw);
     stage_ = Stage::Lemmas;
@@ -163,13 +172,18 @@ void LookupController::on_lemma_search_finished()
     try {
         found = services::lemma_search_result(*job, config_);
     } catch (const std::exception &error) {
-        // A page that cannot be read ends the lookup without a dialog.
+        // A page that cannot be read ends the lookup without a dialog; the status says why.
         std::fprintf(stderr, "%s\n", error.what());
         stage_ = Stage::Idle;
+        nothing_shown();
+        emit table_withdrawn();
+        set_status(messages::what_failed(failure_from(Dictionary::Lemma, error)));
         finish();
         return;
     }
-    if (!job->error())
+    if (job->error())
+        lemma_failure_ = failure_from(Dictionary::Lemma, *job->error());  // the lookup goes on
+    else
         lemma_cache_.put(query_, found);
     after_lemmas(found);
 }
@@ -181,6 +195,8 @@ void LookupController::after_lemmas(const services::LemmaPage &found)
         // The lookup ends here; a prepared form page stays for the lemma chosen.
         stage_ = Stage::Idle;
         set_status(QString());
+        nothing_shown();
+        record_in_history();
         emit lemma_choices(found.lemmas);
         finish();
         return;
@@ -213,12 +229,12 @@ void LookupController::prepare_form()
     connect(prepared_->job.get(), &services::HttpJob::finished, this, [this] {
         const services::HttpJobPtr job = std::move(prepared_->job);
         if (job->error()) {
-            prepared_->error = job->error()->description();
+            prepared_->error = failure_from(Dictionary::Declension, *job->error());
         } else {
             try {
                 prepared_->page = services::parse_response_page(job->response());
             } catch (const std::exception &error) {
-                prepared_->error = description_of(error);
+                prepared_->error = failure_from(Dictionary::Declension, error);
             }
         }
         if (stage_ == Stage::Table)
@@ -245,7 +261,7 @@ void LookupController::post_search_when_ready()
     try {
         post_job_ = declension_.post_search(prepared.session, *prepared.page, lemma_);
     } catch (const std::exception &error) {
-        fail(messages::fetch_failed, description_of(error));
+        fail(messages::fetch_failed, failure_from(Dictionary::Declension, error));
         return;
     }
     note_network_activity();
@@ -269,17 +285,26 @@ void LookupController::show_search_result(const SearchResult &result, bool from_
 {
     stage_ = Stage::Idle;
     const SearchResult shown = result;  // the cache entry may move while signals run
+    bool table = false;
     if (shown.homonyms.size() > 1) {
         current_dictua_homonyms_ = shown.homonyms;
         register_ = RegisterContext{shown, input_, from_cache};
-        display(*shown.page);
+        table = display(*shown.page);
         emit register_entries(shown.homonyms, shown.current_idx);
     } else {
         current_dictua_homonyms_.clear();
         register_.reset();
-        display(*shown.page);
+        table = display(*shown.page);
     }
-    set_status(messages::done_lemma(shown.lemma));
+    const QString done = lemma_failure_ ? messages::done_lemma_after_fallback(shown.lemma, *lemma_failure_)
+                                        : messages::done_lemma(shown.lemma);
+    if (table) {
+        table_shown(done);
+        record_in_history();
+    } else {
+        nothing_shown();
+    }
+    set_status(done);
     finish();
 }
 
@@ -306,7 +331,7 @@ void LookupController::on_register_choice_finished(bool retrying)
     } catch (const std::exception &error) {
         if (may_retry)
             return retry_register_choice();
-        fail(messages::homonym_failed, description_of(error));
+        fail(messages::homonym_failed, failure_from(Dictionary::Declension, error));
         return;
     }
     if (may_retry && looks_like_a_lost_session(*page))
@@ -318,10 +343,15 @@ void LookupController::on_register_choice_finished(bool retrying)
     register_->from_cache = false;
     search_cache_.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
-    display(*page);
+    const bool table = display(*page);
     if (context.result.homonyms.size() > 1)
         emit register_entries(context.result.homonyms, choice_idx_);
-    set_status(messages::done_homonym(choice_idx_ + 1));
+    const QString done = messages::done_homonym(choice_idx_ + 1);
+    if (table)
+        table_shown(done);
+    else
+        nothing_shown();
+    set_status(done);
     finish();
 }
 
@@ -336,7 +366,7 @@ void LookupController::retry_register_choice()
             const html::PagePtr form_page = services::parse_response_page(form_job->result());
             post_job_ = declension_.post_search(session, *form_page, register_->result.lemma);
         } catch (const std::exception &error) {
-            fail(messages::homonym_failed, description_of(error));
+            fail(messages::homonym_failed, failure_from(Dictionary::Declension, error));
             return;
         }
         connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
@@ -362,31 +392,67 @@ html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const
     try {
         return services::parse_response_page(job.result());
     } catch (const std::exception &error) {
-        fail(prefix, description_of(error));
+        fail(prefix, failure_from(Dictionary::Declension, error));
         return nullptr;
     }
 }
 
-void LookupController::display(const html::Page &page)
+bool LookupController::display(const html::Page &page)
 {
     const table::BuiltTable built = table::build_declension_table(page, input_);
     emit audio_url_shown(current_audio_url_);
     emit table_ready(built);
+    return !built.notice;
 }
 
-void LookupController::fail(const QString &prefix, const QString &description)
+void LookupController::fail(const QString &prefix, const Failure &failure)
 {
-    end_with_message(DialogKind::Error, messages::title_error, prefix + description);
+    end_with_message(DialogKind::Error, messages::title_error, messages::failure_message(prefix, failure),
+                     failure.details);
 }
 
-void LookupController::end_with_message(DialogKind kind, const QString &title, const QString &text)
+void LookupController::end_with_message(DialogKind kind, const QString &title, const QString &text,
+                                        const QString &details)
 {
+    const bool lookup = stage_ != Stage::Choice;
     stage_ = Stage::Idle;
     lemma_job_.reset();
     post_job_.reset();
-    emit message(kind, title, text);
-    set_status(QString());
+    // A register choice that fails leaves its picker and the table it showed: they still
+    // belong to the word looked up. A lookup's result never shows another word's table.
+    if (lookup) {
+        nothing_shown();
+        emit table_withdrawn();
+    }
+    // The status is settled before the dialog opens: never a "…" under a dialog.
+    set_status(lookup && lemma_failure_ ? messages::lemma_fallback(*lemma_failure_) : QString());
+    emit message(kind, title, text, details);
     finish();
+}
+
+void LookupController::record_in_history()
+{
+    if (!unrecorded_)
+        return;
+    const QString input = *std::exchange(unrecorded_, std::nullopt);
+    // Looking up again what is shown adds no step, and keeps the steps ahead.
+    if (history_pos_ >= 0 && history_[history_pos_] == input)
+        return;
+    history_.resize(history_pos_ + 1);  // a new lookup drops what lay ahead
+    history_.append(input);
+    history_pos_ = history_.size() - 1;
+}
+
+void LookupController::table_shown(const QString &done_status)
+{
+    shown_status_ = done_status;
+    shown_audio_url_ = current_audio_url_;
+}
+
+void LookupController::nothing_shown()
+{
+    shown_status_.clear();
+    shown_audio_url_.reset();
 }
 
 void LookupController::finish()

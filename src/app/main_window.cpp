@@ -76,6 +76,8 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
     connect(btn_audio_, &QPushButton::clicked, this,
             [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
     connect(btn_clipboard_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
+    for (QPushButton *button : {btn_clipboard_, btn_audio_})
+        connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
     wire_controller();
     set_accessible_names(this);
 }
@@ -93,7 +95,13 @@ void MainWindow::wire_controller()
     connect(c, &LookupController::lemma_choices, this, &MainWindow::show_lemma_choices);
     connect(c, &LookupController::register_entries, pickers_, &HomonymPickers::show_dictua_homonym_selection);
     connect(c, &LookupController::message, this,
-            [this](DialogKind kind, const QString &title, const QString &text) { dialogs_->show(kind, title, text); });
+            [this](DialogKind kind, const QString &title, const QString &text, const QString &details) {
+                dialogs_->show(kind, title, text, details);
+            });
+    connect(c, &LookupController::table_withdrawn, this, [this] {
+        text_->clear_view();
+        pronunciation_->update_audio_button(std::nullopt);
+    });
     connect(c, &LookupController::input_recalled, entry_, &QLineEdit::setText);
     connect(c, &LookupController::busy_changed, this, [this](bool busy) {
         // The window stays usable while a lookup runs: a busy cursor, not a wait cursor.
@@ -104,13 +112,27 @@ void MainWindow::wire_controller()
     });
     connect(pickers_, &HomonymPickers::lemma_chosen, c, &LookupController::choose_lemma);
     connect(pickers_, &HomonymPickers::register_entry_chosen, c, &LookupController::choose_register_entry);
+    // After a picker's button, and after a dialog, the next word can be typed at once.
+    connect(pickers_, &HomonymPickers::lemma_chosen, this, &MainWindow::return_to_entry);
+    connect(pickers_, &HomonymPickers::register_entry_chosen, this, &MainWindow::return_to_entry);
+    connect(dialogs_, &Dialogs::closed, this, &MainWindow::return_to_entry);
     connect(entry_, &QLineEdit::textEdited, c, &LookupController::on_input_edited);
 }
 
 void MainWindow::get_declension()
 {
     input_recall_.add(text::trim_spaces(entry_->text()));
+    // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
+    // comes back to the entry, ready for the next word.
+    if (!entry_->hasFocus())
+        return_to_entry();
     controller_->look_up(entry_->text());
+}
+
+void MainWindow::return_to_entry()
+{
+    entry_->setFocus(Qt::OtherFocusReason);
+    entry_->selectAll();
 }
 
 void MainWindow::show_lemma_choices(const QStringList &lemmas)
@@ -123,6 +145,8 @@ void MainWindow::display_table(const table::BuiltTable &built)
 {
     text_->clear_view();
     if (built.notice) {
+        // No table for this word: nothing to pronounce under an empty view.
+        pronunciation_->update_audio_button(std::nullopt);
         dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
         return;
     }
@@ -167,6 +191,8 @@ void MainWindow::build_top_bar()
     btn_fetch_->setFont(FONT());
     btn_fetch_->setAutoDefault(false);
     connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::get_declension);
+    // A click must not leave the focus on a button, where typed text goes nowhere.
+    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::return_to_entry);
 
     btn_clipboard_ = new QPushButton(messages::clipboard_off, top);
     btn_clipboard_->setObjectName(QStringLiteral("btn_clipboard"));
@@ -288,6 +314,13 @@ void MainWindow::follow_view_height()
     adjusting_size_ = true;
     fit_window_to_content(this, user_resized_);
     adjusting_size_ = false;
+    fitted_size_ = size();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitted_size_ = size();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -303,6 +336,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress && types_into_entry(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == entry_ && event->type() == QEvent::KeyPress) {
         // Up and Down recall earlier inputs, as in a shell.
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -318,6 +353,28 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+bool MainWindow::types_into_entry(QObject *watched, QKeyEvent *key)
+{
+    // Only the first delivery, to the focus widget of this window; the entry types for itself.
+    if (watched == entry_ || watched != QApplication::focusWidget()
+        || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;  // shortcuts such as Ctrl+C in the table
+    const QString typed = key->text();
+    // Space is left alone: on a focused button it presses the button.
+    if (typed.isEmpty() || text::trim_spaces(typed).isEmpty())
+        return false;
+    for (const QChar c : typed)
+        if (!c.isPrint())
+            return false;  // Tab, Backspace, Escape and the like keep their meaning
+    // A new word replaces the old one, as after a lookup.
+    return_to_entry();
+    QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), typed, key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(entry_, &forwarded);
+    return true;
 }
 
 bool MainWindow::event(QEvent *event)
@@ -337,8 +394,10 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // A resize that the window system reports after the first layout and that we did not ask
     // for is the user's: from then on the window keeps the size the user gave it.
+    // A window system reports our own resizes later, as spontaneous ones: a resize to the size
+    // we asked for is ours.
     if (event->spontaneous() && !adjusting_size_ && event->oldSize().isValid()
-        && event->oldSize() != event->size())
+        && event->oldSize() != event->size() && event->size() != fitted_size_)
         user_resized_ = true;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,6 +67,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -81,6 +83,10 @@ private:
     // After the table view asked for a new height: the window follows it unless the user
     // has resized the window.
     void follow_view_height();
+    // Focus in the entry with its text selected, so the next word replaces it.
+    void return_to_entry();
+    // A printable key pressed while the focus is elsewhere in the window goes to the entry.
+    bool types_into_entry(QObject *watched, QKeyEvent *key);
 
     std::unique_ptr<Dialogs> owned_dialogs_;
     Dialogs *dialogs_;
@@ -104,6 +110,7 @@ private:
     ClipboardWatch *clipboard_watch_ = nullptr;
 
     bool user_resized_ = false;
+    QSize fitted_size_;  // the size the window last gave itself
     bool adjusting_size_ = false;
     bool first_frame_done_ = false;
 };

@@ -19,16 +19,22 @@ using namespace velmora::testing;
 
 namespace {
 
-// A stand-in "xdg-open" first on PATH that writes each argument it gets to a log.
+// A generous bound on waits for a signal or a condition: they end when it comes, and only a
+// hang uses it up, however loaded the machine is.
+constexpr int patience_ms = 120'000;
+
+// A stand-in "xdg-open" first on PATH that writes each argument it gets to a log and exits
+// with `exit_code` (xdg-open exits with 3 when no application opens the file's type).
 class StandInPlayer {
 public:
-    StandInPlayer()
+    explicit StandInPlayer(int exit_code = 0)
     {
         old_path_ = qgetenv("PATH");
         log_ = dir_.filePath(QStringLiteral("played.log"));
         QFile script(dir_.filePath(QStringLiteral("xdg-open")));
         script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_.toUtf8() + "'\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_.toUtf8() + "'\nexit "
+                     + QByteArray::number(exit_code) + "\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", dir_.path().toUtf8() + ':' + old_path_);
@@ -114,14 +120,14 @@ void TestPronunciation::press_downloads_to_a_private_mp3_file_and_starts_the_pla
     app.look_up(QStringLiteral("книги"));
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(patience_ms));
     const QString path = started.at(0).at(0).toString();
     QVERIFY(path.endsWith(QStringLiteral(".mp3")));
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QCOMPARE(file_bytes(path), recording);
     QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
-    QTRY_COMPARE(player.played(), QStringList{path});
+    QTRY_COMPARE_WITH_TIMEOUT(player.played(), QStringList{path}, patience_ms);
     QCOMPARE(app.take_dialogs(), QStringList());
     // The download went out without our browser User-Agent.
     const LoggedRequest download = app.lemma.requests().last();
@@ -138,12 +144,12 @@ void TestPronunciation::two_quick_presses_give_two_downloads_and_two_files()
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QTRY_COMPARE(started.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, patience_ms);
     const QString first = started.at(0).at(0).toString();
     const QString second = started.at(1).at(0).toString();
     QVERIFY(first != second);
     QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(second));
-    QTRY_COMPARE(player.played().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(player.played().size(), 2, patience_ms);
     int downloads = 0;
     for (const LoggedRequest &r : app.lemma.requests())
         downloads += r.path == "/audio/knyha.mp3";
@@ -159,6 +165,10 @@ void TestPronunciation::download_failures_are_reported_data()
     QTest::newRow("recording answered with 404") << "404" << "404";
     QTest::newRow("recording stalls past the time-out") << "stall" << "タイムアウト";
     QTest::newRow("no player can be started") << "no-player" << "xdg-open";
+    QTest::newRow("no application for MP3 files: the player exits with 3")
+        << "player-exits-3" << "xdg-open が終了コード 3 で終了しました。MP3 を再生できるアプリケーション";
+    QTest::newRow("the player fails to play the file: it exits with 1")
+        << "player-exits-1" << "xdg-open が終了コード 1 で終了しました。";
     QTest::newRow("a recording over 16 MiB") << "oversized" << "the answer is larger than 16 MiB";
     QTest::newRow("a web page instead of a recording") << "html" << "unexpected content type \"text/html";
     QTest::newRow("a recording redirected to plain http") << "http-redirect" << "refused a redirect from https to unencrypted http";
@@ -168,6 +178,9 @@ void TestPronunciation::download_failures_are_reported()
 {
     QFETCH(QString, fault);
     QFETCH(QString, description_part);
+    // A player that fails is the only fault of these rows; the others have a working one.
+    const int player_exit = fault.startsWith(u"player-exits-") ? fault.section(u'-', 2).toInt() : 0;
+    StandInPlayer player(player_exit);
     AppHarness app(600);
     const QByteArray old_path = qgetenv("PATH");
     if (fault == u"404")
@@ -182,12 +195,12 @@ void TestPronunciation::download_failures_are_reported()
         app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
     else if (fault == u"http-redirect")
         app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
-    else
+    else if (fault == u"no-player")
         qputenv("PATH", QTemporaryDir().path().toUtf8());
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &app::Pronunciation::playback_failed);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    const bool reported = failed.wait(5000);
+    const bool reported = failed.wait(patience_ms);
     qputenv("PATH", old_path);
     QVERIFY(reported);
     const QStringList shown = app.take_dialogs();
