@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -43,6 +44,23 @@ const QFont &FONT()
     static const QFont font = arial(18, true);
     return font;
 }
+
+// The word entry: twenty characters wide, and down to six on a screen too narrow for the top
+// bar, so that the buttons beside it stay on screen.
+class WordEntry : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {width_for(20), QLineEdit::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {width_for(6), QLineEdit::minimumSizeHint().height()}; }
+
+private:
+    // Characters of the entry's font, plus its frame and text margins.
+    int width_for(int characters) const
+    {
+        const QMargins tm = textMargins();
+        return fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + tm.left() + tm.right() + 8;
+    }
+};
 
 }  // namespace
 
@@ -80,6 +98,7 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
         connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
     wire_controller();
     set_accessible_names(this);
+    arrange_top_bar();
 }
 
 void MainWindow::wire_controller()
@@ -170,20 +189,22 @@ void MainWindow::build_top_bar()
 {
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("top"));
-    auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 5, 0, 5);
+    top_rows_ = new QVBoxLayout(top);
+    top_rows_->setContentsMargins(0, 5, 0, 5);
+    top_rows_->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    top_rows_->addLayout(row);
+    top_first_row_ = row;
 
     auto *label = new QLabel(messages::word_label, top);
     label->setFont(FONT());
 
-    entry_ = new QLineEdit(top);
+    entry_ = new WordEntry(top);
     entry_->setObjectName(QStringLiteral("entry"));
     entry_->setFont(FONT());
-    // Twenty characters of the entry's font, plus its frame and text margins.
-    const QMargins tm = entry_->textMargins();
-    entry_->setFixedWidth(entry_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20 + tm.left()
-                          + tm.right() + 8);
+    entry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     entry_->installEventFilter(this);
 
     btn_fetch_ = new QPushButton(messages::fetch_button, top);
@@ -194,13 +215,20 @@ void MainWindow::build_top_bar()
     // A click must not leave the focus on a button, where typed text goes nowhere.
     connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::return_to_entry);
 
-    btn_clipboard_ = new QPushButton(messages::clipboard_off, top);
+    // The clipboard and pronunciation buttons end the top bar's row, or make a second row
+    // when one row would be wider than the screen (arrange_top_bar).
+    top_tools_ = new QWidget(top);
+    top_tools_->setObjectName(QStringLiteral("top_tools"));
+    auto *tools = new QHBoxLayout(top_tools_);
+    tools->setSpacing(0);
+
+    btn_clipboard_ = new QPushButton(messages::clipboard_off, top_tools_);
     btn_clipboard_->setObjectName(QStringLiteral("btn_clipboard"));
     btn_clipboard_->setFont(arial(14));
     btn_clipboard_->setAutoDefault(false);
     set_button_look(btn_clipboard_, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
 
-    btn_audio_ = new QPushButton(messages::audio_button, top);
+    btn_audio_ = new QPushButton(messages::audio_button, top_tools_);
     btn_audio_->setObjectName(QStringLiteral("btn_audio"));
     btn_audio_->setFont(arial(14));
     btn_audio_->setAutoDefault(false);
@@ -211,11 +239,11 @@ void MainWindow::build_top_bar()
     row->addWidget(entry_);
     row->addSpacing(5);
     row->addWidget(btn_fetch_);
-    row->addSpacing(10);
-    row->addWidget(btn_clipboard_);
-    row->addSpacing(10 + 5);
-    row->addWidget(btn_audio_);
-    row->addSpacing(5);
+    tools->addWidget(btn_clipboard_);
+    tools->addSpacing(10 + 5);
+    tools->addWidget(btn_audio_);
+    tools->addSpacing(5);
+    place_top_tools(false);
 
     static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignHCenter);
 
@@ -307,8 +335,43 @@ void MainWindow::set_status(const QString &text) { status_->set_full_text(text);
 
 QString MainWindow::status_text() const { return status_->full_text(); }
 
+void MainWindow::place_top_tools(bool below)
+{
+    if (tools_below_ == below && top_tools_->parentWidget()->layout()->indexOf(top_tools_) >= 0)
+        return;
+    tools_below_ = below;
+    top_first_row_->removeWidget(top_tools_);
+    top_rows_->removeWidget(top_tools_);
+    if (below) {
+        top_tools_->layout()->setContentsMargins(0, 0, 0, 0);
+        top_rows_->addWidget(top_tools_, 0, Qt::AlignLeft);
+    } else {
+        top_tools_->layout()->setContentsMargins(10, 0, 0, 0);
+        top_first_row_->addWidget(top_tools_);
+    }
+}
+
+void MainWindow::arrange_top_bar()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Let a new button text reach the layouts' sizes first (see fit_window_to_content).
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // One row as long as it fits on the screen beside the window's frame, with the entry
+    // narrowed if need be.
+    const int frame = frameGeometry().width() - geometry().width();
+    // Beside the first row, the buttons keep 10 px from it (their left margin there).
+    const int one_row = tools_below_
+        ? top_first_row_->minimumSize().width() + 10 + top_tools_->sizeHint().width()
+        : top_first_row_->minimumSize().width();
+    place_top_tools(one_row > screen->availableGeometry().width() - frame);
+}
+
 void MainWindow::follow_view_height()
 {
+    arrange_top_bar();
     if (!isVisible())
         return;
     adjusting_size_ = true;
@@ -394,10 +457,10 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // A resize that the window system reports after the first layout and that we did not ask
     // for is the user's: from then on the window keeps the size the user gave it.
-    // A window system reports our own resizes later, as spontaneous ones: a resize to the size
-    // we asked for is ours.
-    if (event->spontaneous() && !adjusting_size_ && event->oldSize().isValid()
-        && event->oldSize() != event->size() && event->size() != fitted_size_)
+    // A window system reports our own resizes later, as spontaneous ones, and may report a
+    // size it has already replaced: what counts is the size the window has now, and a size we
+    // gave ourselves is ours.
+    if (event->spontaneous() && !adjusting_size_ && event->oldSize().isValid() && size() != fitted_size_)
         user_resized_ = true;
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 
 class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -83,6 +85,10 @@ private:
     // After the table view asked for a new height: the window follows it unless the user
     // has resized the window.
     void follow_view_height();
+    // The top bar in one row, or in two (the clipboard and pronunciation buttons below) when
+    // one row would be wider than the screen.
+    void arrange_top_bar();
+    void place_top_tools(bool below);
     // Focus in the entry with its text selected, so the next word replaces it.
     void return_to_entry();
     // A printable key pressed while the focus is elsewhere in the window goes to the entry.
@@ -93,6 +99,10 @@ private:
     LookupController *controller_;
     InputRecall input_recall_;
 
+    QVBoxLayout *top_rows_ = nullptr;
+    QHBoxLayout *top_first_row_ = nullptr;
+    QWidget *top_tools_ = nullptr;
+    bool tools_below_ = false;
     QLineEdit *entry_ = nullptr;
     QPushButton *btn_fetch_ = nullptr;
     QPushButton *btn_clipboard_ = nullptr;

@@ -40,9 +40,13 @@ public:
                          [this](const QList<services::HomonymEntry> &e, qsizetype i) {
                              log << QStringLiteral("register:%1 of %2").arg(i + 1).arg(e.size());
                          });
-        QObject::connect(&c, &LookupController::message, [this](app::DialogKind, const QString &title, const QString &t) {
-            log << QStringLiteral("message:") + title + u'|' + t;
-        });
+        QObject::connect(&c, &LookupController::message,
+                         [this](app::DialogKind, const QString &title, const QString &t, const QString &details) {
+                             log << QStringLiteral("message:") + title + u'|' + t;
+                             if (!details.isEmpty())
+                                 log << QStringLiteral("details:") + details;
+                         });
+        QObject::connect(&c, &LookupController::table_withdrawn, [this] { log << QStringLiteral("withdrawn"); });
         QObject::connect(&c, &LookupController::input_recalled, [this](const QString &t) { log << QStringLiteral("input:") + t; });
     }
     QStringList take() { return std::exchange(log, {}); }
@@ -276,8 +280,16 @@ void TestLookupController::fresh_register_choice_is_not_retried()
     s.recorder->take();
     s.run([&] { s.controller->choose_register_entry(1); });
     const QStringList shown = s.recorder->take();
-    QCOMPARE(shown.filter(QStringLiteral("message:エラー|同音異義語の取得に失敗しました: HTTP 500")).size(), 1);
-    QCOMPARE(shown.last(), QStringLiteral("status:"));
+    const QStringList failed = shown.filter(QStringLiteral("message:"));
+    QCOMPARE(failed, QStringList{QStringLiteral(
+                         "message:エラー|同音異義語の取得に失敗しました: 「変化表辞書」がエラーを返しました（ステータス 500）。"
+                         "辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「取得」を押してください。")});
+    const qsizetype at = shown.indexOf(failed[0]);
+    QVERIFY2(shown.value(at + 1).startsWith(QStringLiteral("details:HTTP 500")), qPrintable(shown.join(u'\n')));
+    // The status is emptied before the dialog opens, and a failed choice keeps its table.
+    QCOMPARE(shown.value(at - 1), QStringLiteral("status:"));
+    QCOMPARE(shown.filter(QStringLiteral("status:")).size(), 2);  // "…", then empty
+    QVERIFY(!shown.contains(QStringLiteral("withdrawn")));
     QCOMPARE(int(s.declension.requests().size()), before + 1);
 }
 

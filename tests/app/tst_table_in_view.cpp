@@ -85,8 +85,8 @@ void TestTableInView::every_row_is_in_view_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("lines");  // the lines the view is to show: n + 2, within 9..18
-    QTest::newRow("a noun: 9 rows in 9 lines") << "книги" << 0;
-    QTest::newRow("an adjective: all its rows") << "добрий" << 0;
+    QTest::newRow("a noun: every row") << "книги" << 0;
+    QTest::newRow("an adjective: every row") << "добрий" << 0;
     QTest::newRow("a verb: 18 lines") << "читати" << 18;
 }
 
@@ -105,7 +105,15 @@ void TestTableInView::every_row_is_in_view()
     QVERIFY2(screen.contains(app.window->frameGeometry()),
              qPrintable(QStringLiteral("%1: the window leaves the screen").arg(screen_name())));
     const InView in_view = lines_in_view(view);
-    if (lines == 0) {
+    if (app.window->frameGeometry().height() >= screen.height()) {
+        // A screen too short for the table (640 x 400 at 2x: eight lines below the top bar):
+        // the window takes the screen's whole height, and the view scrolls.
+        QVERIFY(app.window->sizeHint().height() > app.window->height());
+        QCOMPARE(app.window->frameGeometry().height(), screen.height());
+        QVERIFY(in_view.whole >= 7);
+        qInfo("%s: %d of %d table lines in view, on a screen %d px high", qPrintable(screen_name()),
+              in_view.whole, in_view.table_lines, screen.height());
+    } else if (lines == 0) {
         QVERIFY2(in_view.whole >= in_view.table_lines,
                  qPrintable(QStringLiteral("%1: %2 of %3 rows in view")
                                 .arg(screen_name()).arg(in_view.whole).arg(in_view.table_lines)));
@@ -128,6 +136,8 @@ void TestTableInView::window_follows_each_table_until_the_user_resizes_it()
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
     const int noun_height = app.window->height();
+    if (app.window->frameGeometry().height() >= app.window->screen()->availableGeometry().height())
+        QSKIP("the screen is too short for a noun table: every table takes its whole height");
     app.look_up(QStringLiteral("читати"));
     const int verb_height = app.window->height();
     QVERIFY2(verb_height > noun_height, qPrintable(QStringLiteral("%1 → %2").arg(noun_height).arg(verb_height)));
