@@ -230,12 +230,8 @@ QList<double> TableView::widest_cells() const
 
 void TableView::fit_stops_to_columns()
 {
-    QList<int> start = DEFAULT_TABS;
-    for (qsizetype i = 0; i < start.size() && i < dragged_stops_.size(); ++i)
-        if (dragged_stops_[i])
-            start[i] = *dragged_stops_[i];
     widest_ = widest_cells();
-    const QList<int> fitted = stops_fitting_columns(start, widest_);
+    const QList<int> fitted = stops_for_table(DEFAULT_TABS, dragged_stops_, widest_);
     if (fitted == tabs_px_)
         return;
     tabs_px_ = fitted;
@@ -357,7 +353,11 @@ int TableView::height_of_lines(int lines) const
     int counted = 0;
     for (QTextBlock b = document()->begin(); b.isValid() && counted < lines; b = b.next(), ++counted)
         height += layout->blockBoundingRect(b).height();
-    height += qreal(lines - counted) * QFontMetricsF(font()).lineSpacing();
+    // Lines below the content are as high as the empty last line is laid out.
+    qreal empty_line = layout->blockBoundingRect(document()->lastBlock()).height();
+    if (empty_line <= 0)
+        empty_line = QFontMetricsF(font()).lineSpacing();
+    height += qreal(lines - counted) * empty_line;
     return qCeil(height);
 }
 

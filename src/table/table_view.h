@@ -33,8 +33,8 @@ public:
 
     // After a whole table has been written: sets the stops for it, starting from the default
     // stops (with the ones the user dragged in this run where the user put them) and moving
-    // them right only where a column's widest cell would pass them (stops_fitting_columns), so
-    // a table never inherits another table's widths; and scrolls the first highlighted cell
+    // them right only where a column's widest cell would pass them (stops_for_table), so a
+    // table never inherits another table's widths; and scrolls the first highlighted cell
     // into view, now and after every resize of the view until the table is scrolled some
     // other way (the window fits itself to the new table after this returns).
     void table_written();
@@ -76,8 +76,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The view's lines in the view's real line heights: the first `lines` of its content, and
-    // lines of the font's height for any beyond it.
+    // The height of `lines` lines as the view lays them out: the first `lines` of its content,
+    // and lines as high as its empty last line for any beyond it.
     int height_of_lines(int lines) const;
     // Sets the line's tab positions from its measured cells and the current stops.
     void apply_tabs_to_block(const QTextBlock &block);

@@ -2,6 +2,7 @@
 // user sees (view, styles, status, dialogs) and what the services receive.
 
 #include "app_harness.h"
+#include "patience.h"
 #include "table/table_view.h"
 #include "fixture_pages.h"
 #include "services/http_client.h"
@@ -54,6 +55,7 @@ private slots:
     void escape_ends_a_stalled_lookup_and_the_entry_stays_live();
     void history_keys_show_earlier_lookups_and_inputs();
     void history_keeps_only_lookups_that_showed_something();
+    void unreachable_dictionaries_are_named_in_the_dialog_and_the_status_line();
 };
 
 void TestLookupFlow::inflected_input_shows_the_lemma_table()
@@ -193,6 +195,9 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened_data()
         << "get-404" << "「変化表辞書」がエラーを返しました（ステータス 404）。" << again << "HTTP 404";
     QTest::newRow("server stalls past the time-out")
         << "stall" << "「変化表辞書」から時間内に応答がありませんでした。" << again << "timed out";
+    QTest::newRow("connection closed without an answer")
+        << "closed" << "「変化表辞書」に接続できませんでした。"
+        << "インターネット接続を確認してから、もう一度「取得」を押してください。" << "closed";
     QTest::newRow("certificate nobody trusts")
         << "rogue" << "「変化表辞書」に接続できませんでした。"
         << "インターネット接続を確認してから、もう一度「取得」を押してください。" << "127.0.0.1";
@@ -232,6 +237,13 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
         app.declension.set_form_page(read_fixture(QStringLiteral("declension/no-form.html")));
     } else if (fault == u"redirects") {
         app.declension.set_redirect_chain("GET", 31);
+    } else if (fault == u"closed") {
+        app.declension.set_override([](const LoggedRequest &) -> std::optional<HttpReply> {
+            HttpReply reply = HttpReply::html({});
+            reply.close_without_reply = true;
+            return reply;
+        });
+        app.declension.server().close_all_connections();
     } else if (fault == u"oversized" || fault == u"http-redirect") {
         app.declension.set_override([fault](const LoggedRequest &request) -> std::optional<HttpReply> {
             if (request.method != "POST")
@@ -293,7 +305,8 @@ void TestLookupFlow::window_keeps_running_while_a_request_waits()
         QTest::keyClick(entry, Qt::Key_Return);
         // The window's event loop runs while the declension service keeps it waiting, and the
         // status tells what we wait for.
-        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("変化表取得中（原型: книга）…"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("変化表取得中（原型: книга）…"),
+                                  velmora::testing::PATIENCE_MS);
         QVERIFY(app.window->controller().busy());
     });
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
@@ -416,6 +429,24 @@ void TestLookupFlow::history_keeps_only_lookups_that_showed_something()
     app.until_idle([&] { QTest::keyClick(entry, Qt::Key_Right, Qt::AltModifier); });
     QCOMPARE(entry->text(), QStringLiteral("добрий"));
     QCOMPARE(app.window->controller().history().size(), 2);
+}
+
+// Offline, as far as the window can tell: neither dictionary can be reached.
+void TestLookupFlow::unreachable_dictionaries_are_named_in_the_dialog_and_the_status_line()
+{
+    AppHarness app(700);
+    app.look_up(QStringLiteral("книги"));
+    for (HttpsServer *server : {&app.lemma.server(), &app.declension.server()}) {
+        server->use_rogue_certificate(true);
+        server->close_all_connections();
+    }
+    app.look_up(QStringLiteral("добрий"));
+    QCOMPARE(app.take_dialogs(),
+             QStringList{QStringLiteral("エラー|取得に失敗しました: 「変化表辞書」に接続できませんでした。"
+                                        "インターネット接続を確認してから、もう一度「取得」を押してください。")});
+    // The lemma dictionary's failure is in the status line, and no "…" stays there.
+    QCOMPARE(app.status(), QStringLiteral("「語形辞書」に接続できませんでした。入力した語をそのまま原型として調べました。"));
+    QCOMPARE(app.view_lines(), QStringList{QString()});
 }
 
 QTEST_MAIN(TestLookupFlow)

@@ -1,6 +1,7 @@
 // The main window as the user first sees it: its widgets, texts, fonts and order.
 
 #include "app_harness.h"
+#include "patience.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
 
@@ -142,8 +143,8 @@ void TestMainWindow::connections_open_ahead_of_the_first_lookup()
 {
     AppHarness app;
     // The window opens the TLS connections to both services when it is shown, and sends nothing.
-    QTRY_COMPARE(app.lemma.server().tls_handshakes_completed(), 1);
-    QTRY_COMPARE(app.declension.server().tls_handshakes_completed(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(app.lemma.server().tls_handshakes_completed(), 1, velmora::testing::PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(app.declension.server().tls_handshakes_completed(), 1, velmora::testing::PATIENCE_MS);
     QVERIFY(app.lemma.requests().isEmpty());
     QVERIFY(app.declension.requests().isEmpty());
     // The first lookup then travels over them.
@@ -224,7 +225,7 @@ void TestMainWindow::table_keeps_selection_copy_and_keyboard_scrolling()
 
     // Keyboard scrolling, in a window the user made smaller than the table.
     app.window->resize(app.window->width(), app.window->height() / 2);
-    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(view->verticalScrollBar()->maximum() > 0, velmora::testing::PATIENCE_MS);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(view->verticalScrollBar()->value(), 0);

@@ -2,6 +2,7 @@
 // stand-in player that records what it was given.
 
 #include "app/button_look.h"
+#include "patience.h"
 #include "app/pronunciation.h"
 #include "app_harness.h"
 #include "services/http_client.h"
@@ -18,10 +19,6 @@ using namespace velmora;
 using namespace velmora::testing;
 
 namespace {
-
-// A generous bound on waits for a signal or a condition: they end when it comes, and only a
-// hang uses it up, however loaded the machine is.
-constexpr int patience_ms = 120'000;
 
 // A stand-in "xdg-open" first on PATH that writes each argument it gets to a log and exits
 // with `exit_code` (xdg-open exits with 3 when no application opens the file's type).
@@ -120,14 +117,14 @@ void TestPronunciation::press_downloads_to_a_private_mp3_file_and_starts_the_pla
     app.look_up(QStringLiteral("книги"));
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QVERIFY(started.wait(patience_ms));
+    QVERIFY(started.wait(velmora::testing::PATIENCE_MS));
     const QString path = started.at(0).at(0).toString();
     QVERIFY(path.endsWith(QStringLiteral(".mp3")));
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QCOMPARE(file_bytes(path), recording);
     QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
-    QTRY_COMPARE_WITH_TIMEOUT(player.played(), QStringList{path}, patience_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(player.played(), QStringList{path}, velmora::testing::PATIENCE_MS);
     QCOMPARE(app.take_dialogs(), QStringList());
     // The download went out without our browser User-Agent.
     const LoggedRequest download = app.lemma.requests().last();
@@ -144,12 +141,12 @@ void TestPronunciation::two_quick_presses_give_two_downloads_and_two_files()
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, patience_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, velmora::testing::PATIENCE_MS);
     const QString first = started.at(0).at(0).toString();
     const QString second = started.at(1).at(0).toString();
     QVERIFY(first != second);
     QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(second));
-    QTRY_COMPARE_WITH_TIMEOUT(player.played().size(), 2, patience_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(player.played().size(), 2, velmora::testing::PATIENCE_MS);
     int downloads = 0;
     for (const LoggedRequest &r : app.lemma.requests())
         downloads += r.path == "/audio/knyha.mp3";
@@ -200,7 +197,7 @@ void TestPronunciation::download_failures_are_reported()
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &app::Pronunciation::playback_failed);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    const bool reported = failed.wait(patience_ms);
+    const bool reported = failed.wait(velmora::testing::PATIENCE_MS);
     qputenv("PATH", old_path);
     QVERIFY(reported);
     const QStringList shown = app.take_dialogs();

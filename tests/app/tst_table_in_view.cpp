@@ -4,6 +4,7 @@
 // pixels, QT_SCALE_FACTOR the scale.
 
 #include "app_harness.h"
+#include "patience.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
 
@@ -60,7 +61,7 @@ int lines_the_view_holds(const table::TableView *view)
             return lines;
         ++lines;
     }
-    const qreal spacing = QFontMetricsF(view->font()).lineSpacing();
+    const qreal spacing = layout->blockBoundingRect(view->document()->lastBlock()).height();
     return lines + int((height + 0.5 - used) / spacing);
 }
 
@@ -148,7 +149,7 @@ void TestTableInView::window_follows_each_table_until_the_user_resizes_it()
     // the user's, and from then on the window keeps it.
     const QSize users(app.window->width(), noun_height - 20);
     app.window->windowHandle()->resize(users);
-    QTRY_COMPARE(app.window->size(), users);
+    QTRY_COMPARE_WITH_TIMEOUT(app.window->size(), users, velmora::testing::PATIENCE_MS);
     app.look_up(QStringLiteral("читати"));
     QCOMPARE(app.window->height(), users.height());
 }
