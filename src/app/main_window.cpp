@@ -45,13 +45,13 @@ const QFont &FONT()
     return font;
 }
 
-// The word entry: twenty characters wide, and down to six on a screen too narrow for the top
-// bar, so that the buttons beside it stay on screen.
+// The word entry: twenty characters wide, and down to five on a screen too narrow for the top
+// bar, so that the buttons beside it stay on screen (640 px, a 1280 px screen at 2x).
 class WordEntry : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     QSize sizeHint() const override { return {width_for(20), QLineEdit::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {width_for(6), QLineEdit::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {width_for(5), QLineEdit::minimumSizeHint().height()}; }
 
 private:
     // Characters of the entry's font, plus its frame and text margins.

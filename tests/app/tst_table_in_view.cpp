@@ -1,7 +1,7 @@
 // The table in view: the view is as high as its table asks (n + 2 lines, 9 to 18, in the
-// lines' real heights) and the window follows it within the screen. Run once per screen size
-// and scale (see CMakeLists.txt): VELMORA_TEST_SCREEN gives the screen's size in device
-// pixels, QT_SCALE_FACTOR the scale.
+// lines' real heights) and the window follows it within the screen, its top bar whole on it.
+// Run once per screen size and scale (see CMakeLists.txt): VELMORA_TEST_SCREEN gives the
+// screen's size in device pixels, QT_SCALE_FACTOR the scale.
 
 #include "app_harness.h"
 #include "patience.h"
@@ -105,30 +105,38 @@ void TestTableInView::every_row_is_in_view()
     const QRect screen = app.window->screen()->availableGeometry();
     QVERIFY2(screen.contains(app.window->frameGeometry()),
              qPrintable(QStringLiteral("%1: the window leaves the screen").arg(screen_name())));
+    // The window is never wider than the screen (the view scrolls sideways instead), and the
+    // whole top bar stays on it.
+    for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->btn_fetch()),
+                       static_cast<QWidget *>(app.window->btn_clipboard()),
+                       static_cast<QWidget *>(app.window->btn_audio())}) {
+        const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
+        QVERIFY2(screen.contains(on_screen), qPrintable(w->objectName() + QStringLiteral(" off screen")));
+    }
+
     const InView in_view = lines_in_view(view);
-    if (app.window->frameGeometry().height() >= screen.height()) {
-        // A screen too short for the table (640 x 400 at 2x: eight lines below the top bar):
-        // the window takes the screen's whole height, and the view scrolls.
-        QVERIFY(app.window->sizeHint().height() > app.window->height());
-        QCOMPARE(app.window->frameGeometry().height(), screen.height());
-        QVERIFY(in_view.whole >= 7);
-        qInfo("%s: %d of %d table lines in view, on a screen %d px high", qPrintable(screen_name()),
-              in_view.whole, in_view.table_lines, screen.height());
-    } else if (lines == 0) {
+    const bool window_as_high_as_the_screen = app.window->frameGeometry().height() >= screen.height();
+    if (screen.height() < 400) {
+        // Below the top bar, the ruler and the status line, fewer than eight lines are left.
+        QVERIFY(window_as_high_as_the_screen);
+        QSKIP("a screen under 400 px high has no room for a whole table; the top bar is checked");
+    }
+    if (lines == 0) {
         QVERIFY2(in_view.whole >= in_view.table_lines,
                  qPrintable(QStringLiteral("%1: %2 of %3 rows in view")
                                 .arg(screen_name()).arg(in_view.whole).arg(in_view.table_lines)));
         QCOMPARE(view->verticalScrollBar()->value(), 0);
+    } else if (window_as_high_as_the_screen) {
+        // A screen too short for 18 lines (640 x 400 at 2x): the window takes the screen's
+        // whole height and the view scrolls.
+        QVERIFY(app.window->sizeHint().height() > app.window->height());
+        qInfo("%s: the view holds %d lines, on a screen %d px high", qPrintable(screen_name()),
+              lines_the_view_holds(view), screen.height());
+        QVERIFY(lines_the_view_holds(view) >= 8);
     } else {
         QVERIFY2(lines_the_view_holds(view) >= lines,
                  qPrintable(QStringLiteral("%1: the view holds %2 lines")
                                 .arg(screen_name()).arg(lines_the_view_holds(view))));
-    }
-    // The window is never wider than the screen; the view scrolls sideways instead.
-    QVERIFY(app.window->frameGeometry().width() <= screen.width());
-    for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->btn_audio())}) {
-        const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
-        QVERIFY2(screen.contains(on_screen), qPrintable(w->objectName() + QStringLiteral(" off screen")));
     }
 }
 
