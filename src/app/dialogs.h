@@ -19,7 +19,10 @@ class Dialogs : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual void show(DialogKind kind, const QString &title, const QString &message) = 0;
+    // `details`, when given, is shown on request below the message (the English description
+    // of a failure, say).
+    virtual void show(DialogKind kind, const QString &title, const QString &message,
+                      const QString &details = QString()) = 0;
 
 signals:
     // A dialog that show() opened has been closed by the user.
@@ -35,11 +38,13 @@ public:
         DialogKind kind;
         QString title;
         QString message;
+        QString details;
         bool operator==(const Shown &) const = default;
     };
-    void show(DialogKind kind, const QString &title, const QString &message) override
+    void show(DialogKind kind, const QString &title, const QString &message,
+              const QString &details = QString()) override
     {
-        shown.append({kind, title, message});
+        shown.append({kind, title, message, details});
         ++open_count;
     }
     void close_all()

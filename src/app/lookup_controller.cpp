@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <utility>
 
 namespace velmora::app {
 
@@ -18,8 +19,6 @@ namespace {
 constexpr qint64 warm_connection_lifetime_ms = 60'000;
 
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
-
-QString description_of(const std::exception &error) { return QString::fromUtf8(error.what()); }
 
 // A register postback answered by a session the server no longer knows: the form page
 // again, without the table or the register.
@@ -40,7 +39,7 @@ bool looks_like_a_lost_session(const html::Page &page)
 // What a worker thread makes of a result page of the declension service.
 struct LookupController::ResultPageRead {
     html::PagePtr page;
-    std::optional<QString> error;  // the page could not be read
+    std::optional<Failure> error;  // the page could not be read
     bool has_table = false;
     bool lost_session = false;     // see looks_like_a_lost_session
     QList<services::HomonymEntry> homonyms;  // when read for a search
@@ -57,7 +56,7 @@ LookupController::ResultPageRead read_result_page(const services::HttpResponse &
     try {
         read.page = services::parse_response_page(response);
     } catch (const std::exception &error) {
-        read.error = description_of(error);
+        read.error = failure_from(Dictionary::Declension, error);
         return read;
     }
     read.has_table = services::find_inflection_table(*read.page) != html::no_node;
@@ -87,7 +86,10 @@ void LookupController::look_up(const QString &text) { start_lookup(text, true); 
 void LookupController::cancel()
 {
     if (abort_pending()) {
-        set_status(QString());
+        // The table shown before stays, and so does what the status and the pronunciation
+        // button said about it.
+        current_audio_url_ = shown_audio_url_;
+        set_status(shown_status_);
         finish();
     }
 }
@@ -131,6 +133,7 @@ void LookupController::choose_lemma(const QString &lemma)
     emit pickers_cleared();
     current_dictua_homonyms_.clear();
     register_.reset();
+    lemma_failure_.reset();
     table_for_lemma(chosen);
 }
 
@@ -142,6 +145,8 @@ void LookupController::choose_register_entry(qsizetype idx)
     stage_ = Stage::Choice;
     choice_idx_ = idx;
     input_ = register_->input;
+    unrecorded_.reset();
+    lemma_failure_.reset();
     set_status(messages::fetching_homonym(idx + 1));
     if (services::find_form(*register_->result.page) == html::no_node) {
         end_with_message(DialogKind::Error, messages::title_error, messages::form_not_found);
@@ -155,7 +160,7 @@ void LookupController::choose_register_entry(qsizetype idx)
 
 void LookupController::start_lookup(const QString &text, bool record_history)
 {
-    abort_pending();
+    const bool interrupted = abort_pending();
     emit pickers_cleared();
     current_dictua_homonyms_.clear();
     register_.reset();
@@ -163,16 +168,20 @@ void LookupController::start_lookup(const QString &text, bool record_history)
 
     const QString raw = text::trim_spaces(text);
     if (raw.isEmpty()) {
-        emit message(DialogKind::Warning, messages::title_input_error, messages::enter_a_word);
+        if (interrupted) {
+            // The lookup dropped here said "…": say what the view shows instead.
+            current_audio_url_ = shown_audio_url_;
+            set_status(shown_status_);
+        }
+        emit message(DialogKind::Warning, messages::title_input_error, messages::enter_a_word, QString());
         finish();
         return;
     }
-    if (record_history) {
-        history_.resize(history_pos_ + 1);  // a new lookup drops what lay ahead
-        if (history_.isEmpty() || history_.last() != raw)
-            history_.append(raw);
-        history_pos_ = history_.size() - 1;
-    }
+    // Only a lookup that shows something becomes a step of the history.
+    unrecorded_.reset();
+    if (record_history)
+        unrecorded_ = raw;
+    lemma_failure_.reset();
     input_ = raw;
     query_ = text::extract_query_word(raw);
     stage_ = Stage::Lemmas;
@@ -194,15 +203,16 @@ void LookupController::start_lookup(const QString &text, bool record_history)
 void LookupController::on_lemma_search_finished()
 {
     const services::HttpJobPtr job = std::move(lemma_job_);
-    if (job->error()) {
+    if (const std::optional<services::HttpError> &error = job->error()) {
         // Reported on standard output; the lookup goes on with the typed word.
+        lemma_failure_ = failure_from(Dictionary::Lemma, *error);
         after_lemmas(services::lemma_search_result(*job, config_));
         return;
     }
     // A lemma page under the size limit can hold 100 000 headings: read it off this thread.
     struct LemmaRead {
         services::LemmaPage found;
-        std::optional<QString> error;
+        std::optional<Failure> error;
     };
     const quint64 command = command_;
     read_in_background(
@@ -212,7 +222,7 @@ void LookupController::on_lemma_search_finished()
             try {
                 read.found = services::read_lemma_page(*services::parse_response_page(response), root);
             } catch (const std::exception &error) {
-                read.error = description_of(error);
+                read.error = failure_from(Dictionary::Lemma, error);
             }
             return read;
         },
@@ -220,9 +230,12 @@ void LookupController::on_lemma_search_finished()
             if (command != command_)
                 return;  // cancelled or replaced while the page was read
             if (read.error) {
-                // A page that cannot be read ends the lookup without a dialog.
-                std::fprintf(stderr, "%s\n", qPrintable(*read.error));
+                // A page that cannot be read ends the lookup without a dialog; the status says why.
+                std::fprintf(stderr, "%s\n", qPrintable(read.error->details));
                 stage_ = Stage::Idle;
+                nothing_shown();
+                emit table_withdrawn();
+                set_status(messages::what_failed(*read.error));
                 finish();
                 return;
             }
@@ -238,6 +251,8 @@ void LookupController::after_lemmas(const services::LemmaPage &found)
         // The lookup ends here; a prepared form page stays for the lemma chosen.
         stage_ = Stage::Idle;
         set_status(QString());
+        nothing_shown();
+        record_in_history();
         emit lemma_choices(found.lemmas);
         finish();
         return;
@@ -277,12 +292,12 @@ void LookupController::prepare_form()
     connect(prepared_->job.get(), &services::HttpJob::finished, this, [this] {
         const services::HttpJobPtr job = std::move(prepared_->job);
         if (job->error()) {
-            prepared_->error = job->error()->description();
+            prepared_->error = failure_from(Dictionary::Declension, *job->error());
         } else {
             try {
                 prepared_->page = services::parse_response_page(job->response());
             } catch (const std::exception &error) {
-                prepared_->error = description_of(error);
+                prepared_->error = failure_from(Dictionary::Declension, error);
             }
         }
         if (stage_ == Stage::Table)
@@ -309,7 +324,7 @@ void LookupController::post_search_when_ready()
     try {
         post_job_ = declension_.post_search(prepared.session, *prepared.page, lemma_);
     } catch (const std::exception &error) {
-        fail(messages::fetch_failed, description_of(error));
+        fail(messages::fetch_failed, failure_from(Dictionary::Declension, error));
         return;
     }
     note_network_activity();
@@ -317,7 +332,7 @@ void LookupController::post_search_when_ready()
     connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
         const services::HttpJobPtr job = std::move(post_job_);
         if (const std::optional<services::HttpError> &error = job->error()) {
-            fail(messages::fetch_failed, error->description());
+            fail(messages::fetch_failed, failure_from(Dictionary::Declension, *error));
             return;
         }
         const quint64 command = command_;
@@ -345,22 +360,31 @@ void LookupController::post_search_when_ready()
     });
 }
 
-void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable &table,
+void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable &built,
                                           bool from_cache)
 {
     stage_ = Stage::Idle;
     const SearchResult shown = result;  // the cache entry may move while signals run
+    bool table = false;
     if (shown.homonyms.size() > 1) {
         current_dictua_homonyms_ = shown.homonyms;
         register_ = RegisterContext{shown, input_, from_cache};
-        display(table);
+        table = display(built);
         emit register_entries(shown.homonyms, shown.current_idx);
     } else {
         current_dictua_homonyms_.clear();
         register_.reset();
-        display(table);
+        table = display(built);
     }
-    set_status(messages::done_lemma(shown.lemma));
+    const QString done = lemma_failure_ ? messages::done_lemma_after_fallback(shown.lemma, *lemma_failure_)
+                                        : messages::done_lemma(shown.lemma);
+    if (table) {
+        table_shown(done);
+        record_in_history();
+    } else {
+        nothing_shown();
+    }
+    set_status(done);
     finish();
 }
 
@@ -384,7 +408,7 @@ void LookupController::on_register_choice_finished(bool retrying)
     if (const std::optional<services::HttpError> &error = job->error()) {
         if (may_retry)
             return retry_register_choice();
-        fail(messages::homonym_failed, error->description());
+        fail(messages::homonym_failed, failure_from(Dictionary::Declension, *error));
         return;
     }
     const quint64 command = command_;
@@ -413,10 +437,15 @@ void LookupController::show_register_choice(const ResultPageRead &read)
     register_->from_cache = false;
     search_cache_.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
-    display(read.table);
+    const bool table = display(read.table);
     if (context.result.homonyms.size() > 1)
         emit register_entries(context.result.homonyms, choice_idx_);
-    set_status(messages::done_homonym(choice_idx_ + 1));
+    const QString done = messages::done_homonym(choice_idx_ + 1);
+    if (table)
+        table_shown(done);
+    else
+        nothing_shown();
+    set_status(done);
     finish();
 }
 
@@ -431,7 +460,7 @@ void LookupController::retry_register_choice()
             const html::PagePtr form_page = services::parse_response_page(form_job->result());
             post_job_ = declension_.post_search(session, *form_page, register_->result.lemma);
         } catch (const std::exception &error) {
-            fail(messages::homonym_failed, description_of(error));
+            fail(messages::homonym_failed, failure_from(Dictionary::Declension, error));
             return;
         }
         connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
@@ -457,30 +486,66 @@ html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const
     try {
         return services::parse_response_page(job.result());
     } catch (const std::exception &error) {
-        fail(prefix, description_of(error));
+        fail(prefix, failure_from(Dictionary::Declension, error));
         return nullptr;
     }
 }
 
-void LookupController::display(const table::BuiltTable &built)
+bool LookupController::display(const table::BuiltTable &built)
 {
     emit audio_url_shown(current_audio_url_);
     emit table_ready(built);
+    return !built.notice;
 }
 
-void LookupController::fail(const QString &prefix, const QString &description)
+void LookupController::fail(const QString &prefix, const Failure &failure)
 {
-    end_with_message(DialogKind::Error, messages::title_error, prefix + description);
+    end_with_message(DialogKind::Error, messages::title_error, messages::failure_message(prefix, failure),
+                     failure.details);
 }
 
-void LookupController::end_with_message(DialogKind kind, const QString &title, const QString &text)
+void LookupController::end_with_message(DialogKind kind, const QString &title, const QString &text,
+                                        const QString &details)
 {
+    const bool lookup = stage_ != Stage::Choice;
     stage_ = Stage::Idle;
     lemma_job_.reset();
     post_job_.reset();
-    emit message(kind, title, text);
-    set_status(QString());
+    // A register choice that fails leaves its picker and the table it showed: they still
+    // belong to the word looked up. A lookup's result never shows another word's table.
+    if (lookup) {
+        nothing_shown();
+        emit table_withdrawn();
+    }
+    // The status is settled before the dialog opens: never a "…" under a dialog.
+    set_status(lookup && lemma_failure_ ? messages::lemma_fallback(*lemma_failure_) : QString());
+    emit message(kind, title, text, details);
     finish();
+}
+
+void LookupController::record_in_history()
+{
+    if (!unrecorded_)
+        return;
+    const QString input = *std::exchange(unrecorded_, std::nullopt);
+    // Looking up again what is shown adds no step, and keeps the steps ahead.
+    if (history_pos_ >= 0 && history_[history_pos_] == input)
+        return;
+    history_.resize(history_pos_ + 1);  // a new lookup drops what lay ahead
+    history_.append(input);
+    history_pos_ = history_.size() - 1;
+}
+
+void LookupController::table_shown(const QString &done_status)
+{
+    shown_status_ = done_status;
+    shown_audio_url_ = current_audio_url_;
+}
+
+void LookupController::nothing_shown()
+{
+    shown_status_.clear();
+    shown_audio_url_.reset();
 }
 
 void LookupController::finish()

@@ -7,6 +7,7 @@
 // every lookup of the run can be stepped back and forth.
 
 #include "app/dialogs.h"
+#include "app/failure.h"
 #include "app/lru_cache.h"
 #include "html/page.h"
 #include "services/declension_service.h"
@@ -71,8 +72,12 @@ signals:
     // The lemma picker (the view is emptied) and the register picker.
     void lemma_choices(const QStringList &lemmas);
     void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx);
-    // A modal message: warnings, "no table" notices and failures.
-    void message(DialogKind kind, const QString &title, const QString &text);
+    // A modal message: warnings, "no table" notices and failures. `details` holds the English
+    // description of a failure, for the dialog's details; empty otherwise.
+    void message(DialogKind kind, const QString &title, const QString &text, const QString &details);
+    // The lookup ended in a notice or a failure: the table on screen belongs to another word,
+    // so the view is emptied and the pronunciation button made unavailable.
+    void table_withdrawn();
     // History: the input of the lookup being shown again.
     void input_recalled(const QString &text);
     void busy_changed(bool busy);
@@ -85,7 +90,7 @@ private:
         services::HttpSessionPtr session;
         services::HttpJobPtr job;                 // while on its way
         html::PagePtr page;                       // when in
-        std::optional<QString> error;             // when it failed
+        std::optional<Failure> error;             // when it failed
         qint64 made_ms = 0;
     };
     // A search result, kept by lemma: the page last shown in its session, so that a
@@ -120,13 +125,22 @@ private:
     void on_register_choice_finished(bool retrying);
     void show_register_choice(const ResultPageRead &read);
     void retry_register_choice();
-    void display(const table::BuiltTable &built);
-    void fail(const QString &prefix, const QString &description);
-    // Ends the command with a dialog: drops its requests, empties the status line.
-    void end_with_message(DialogKind kind, const QString &title, const QString &text);
+    // Shows the built table; false when the builder found none to show (a notice instead).
+    bool display(const table::BuiltTable &built);
+    void fail(const QString &prefix, const Failure &failure);
+    // Ends the command with a dialog: drops its requests and, before the dialog appears,
+    // replaces the work-in-progress status. A lookup (not a register choice) that ends so
+    // also withdraws the table of the previous word.
+    void end_with_message(DialogKind kind, const QString &title, const QString &text,
+                          const QString &details = QString());
     // The page of a finished job; on a failed request or an unreadable page, fail() with
     // `prefix` and nothing.
     html::PagePtr page_or_fail(const services::HttpJob &job, const QString &prefix);
+    // The lookup being shown has ended with a table: it becomes a step of the history (once).
+    void record_in_history();
+    // What is on screen now that a table (or nothing) is shown.
+    void table_shown(const QString &done_status);
+    void nothing_shown();
     void finish();
     void set_busy(bool busy);
     void set_status(const QString &text) { emit status_changed(text); }
@@ -146,6 +160,13 @@ private:
     services::HttpJobPtr lemma_job_;
     services::HttpJobPtr post_job_;
     std::optional<Prepared> prepared_;  // a form page in a new session, for the next search
+    std::optional<QString> unrecorded_;  // the input of a lookup that is to join the history
+    std::optional<Failure> lemma_failure_;  // the lemma search of this lookup failed
+
+    // The table on screen: the status that told it was done and the recording of its word,
+    // to come back to when a lookup is cancelled.
+    QString shown_status_;
+    std::optional<QUrl> shown_audio_url_;
 
     std::optional<QUrl> current_audio_url_;
     QList<services::HomonymEntry> current_dictua_homonyms_;

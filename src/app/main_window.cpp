@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
@@ -44,6 +45,23 @@ const QFont &FONT()
     static const QFont font = arial(18, true);
     return font;
 }
+
+// The word entry: twenty characters wide, and down to five on a screen too narrow for the top
+// bar, so that the buttons beside it stay on screen (640 px, a 1280 px screen at 2x).
+class WordEntry : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {width_for(20), QLineEdit::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {width_for(5), QLineEdit::minimumSizeHint().height()}; }
+
+private:
+    // Characters of the entry's font, plus its frame and text margins.
+    int width_for(int characters) const
+    {
+        const QMargins tm = textMargins();
+        return fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + tm.left() + tm.right() + 8;
+    }
+};
 
 }  // namespace
 
@@ -77,8 +95,11 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
     connect(btn_audio_, &QPushButton::clicked, this,
             [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
     connect(btn_clipboard_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
+    for (QPushButton *button : {btn_clipboard_, btn_audio_})
+        connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
     wire_controller();
     set_accessible_names(this);
+    arrange_top_bar();
 }
 
 void MainWindow::wire_controller()
@@ -98,7 +119,13 @@ void MainWindow::wire_controller()
                 follow_view_height();
             });
     connect(c, &LookupController::message, this,
-            [this](DialogKind kind, const QString &title, const QString &text) { dialogs_->show(kind, title, text); });
+            [this](DialogKind kind, const QString &title, const QString &text, const QString &details) {
+                dialogs_->show(kind, title, text, details);
+            });
+    connect(c, &LookupController::table_withdrawn, this, [this] {
+        text_->clear_view();
+        pronunciation_->update_audio_button(std::nullopt);
+    });
     connect(c, &LookupController::input_recalled, entry_, &QLineEdit::setText);
     connect(c, &LookupController::busy_changed, this, [this](bool busy) {
         // The window stays usable while a lookup runs: a busy cursor, not a wait cursor.
@@ -109,13 +136,27 @@ void MainWindow::wire_controller()
     });
     connect(pickers_, &HomonymPickers::lemma_chosen, c, &LookupController::choose_lemma);
     connect(pickers_, &HomonymPickers::register_entry_chosen, c, &LookupController::choose_register_entry);
+    // After a picker's button, and after a dialog, the next word can be typed at once.
+    connect(pickers_, &HomonymPickers::lemma_chosen, this, &MainWindow::return_to_entry);
+    connect(pickers_, &HomonymPickers::register_entry_chosen, this, &MainWindow::return_to_entry);
+    connect(dialogs_, &Dialogs::closed, this, &MainWindow::return_to_entry);
     connect(entry_, &QLineEdit::textEdited, c, &LookupController::on_input_edited);
 }
 
 void MainWindow::get_declension()
 {
     input_recall_.add(text::trim_spaces(entry_->text()));
+    // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
+    // comes back to the entry, ready for the next word.
+    if (!entry_->hasFocus())
+        return_to_entry();
     controller_->look_up(entry_->text());
+}
+
+void MainWindow::return_to_entry()
+{
+    entry_->setFocus(Qt::OtherFocusReason);
+    entry_->selectAll();
 }
 
 void MainWindow::show_lemma_choices(const QStringList &lemmas)
@@ -132,6 +173,8 @@ void MainWindow::display_table(const table::BuiltTable &built)
     if (built.omitted_rows > 0)
         table_note_->setText(messages::rows_omitted(table::MAX_TABLE_ROWS, built.omitted_rows));
     if (built.notice) {
+        // No table for this word: nothing to pronounce under an empty view.
+        pronunciation_->update_audio_button(std::nullopt);
         dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
         return;
     }
@@ -155,20 +198,22 @@ void MainWindow::build_top_bar()
 {
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("top"));
-    auto *row = new QHBoxLayout(top);
-    row->setContentsMargins(0, 5, 0, 5);
+    top_rows_ = new QVBoxLayout(top);
+    top_rows_->setContentsMargins(0, 5, 0, 5);
+    top_rows_->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    top_rows_->addLayout(row);
+    top_first_row_ = row;
 
     auto *label = new QLabel(messages::word_label, top);
     label->setFont(FONT());
 
-    entry_ = new QLineEdit(top);
+    entry_ = new WordEntry(top);
     entry_->setObjectName(QStringLiteral("entry"));
     entry_->setFont(FONT());
-    // Twenty characters of the entry's font, plus its frame and text margins.
-    const QMargins tm = entry_->textMargins();
-    entry_->setFixedWidth(entry_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20 + tm.left()
-                          + tm.right() + 8);
+    entry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     entry_->installEventFilter(this);
 
     btn_fetch_ = new QPushButton(messages::fetch_button, top);
@@ -176,14 +221,23 @@ void MainWindow::build_top_bar()
     btn_fetch_->setFont(FONT());
     btn_fetch_->setAutoDefault(false);
     connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::get_declension);
+    // A click must not leave the focus on a button, where typed text goes nowhere.
+    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::return_to_entry);
 
-    btn_clipboard_ = new QPushButton(messages::clipboard_off, top);
+    // The clipboard and pronunciation buttons end the top bar's row, or make a second row
+    // when one row would be wider than the screen (arrange_top_bar).
+    top_tools_ = new QWidget(top);
+    top_tools_->setObjectName(QStringLiteral("top_tools"));
+    auto *tools = new QHBoxLayout(top_tools_);
+    tools->setSpacing(0);
+
+    btn_clipboard_ = new QPushButton(messages::clipboard_off, top_tools_);
     btn_clipboard_->setObjectName(QStringLiteral("btn_clipboard"));
     btn_clipboard_->setFont(arial(14));
     btn_clipboard_->setAutoDefault(false);
     set_button_look(btn_clipboard_, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
 
-    btn_audio_ = new QPushButton(messages::audio_button, top);
+    btn_audio_ = new QPushButton(messages::audio_button, top_tools_);
     btn_audio_->setObjectName(QStringLiteral("btn_audio"));
     btn_audio_->setFont(arial(14));
     btn_audio_->setAutoDefault(false);
@@ -194,11 +248,11 @@ void MainWindow::build_top_bar()
     row->addWidget(entry_);
     row->addSpacing(5);
     row->addWidget(btn_fetch_);
-    row->addSpacing(10);
-    row->addWidget(btn_clipboard_);
-    row->addSpacing(10 + 5);
-    row->addWidget(btn_audio_);
-    row->addSpacing(5);
+    tools->addWidget(btn_clipboard_);
+    tools->addSpacing(10 + 5);
+    tools->addWidget(btn_audio_);
+    tools->addSpacing(5);
+    place_top_tools(false);
 
     static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignHCenter);
 
@@ -299,13 +353,55 @@ void MainWindow::set_status(const QString &text) { status_->set_full_text(text);
 
 QString MainWindow::status_text() const { return status_->full_text(); }
 
+void MainWindow::place_top_tools(bool below)
+{
+    if (tools_below_ == below && top_tools_->parentWidget()->layout()->indexOf(top_tools_) >= 0)
+        return;
+    tools_below_ = below;
+    top_first_row_->removeWidget(top_tools_);
+    top_rows_->removeWidget(top_tools_);
+    if (below) {
+        top_tools_->layout()->setContentsMargins(0, 0, 0, 0);
+        top_rows_->addWidget(top_tools_, 0, Qt::AlignLeft);
+    } else {
+        top_tools_->layout()->setContentsMargins(10, 0, 0, 0);
+        top_first_row_->addWidget(top_tools_);
+    }
+}
+
+void MainWindow::arrange_top_bar()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Let a new button text reach the layouts' sizes first (see fit_window_to_content).
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // One row as long as it fits on the screen beside the window's frame, with the entry
+    // narrowed if need be.
+    const int frame = frameGeometry().width() - geometry().width();
+    // Beside the first row, the buttons keep 10 px from it (their left margin there).
+    const int one_row = tools_below_
+        ? top_first_row_->minimumSize().width() + 10 + top_tools_->sizeHint().width()
+        : top_first_row_->minimumSize().width();
+    place_top_tools(one_row > screen->availableGeometry().width() - frame);
+}
+
 void MainWindow::follow_view_height()
 {
+    arrange_top_bar();
     if (!isVisible())
         return;
     adjusting_size_ = true;
     fit_window_to_content(this, user_resized_);
     adjusting_size_ = false;
+    fitted_size_ = size();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitted_size_ = size();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -321,6 +417,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress && types_into_entry(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == entry_ && event->type() == QEvent::KeyPress) {
         // Up and Down recall earlier inputs, as in a shell.
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -336,6 +434,28 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+bool MainWindow::types_into_entry(QObject *watched, QKeyEvent *key)
+{
+    // Only the first delivery, to the focus widget of this window; the entry types for itself.
+    if (watched == entry_ || watched != QApplication::focusWidget()
+        || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;  // shortcuts such as Ctrl+C in the table
+    const QString typed = key->text();
+    // Space is left alone: on a focused button it presses the button.
+    if (typed.isEmpty() || text::trim_spaces(typed).isEmpty())
+        return false;
+    for (const QChar c : typed)
+        if (!c.isPrint())
+            return false;  // Tab, Backspace, Escape and the like keep their meaning
+    // A new word replaces the old one, as after a lookup.
+    return_to_entry();
+    QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), typed, key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(entry_, &forwarded);
+    return true;
 }
 
 bool MainWindow::event(QEvent *event)
@@ -355,8 +475,10 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // A resize that the window system reports after the first layout and that we did not ask
     // for is the user's: from then on the window keeps the size the user gave it.
-    if (event->spontaneous() && !adjusting_size_ && event->oldSize().isValid()
-        && event->oldSize() != event->size())
+    // A window system reports our own resizes later, as spontaneous ones, and may report a
+    // size it has already replaced: what counts is the size the window has now, and a size we
+    // gave ourselves is ours.
+    if (event->spontaneous() && !adjusting_size_ && event->oldSize().isValid() && size() != fitted_size_)
         user_resized_ = true;
 }
 

@@ -12,6 +12,9 @@
 #include <memory>
 
 class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,6 +69,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -81,12 +85,24 @@ private:
     // After the table view asked for a new height: the window follows it unless the user
     // has resized the window.
     void follow_view_height();
+    // The top bar in one row, or in two (the clipboard and pronunciation buttons below) when
+    // one row would be wider than the screen.
+    void arrange_top_bar();
+    void place_top_tools(bool below);
+    // Focus in the entry with its text selected, so the next word replaces it.
+    void return_to_entry();
+    // A printable key pressed while the focus is elsewhere in the window goes to the entry.
+    bool types_into_entry(QObject *watched, QKeyEvent *key);
 
     std::unique_ptr<Dialogs> owned_dialogs_;
     Dialogs *dialogs_;
     LookupController *controller_;
     InputRecall input_recall_;
 
+    QVBoxLayout *top_rows_ = nullptr;
+    QHBoxLayout *top_first_row_ = nullptr;
+    QWidget *top_tools_ = nullptr;
+    bool tools_below_ = false;
     QLineEdit *entry_ = nullptr;
     QPushButton *btn_fetch_ = nullptr;
     QPushButton *btn_clipboard_ = nullptr;
@@ -105,6 +121,7 @@ private:
     ClipboardWatch *clipboard_watch_ = nullptr;
 
     bool user_resized_ = false;
+    QSize fitted_size_;  // the size the window last gave itself
     bool adjusting_size_ = false;
     bool first_frame_done_ = false;
 };

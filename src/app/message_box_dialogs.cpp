@@ -6,7 +6,8 @@ namespace velmora::app {
 
 MessageBoxDialogs::MessageBoxDialogs(QWidget *parent) : parent_(parent) {}
 
-void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QString &message)
+void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QString &message,
+                             const QString &details)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
@@ -17,6 +18,8 @@ void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QStrin
     auto *box = new QMessageBox(icon, title, message, QMessageBox::Ok, parent_);
     box->setObjectName(QStringLiteral("message_box"));
     box->setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box->setDetailedText(details);  // always plain text
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, &Dialogs::closed);
     // open(), not exec(): the caller's handler returns before the user answers.

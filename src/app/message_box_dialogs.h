@@ -12,7 +12,8 @@ class MessageBoxDialogs : public Dialogs {
     Q_OBJECT
 public:
     explicit MessageBoxDialogs(QWidget *parent);
-    void show(DialogKind kind, const QString &title, const QString &message) override;
+    void show(DialogKind kind, const QString &title, const QString &message,
+              const QString &details = QString()) override;
 
 private:
     QWidget *parent_;

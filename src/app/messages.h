@@ -1,6 +1,7 @@
 #pragma once
 // Every text the window shows, in one place.
 
+#include "app/failure.h"
 #include "table/declension_table.h"
 #include "text/unicode_text.h"
 
@@ -41,6 +42,59 @@ inline QString done_lemma(const QString &lemma)
     return QStringLiteral("完了（原型: ") + lemma + QStringLiteral("）");
 }
 inline const QString fetch_failed = QStringLiteral("取得に失敗しました: ");
+
+// The two dictionaries, as the learner knows them: one turns a form into its dictionary
+// form, the other gives the inflection table.
+inline QString dictionary_name(Dictionary dictionary)
+{
+    switch (dictionary) {
+    case Dictionary::Lemma: return QStringLiteral("「語形辞書」");
+    case Dictionary::Declension: return QStringLiteral("「変化表辞書」");
+    }
+    return {};
+}
+// What happened, in one sentence naming the dictionary.
+inline QString what_failed(const Failure &failure)
+{
+    const QString name = dictionary_name(failure.dictionary);
+    switch (failure.kind) {
+    case FailureKind::NoConnection: return name + QStringLiteral("に接続できませんでした。");
+    case FailureKind::TimedOut: return name + QStringLiteral("から時間内に応答がありませんでした。");
+    case FailureKind::ServerError:
+        return name + QStringLiteral("がエラーを返しました（ステータス %1）。").arg(failure.status);
+    case FailureKind::Unreadable: return name + QStringLiteral("のページを読み取れませんでした。");
+    }
+    return {};
+}
+// What the learner can do about it.
+inline QString what_to_do(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::NoConnection:
+        return QStringLiteral("インターネット接続を確認してから、もう一度「取得」を押してください。");
+    case FailureKind::TimedOut:
+    case FailureKind::ServerError:
+        return QStringLiteral("辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「取得」を押してください。");
+    case FailureKind::Unreadable:
+        return QStringLiteral("辞書サイトが一時的に別のページを返した可能性があります。しばらく待ってから、もう一度「取得」を押してください。続く場合は、このプログラムの更新をお待ちください。");
+    }
+    return {};
+}
+// The message of a failure dialog: the fixed prefix, what happened, what to do. The
+// client's own description goes to the dialog's details.
+inline QString failure_message(const QString &prefix, const Failure &failure)
+{
+    return prefix + what_failed(failure) + what_to_do(failure.kind);
+}
+// The status line when the lemma search failed and the typed word was tried as the lemma.
+inline QString lemma_fallback(const Failure &failure)
+{
+    return what_failed(failure) + QStringLiteral("入力した語をそのまま原型として調べました。");
+}
+inline QString done_lemma_after_fallback(const QString &lemma, const Failure &failure)
+{
+    return done_lemma(lemma) + QStringLiteral("　") + lemma_fallback(failure);
+}
 inline QString table_notice(table::TableNotice notice)
 {
     switch (notice) {
@@ -81,6 +135,14 @@ inline const QString audio_failed = QStringLiteral("音声を再生できませ�
 inline QString player_not_started(const QString &player, const QString &path)
 {
     return QStringLiteral("%1 を起動できませんでした (%2)").arg(player, path);
+}
+// The player ran but could not play the file: usually no application for MP3 files.
+inline QString player_failed(const QString &player, int exit_code)
+{
+    return QStringLiteral("%1 が終了コード %2 で終了しました。MP3 を再生できるアプリケーションを"
+                          "インストールし、MP3 ファイルの既定のアプリケーションに設定してください。")
+        .arg(player)
+        .arg(exit_code);
 }
 inline QString audio_timed_out(double seconds, const QString &url)
 {

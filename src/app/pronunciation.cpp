@@ -62,21 +62,39 @@ void Pronunciation::fail(const QString &description)
     emit playback_failed(description);
 }
 
-bool start_audio_player(const QString &path, QString *error)
+void Pronunciation::start_player(const QString &path)
 {
-#if defined(Q_OS_MACOS)
-    const bool started = QProcess::startDetached(QStringLiteral("afplay"), {path});
-    const QString player = QStringLiteral("afplay");
-#elif defined(Q_OS_WIN)
-    const bool started = QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    const QString player = QStringLiteral("the file association for .mp3");
+#if defined(Q_OS_WIN)
+    // The file association gives no exit status to watch.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return fail(messages::player_not_started(QStringLiteral("the file association for .mp3"), path));
+    emit player_started(path);
 #else
-    const bool started = QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+#if defined(Q_OS_MACOS)
+    const QString player = QStringLiteral("afplay");
+#else
     const QString player = QStringLiteral("xdg-open");
 #endif
-    if (!started && error)
-        *error = messages::player_not_started(player, path);
-    return started;
+    // Watched, not detached: xdg-open without an application for MP3 files, or a player that
+    // cannot play the file, says so only by its exit status. A player still running when the
+    // program ends is not waited for.
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(process, &QProcess::started, this, [this, path] { emit player_started(path); });
+    connect(process, &QProcess::errorOccurred, this, [this, process, player, path](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;  // a crash or a failed exit arrives as finished()
+        process->deleteLater();
+        fail(messages::player_not_started(player, path));
+    });
+    connect(process, &QProcess::finished, this,
+            [this, process, player](int exit_code, QProcess::ExitStatus status) {
+                process->deleteLater();
+                if (status != QProcess::NormalExit || exit_code != 0)
+                    fail(messages::player_failed(player, exit_code));
+            });
+    process->start(player, {path});
+#endif
 }
 
 // What a recording may be: its time-out, size and types.
@@ -203,12 +221,7 @@ void Pronunciation::download_and_play(const QUrl &url)
             return;
         const QString path = (*file)->fileName();
         (*file)->close();
-        QString error;
-        if (!start_audio_player(path, &error)) {
-            fail(error);
-            return;
-        }
-        emit player_started(path);
+        start_player(path);
     });
 }
 

@@ -37,11 +37,14 @@ public:
 signals:
     // A player was started for this file (for tests and diagnostics).
     void player_started(const QString &path);
-    // A playback failed; the dialog has been shown.
+    // A playback failed (the download, or the player could not start or exited with a
+    // failure status); the dialog has been shown.
     void playback_failed(const QString &description);
 
 private:
     void fail(const QString &description);
+    // Hands the file to the desktop's player and watches how it ends.
+    void start_player(const QString &path);
 
     QPushButton *button_;
     Dialogs &dialogs_;
@@ -50,8 +53,5 @@ private:
     ButtonLook default_look_;
 };
 
-// Starts the desktop's player for `path` without waiting for it; false with a description
-// when it cannot be started.
-bool start_audio_player(const QString &path, QString *error);
 
 }  // namespace velmora::app

@@ -1,5 +1,8 @@
 #include "table/column_fit.h"
 
+#include "table/ruler_geometry.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::table {
@@ -17,6 +20,22 @@ QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &w
             fitted[j] += shift;
     }
     return fitted;
+}
+
+QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &dragged,
+                           const QList<double> &widest, int gap)
+{
+    QList<int> stops;
+    for (qsizetype i = 0; i < defaults.size(); ++i) {
+        const int start = i == 0 ? 0 : stops[i - 1];
+        int least = start + MIN_COL_W;
+        if (i < widest.size())
+            least = std::max(least, start + int(std::ceil(widest[i])) + gap);
+        const std::optional<int> users = dragged.value(i);
+        const int from = users ? *users : i == 0 ? defaults[0] : start + defaults[i] - defaults[i - 1];
+        stops.append(std::max(from, least));
+    }
+    return stops;
 }
 
 }  // namespace velmora::table

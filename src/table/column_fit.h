@@ -2,6 +2,7 @@
 // Where the tab stops go so that every column of a table lines up: free of widgets.
 
 #include <QList>
+#include <optional>
 
 namespace velmora::table {
 
@@ -14,5 +15,14 @@ inline constexpr int COLUMN_GAP = 20;  // the least room between a column's wide
 // them (the last one, and any beyond the stops) move nothing.
 QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &widest,
                                  int gap = COLUMN_GAP);
+
+// The stops for a newly shown table, so that it never inherits another table's widths: each
+// stop starts from `defaults` (the first at its place, the others at their default distance
+// from the stop before), or, where the user dragged it this run (`dragged`), from where the
+// user put it; it then moves right only as far as its column needs (the column's widest cell
+// plus `gap`, and MIN_COL_W). A dragged stop therefore stays put unless the table's text
+// would pass it.
+QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &dragged,
+                           const QList<double> &widest, int gap = COLUMN_GAP);
 
 }  // namespace velmora::table

@@ -79,8 +79,8 @@ void ColumnRuler::on_handle_drag(int x)
 {
     if (!drag_.dragging_idx)
         return;
-    view_->set_tabs_px(drag_motion(drag_, view_->tabs_px(), ruler_x(x)));
-    view_->set_tabs();
+    const QList<int> moved = drag_motion(drag_, view_->tabs_px(), ruler_x(x), view_->column_room());
+    view_->move_stop(*drag_.dragging_idx, moved.value(*drag_.dragging_idx));
     draw_ruler();
     emit tabs_changed();
 }

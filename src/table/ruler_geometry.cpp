@@ -20,12 +20,13 @@ std::optional<int> grab_handle(const QList<int> &tabs, int cx)
     return nearest;
 }
 
-int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx)
+int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx, const QList<int> &column_room)
 {
+    auto least_width = [&](qsizetype column) { return std::max(MIN_COL_W, column_room.value(column, 0)); };
     const int left_bound = idx > 0 ? orig_tabs[idx - 1] : 0;
-    int newx = std::max(left_bound + MIN_COL_W, cx);
+    int newx = std::max(left_bound + least_width(idx), cx);
     if (idx + 1 < orig_tabs.size())
-        newx = std::min(orig_tabs[idx + 1] - MIN_COL_W, newx);
+        newx = std::min(orig_tabs[idx + 1] - least_width(idx + 1), newx);
     return newx;
 }
 
@@ -38,7 +39,7 @@ RulerDrag press_on_ruler(const QList<int> &tabs, int cx)
     return drag;
 }
 
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx)
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx, const QList<int> &column_room)
 {
     if (!drag.dragging_idx || !drag.orig_tabs)
         return tabs;
@@ -46,7 +47,7 @@ QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx)
     if (i < 0 || i >= tabs.size() || i >= drag.orig_tabs->size())
         return tabs;
     QList<int> moved = tabs;
-    moved[i] = dragged_stop_position(*drag.orig_tabs, i, cx);
+    moved[i] = dragged_stop_position(*drag.orig_tabs, i, cx, column_room);
     return moved;
 }
 

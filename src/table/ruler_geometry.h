@@ -24,7 +24,11 @@ std::optional<int> grab_handle(const QList<int> &tabs, int cx);
 // stops as they were when the drag began: at least MIN_COL_W right of the previous stop (of
 // the left edge 0 for the first stop) and, unless it is the last stop, at least MIN_COL_W
 // left of the next one. The last stop has no right limit.
-int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx);
+// `column_room`, when given, holds the room each column of the shown table needs (column 0
+// starts at x 0, column i at stop i - 1): a column is never made narrower than that, so a
+// drag cannot push a cell past the next stop and break the alignment. Where both limits
+// cannot be met, the right one wins, as with MIN_COL_W.
+int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx, const QList<int> &column_room = {});
 
 // The drag state: the stop being dragged and a copy of the stops taken at the press, both
 // absent while idle.
@@ -38,7 +42,8 @@ RulerDrag press_on_ruler(const QList<int> &tabs, int cx);
 
 // Motion to ruler x `cx` with the button held: `tabs` with the dragged stop moved (limits
 // from the stops at the press), or `tabs` unchanged when nothing is being dragged.
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx);
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx,
+                       const QList<int> &column_room = {});
 
 // How far the view and the ruler must be able to scroll, in ruler coordinates: the wider of
 // the table's own text width and ROOM_AFTER_LAST_STOP past the last stop, so a stop dragged

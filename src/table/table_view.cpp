@@ -64,6 +64,10 @@ qreal stop_for(const QList<int> &stops, qsizetype index)
 TableView::TableView(QWidget *parent) : QTextEdit(parent)
 {
     setLineWrapMode(QTextEdit::NoWrap);
+    // The table is to be read and copied from, not edited: selection, double-click copy and
+    // keyboard scrolling stay; typing, Return and pasting do nothing here.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFont(QFont(QStringLiteral("Arial"), 16));
     setAcceptRichText(false);
     // Tab positions are measured from the left edge of the text area, so the text starts there.
@@ -91,6 +95,7 @@ void TableView::on_contents_change(int, int removed, int added)
 void TableView::clear_view()
 {
     clear();
+    widest_.clear();
     first_highlight_.reset();
     reveal_armed_ = false;
 }
@@ -225,12 +230,31 @@ QList<double> TableView::widest_cells() const
 
 void TableView::fit_stops_to_columns()
 {
-    const QList<int> fitted = stops_fitting_columns(tabs_px_, widest_cells());
+    widest_ = widest_cells();
+    const QList<int> fitted = stops_for_table(DEFAULT_TABS, dragged_stops_, widest_);
     if (fitted == tabs_px_)
         return;
     tabs_px_ = fitted;
     set_tabs();
     emit tabs_fitted();
+}
+
+void TableView::move_stop(int idx, int x)
+{
+    if (idx < 0 || idx >= tabs_px_.size())
+        return;
+    tabs_px_[idx] = x;
+    if (idx < dragged_stops_.size())
+        dragged_stops_[idx] = x;
+    set_tabs();
+}
+
+QList<int> TableView::column_room() const
+{
+    QList<int> room;
+    for (const double width : widest_)
+        room.append(qCeil(width) + COLUMN_GAP);
+    return room;
 }
 
 void TableView::table_written()
@@ -320,12 +344,28 @@ void TableView::adjust_table_height(int min_lines, int max_lines)
     }
 }
 
+int TableView::height_of_lines(int lines) const
+{
+    // Lines holding glosses fall back to a CJK font and header lines are bold: a table's lines
+    // are taller than the view font's line spacing, so they are measured as laid out.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    qreal height = 0;
+    int counted = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && counted < lines; b = b.next(), ++counted)
+        height += layout->blockBoundingRect(b).height();
+    // Lines below the content are as high as the empty last line is laid out.
+    qreal empty_line = layout->blockBoundingRect(document()->lastBlock()).height();
+    if (empty_line <= 0)
+        empty_line = QFontMetricsF(font()).lineSpacing();
+    height += qreal(lines - counted) * empty_line;
+    return qCeil(height);
+}
+
 QSize TableView::sizeHint() const
 {
     QSize hint = QTextEdit::sizeHint();
     const QMargins vm = viewportMargins();
-    const int text_height = requested_lines_ * QFontMetrics(font()).lineSpacing()
-        + 2 * qRound(document()->documentMargin());
+    const int text_height = height_of_lines(requested_lines_) + 2 * qRound(document()->documentMargin());
     hint.setHeight(text_height + 2 * frameWidth() + vm.top() + vm.bottom());
     // As wide as the table's longest line, with room for the text cursor after it.
     const int table_width = qCeil(document()->idealWidth()) + cursorWidth();

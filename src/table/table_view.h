@@ -31,8 +31,10 @@ public:
     void set_tabs();
     void adjust_table_height(int min_lines = 9, int max_lines = 18);
 
-    // After a whole table has been written: moves the stops right where a column's widest
-    // cell would pass them (stops_fitting_columns), and scrolls the first highlighted cell
+    // After a whole table has been written: sets the stops for it, starting from the default
+    // stops (with the ones the user dragged in this run where the user put them) and moving
+    // them right only where a column's widest cell would pass them (stops_for_table), so a
+    // table never inherits another table's widths; and scrolls the first highlighted cell
     // into view, now and after every resize of the view until the table is scrolled some
     // other way (the window fits itself to the new table after this returns).
     void table_written();
@@ -47,6 +49,12 @@ public:
 
     QList<int> tabs_px() const { return tabs_px_; }
     void set_tabs_px(const QList<int> &tabs) { tabs_px_ = tabs; }
+    // The user dragged stop `idx` to `x`: the stop moves, and every later table starts from
+    // there.
+    void move_stop(int idx, int x);
+    // The room each column of the shown table needs: its widest cell and COLUMN_GAP, in whole
+    // pixels; empty while no table has been written.
+    QList<int> column_room() const;
 
     int requested_lines() const { return requested_lines_; }
     QSize sizeHint() const override;
@@ -68,6 +76,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The height of `lines` lines as the view lays them out: the first `lines` of its content,
+    // and lines as high as its empty last line for any beyond it.
+    int height_of_lines(int lines) const;
     // Sets the line's tab positions from its measured cells and the current stops.
     void apply_tabs_to_block(const QTextBlock &block);
     QList<QTextOption::Tab> tab_positions_for(const QTextBlock &block) const;
@@ -86,7 +97,10 @@ private:
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;
 
-    QList<int> tabs_px_{180, 360, 540, 720};
+    static inline const QList<int> DEFAULT_TABS{180, 360, 540, 720};
+    QList<int> tabs_px_ = DEFAULT_TABS;
+    QList<std::optional<int>> dragged_stops_ = QList<std::optional<int>>(DEFAULT_TABS.size());
+    QList<double> widest_;  // of the table written last, per column
     int requested_lines_ = DEFAULT_TEXT_HEIGHT;
     // Document positions of the first highlighted cell since the last clear.
     std::optional<std::pair<int, int>> first_highlight_;

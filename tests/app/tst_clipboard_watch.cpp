@@ -1,6 +1,7 @@
 // The clipboard watch with the real (offscreen) clipboard.
 
 #include "app/button_look.h"
+#include "patience.h"
 #include "app/clipboard_watch.h"
 #include "app_harness.h"
 #include "table/table_view.h"
@@ -50,7 +51,7 @@ void TestClipboardWatch::new_text_arrives_on_the_next_poll_only_once()
     AppHarness app;
     QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
     copy(QStringLiteral("книги"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.window->entry()->text(), QStringLiteral("книги"), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(app.window->entry()->text(), QStringLiteral("книги"), velmora::testing::PATIENCE_MS);
     // The user edits the entry; the same text copied again does not overwrite it, nor does
     // the same text with a trailing space.
     app.window->entry()->setText(QStringLiteral("моє"));
@@ -111,7 +112,7 @@ void TestClipboardWatch::a_copied_table_cell_arrives_in_the_entry()
     const QPoint at = view->cursorRect(cursor).center();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("кни́га"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.window->entry()->text(), QStringLiteral("кни́га"), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(app.window->entry()->text(), QStringLiteral("кни́га"), velmora::testing::PATIENCE_MS);
 }
 
 QTEST_MAIN(TestClipboardWatch)

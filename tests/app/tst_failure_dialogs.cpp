@@ -6,6 +6,7 @@
 
 #include "app/pronunciation.h"
 #include "app_harness.h"
+#include "patience.h"
 #include "services/http_client.h"
 
 #include <QAbstractButton>
@@ -73,7 +74,7 @@ public:
     // Waits until `n` dialogs have been closed and the window is active again.
     bool wait_for_closed(qsizetype n)
     {
-        if (!QTest::qWaitFor([&] { return texts.size() >= n; }, 30'000))
+        if (!QTest::qWaitFor([&] { return texts.size() >= n; }, PATIENCE_MS))
             return false;
         // Whatever the event loop still has queued for the failed request runs now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -193,7 +194,7 @@ void TestFailureDialogs::a_dialog_shows_server_text_as_plain_text()
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &app::Pronunciation::playback_failed);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QVERIFY(failed.wait(30'000));
+    QVERIFY(failed.wait(PATIENCE_MS));
     QMessageBox *box = open_message_box(app.window.get());
     QVERIFY(box);
     QVERIFY(box->isModal());

@@ -2,6 +2,7 @@
 // postback in the lookup's own session.
 
 #include "app_harness.h"
+#include "patience.h"
 #include "fixture_pages.h"
 
 #include <QFrame>
@@ -97,8 +98,8 @@ void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
     QVERIFY(app.declension.mismatches().isEmpty());
 
     QVERIFY(app.view_lines() != building);
-    QTRY_COMPARE(labels(register_buttons(app)),
-                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(register_buttons(app)),
+                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
 
     // The next choice takes its form (and view state) from the page just shown.
     app.click(register_buttons(app).at(0));
@@ -115,8 +116,8 @@ void TestHomonymPickers::choosing_the_current_entry_again_posts_the_same_choice(
     app.click(register_buttons(app).at(0));
     QCOMPARE(post_field(app.declension.last_post_fields(), QStringLiteral("__EVENTARGUMENT")),
              QStringLiteral("Select$0"));
-    QTRY_COMPARE(labels(register_buttons(app)),
-                 (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(register_buttons(app)),
+                 (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}), velmora::testing::PATIENCE_MS);
     QCOMPARE(app.view_lines(), before);
 }
 
@@ -130,8 +131,8 @@ void TestHomonymPickers::choice_answered_without_table_still_rebuilds_the_picker
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("検索結果|変化表が見つかりませんでした。")});
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
-    QTRY_COMPARE(labels(register_buttons(app)),
-                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}));
+    QTRY_COMPARE_WITH_TIMEOUT(labels(register_buttons(app)),
+                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
 }
 
 void TestHomonymPickers::page_without_form_reports_and_keeps_the_picker()

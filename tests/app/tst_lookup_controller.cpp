@@ -2,6 +2,7 @@
 // signals, in which order, and what the services receive.
 
 #include "app/lookup_controller.h"
+#include "patience.h"
 #include "app/messages.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
@@ -40,9 +41,13 @@ public:
                          [this](const QList<services::HomonymEntry> &e, qsizetype i) {
                              log << QStringLiteral("register:%1 of %2").arg(i + 1).arg(e.size());
                          });
-        QObject::connect(&c, &LookupController::message, [this](app::DialogKind, const QString &title, const QString &t) {
-            log << QStringLiteral("message:") + title + u'|' + t;
-        });
+        QObject::connect(&c, &LookupController::message,
+                         [this](app::DialogKind, const QString &title, const QString &t, const QString &details) {
+                             log << QStringLiteral("message:") + title + u'|' + t;
+                             if (!details.isEmpty())
+                                 log << QStringLiteral("details:") + details;
+                         });
+        QObject::connect(&c, &LookupController::table_withdrawn, [this] { log << QStringLiteral("withdrawn"); });
         QObject::connect(&c, &LookupController::input_recalled, [this](const QString &t) { log << QStringLiteral("input:") + t; });
     }
     QStringList take() { return std::exchange(log, {}); }
@@ -124,16 +129,28 @@ void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them(
 void TestLookupController::form_page_is_requested_together_with_the_lemma_search()
 {
     Setup s;
-    s.lemma.set_stall_ms(1500);
+    // The lemma search is answered only long after the test: the form page cannot be waiting
+    // for it, however slow the machine.
+    s.lemma.set_stall_ms(velmora::testing::PATIENCE_MS);
     QSignalSpy idle(s.controller.get(), &LookupController::idle);
     s.controller->look_up(QStringLiteral("книги"));
-    // The form page arrives while the lemma search is still unanswered; no post before it.
-    QTRY_COMPARE_WITH_TIMEOUT(s.declension.requests().size(), 1, 1200);
+    QTRY_COMPARE_WITH_TIMEOUT(s.declension.requests().size(), 1, velmora::testing::PATIENCE_MS);
     QCOMPARE(s.declension.requests()[0].method, QByteArray("GET"));
+    QCOMPARE(s.lemma.requests().size(), 1);
     QVERIFY(idle.isEmpty());
-    QVERIFY(idle.wait(10'000));
+    // No search post before the lemma is known.
+    QTest::qWait(300);
+    QCOMPARE(s.declension.requests().size(), 1);
+    s.controller->cancel();
+    QCOMPARE(idle.size(), 1);
+
+    // Unstalled, the post follows in the form page's session.
+    s.lemma.set_stall_ms(0);
+    s.declension.server().clear_log();
+    s.look_up(QStringLiteral("книги"));
     QCOMPARE(s.declension.requests().size(), 2);
-    QCOMPARE(s.declension.sessions_opened(), 1);
+    QCOMPARE(s.declension.requests()[1].method, QByteArray("POST"));
+    QCOMPARE(s.declension.requests()[1].cookies().size(), 1);
     QVERIFY(s.declension.mismatches().isEmpty());
 }
 
@@ -193,7 +210,7 @@ void TestLookupController::cancel_aborts_and_shows_nothing_of_the_lookup()
     s.declension.set_stall_ms(800);
     QSignalSpy idle(s.controller.get(), &LookupController::idle);
     s.controller->look_up(QStringLiteral("книга"));
-    QTRY_VERIFY(!s.declension.requests().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.declension.requests().isEmpty(), velmora::testing::PATIENCE_MS);
     QVERIFY(s.controller->busy());
     s.controller->cancel();
     QCOMPARE(idle.size(), 1);
@@ -212,7 +229,7 @@ void TestLookupController::new_lookup_replaces_a_pending_one()
     Setup s;
     s.declension.set_stall_ms(600);
     s.controller->look_up(QStringLiteral("книга"));
-    QTRY_VERIFY(!s.declension.requests().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.declension.requests().isEmpty(), velmora::testing::PATIENCE_MS);
     s.look_up(QStringLiteral("добрий"));
     QTest::qWait(800);
     const QStringList shown = s.recorder->take();
@@ -276,8 +293,16 @@ void TestLookupController::fresh_register_choice_is_not_retried()
     s.recorder->take();
     s.run([&] { s.controller->choose_register_entry(1); });
     const QStringList shown = s.recorder->take();
-    QCOMPARE(shown.filter(QStringLiteral("message:エラー|同音異義語の取得に失敗しました: HTTP 500")).size(), 1);
-    QCOMPARE(shown.last(), QStringLiteral("status:"));
+    const QStringList failed = shown.filter(QStringLiteral("message:"));
+    QCOMPARE(failed, QStringList{QStringLiteral(
+                         "message:エラー|同音異義語の取得に失敗しました: 「変化表辞書」がエラーを返しました（ステータス 500）。"
+                         "辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「取得」を押してください。")});
+    const qsizetype at = shown.indexOf(failed[0]);
+    QVERIFY2(shown.value(at + 1).startsWith(QStringLiteral("details:HTTP 500")), qPrintable(shown.join(u'\n')));
+    // The status is emptied before the dialog opens, and a failed choice keeps its table.
+    QCOMPARE(shown.value(at - 1), QStringLiteral("status:"));
+    QCOMPARE(shown.filter(QStringLiteral("status:")).size(), 2);  // "…", then empty
+    QVERIFY(!shown.contains(QStringLiteral("withdrawn")));
     QCOMPARE(int(s.declension.requests().size()), before + 1);
 }
 

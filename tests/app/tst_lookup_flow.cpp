@@ -2,6 +2,7 @@
 // user sees (view, styles, status, dialogs) and what the services receive.
 
 #include "app_harness.h"
+#include "patience.h"
 #include "table/table_view.h"
 #include "fixture_pages.h"
 #include "services/http_client.h"
@@ -44,15 +45,17 @@ private slots:
     void lemma_service_failure_tries_the_query_word_as_lemma();
     void several_lemmas_show_the_lemma_picker_and_wait();
     void picked_lemma_shows_its_table();
-    void page_without_table_keeps_the_previous_table();
-    void failures_keep_the_previous_table_data();
-    void failures_keep_the_previous_table();
+    void page_without_table_empties_the_view();
+    void failures_empty_the_view_and_say_what_happened_data();
+    void failures_empty_the_view_and_say_what_happened();
     void second_lookup_reuses_the_connection_with_its_own_cookie();
     void window_keeps_running_while_a_request_waits();
     void stressed_and_typeset_input_is_looked_up_data();
     void stressed_and_typeset_input_is_looked_up();
     void escape_ends_a_stalled_lookup_and_the_entry_stays_live();
     void history_keys_show_earlier_lookups_and_inputs();
+    void history_keeps_only_lookups_that_showed_something();
+    void unreachable_dictionaries_are_named_in_the_dialog_and_the_status_line();
 };
 
 void TestLookupFlow::inflected_input_shows_the_lemma_table()
@@ -102,7 +105,9 @@ void TestLookupFlow::lemma_service_failure_tries_the_query_word_as_lemma()
     app.lemma.set_status(500);
     app.look_up(QStringLiteral("книга, книги"));
     QCOMPARE(app.take_dialogs(), QStringList());
-    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+    // The lookup went on, and the status line says why the typed word served as the lemma.
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）　「語形辞書」がエラーを返しました（ステータス 500）。"
+                                          "入力した語をそのまま原型として調べました。"));
     QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
              QStringLiteral("книга"));
     QCOMPARE(app.view_lines().value(1), noun_nominative);
@@ -157,38 +162,67 @@ void TestLookupFlow::picked_lemma_shows_its_table()
     QCOMPARE(app.window->homonym_frame()->findChildren<QPushButton *>().size(), 0);
 }
 
-void TestLookupFlow::page_without_table_keeps_the_previous_table()
+// The previous word's table, its highlights and its recording do not stay under a word
+// that has none.
+void TestLookupFlow::page_without_table_empties_the_view()
 {
     AppHarness app;
-    app.look_up(QStringLiteral("книга"));
-    const QStringList before = app.view_lines();
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY(app.view_lines().size() > 3);
+    QVERIFY(app.window->btn_audio()->isEnabled());
     app.look_up(QStringLiteral("дуже"));
     QCOMPARE(app.take_dialogs(),
              QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")});
     QCOMPARE(app.status(), QString());
-    QCOMPARE(app.view_lines(), before);
+    QCOMPARE(app.view_lines(), QStringList{QString()});
+    QCOMPARE(app.highlighted_texts(), QStringList());
+    QVERIFY(!app.window->btn_audio()->isEnabled());
+    QCOMPARE(app.window->btn_audio()->text(), QStringLiteral("🔊 発音"));
 }
 
-void TestLookupFlow::failures_keep_the_previous_table_data()
+void TestLookupFlow::failures_empty_the_view_and_say_what_happened_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("HTTP 500 answering the search") << "post-500";
-    QTest::newRow("HTTP 404 answering the form page") << "get-404";
-    QTest::newRow("server stalls past the time-out") << "stall";
-    QTest::newRow("certificate nobody trusts") << "rogue";
-    QTest::newRow("page without the search form") << "no-form";
-    QTest::newRow("more than 30 redirects") << "redirects";
-    QTest::newRow("a search answer over 8 MiB") << "oversized";
-    QTest::newRow("a redirect from https to plain http") << "http-redirect";
+    QTest::addColumn<QString>("what");     // what happened, naming the dictionary
+    QTest::addColumn<QString>("to_do");    // the start of what the learner can do
+    QTest::addColumn<QString>("details");  // part of the English description
+
+    const QString again = QStringLiteral("辞書サイトが混み合っているか停止している可能性があります。");
+    const QString other_page = QStringLiteral("辞書サイトが一時的に別のページを返した可能性があります。");
+    QTest::newRow("HTTP 500 answering the search")
+        << "post-500" << "「変化表辞書」がエラーを返しました（ステータス 500）。" << again << "HTTP 500";
+    QTest::newRow("HTTP 404 answering the form page")
+        << "get-404" << "「変化表辞書」がエラーを返しました（ステータス 404）。" << again << "HTTP 404";
+    QTest::newRow("server stalls past the time-out")
+        << "stall" << "「変化表辞書」から時間内に応答がありませんでした。" << again << "timed out";
+    QTest::newRow("connection closed without an answer")
+        << "closed" << "「変化表辞書」に接続できませんでした。"
+        << "インターネット接続を確認してから、もう一度「取得」を押してください。" << "closed";
+    QTest::newRow("certificate nobody trusts")
+        << "rogue" << "「変化表辞書」に接続できませんでした。"
+        << "インターネット接続を確認してから、もう一度「取得」を押してください。" << "127.0.0.1";
+    QTest::newRow("page without the search form")
+        << "no-form" << "「変化表辞書」のページを読み取れませんでした。" << other_page << "no search form";
+    QTest::newRow("more than 30 redirects")
+        << "redirects" << "「変化表辞書」のページを読み取れませんでした。" << other_page << "too many redirects";
+    QTest::newRow("a search answer over 8 MiB")
+        << "oversized" << "「変化表辞書」のページを読み取れませんでした。" << other_page
+        << "the answer is larger than 8 MiB (";
+    QTest::newRow("a redirect from https to plain http")
+        << "http-redirect" << "「変化表辞書」のページを読み取れませんでした。" << other_page
+        << "refused a redirect from https to unencrypted http: ";
 }
 
-void TestLookupFlow::failures_keep_the_previous_table()
+void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, what);
+    QFETCH(QString, to_do);
+    QFETCH(QString, details);
     AppHarness app(700);
-    app.look_up(QStringLiteral("добрий"));
-    const QStringList before = app.view_lines();
-    QVERIFY(before.size() > 3);
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY(app.view_lines().size() > 3);
+    QVERIFY(app.window->btn_audio()->isEnabled());
 
     if (fault == u"post-500") {
         app.declension.set_status_for("POST", 500);
@@ -203,6 +237,13 @@ void TestLookupFlow::failures_keep_the_previous_table()
         app.declension.set_form_page(read_fixture(QStringLiteral("declension/no-form.html")));
     } else if (fault == u"redirects") {
         app.declension.set_redirect_chain("GET", 31);
+    } else if (fault == u"closed") {
+        app.declension.set_override([](const LoggedRequest &) -> std::optional<HttpReply> {
+            HttpReply reply = HttpReply::html({});
+            reply.close_without_reply = true;
+            return reply;
+        });
+        app.declension.server().close_all_connections();
     } else if (fault == u"oversized" || fault == u"http-redirect") {
         app.declension.set_override([fault](const LoggedRequest &request) -> std::optional<HttpReply> {
             if (request.method != "POST")
@@ -214,18 +255,21 @@ void TestLookupFlow::failures_keep_the_previous_table()
             return reply;
         });
     }
-    app.look_up(QStringLiteral("книга"));
+    app.look_up(QStringLiteral("добрий"));
 
-    const QStringList shown = app.take_dialogs();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("エラー|取得に失敗しました: ")), qPrintable(shown[0]));
-    QVERIFY2(shown[0].size() > QStringLiteral("エラー|取得に失敗しました: ").size() + 3, qPrintable(shown[0]));
-    if (fault == u"oversized")
-        QVERIFY2(shown[0].contains(QStringLiteral(": the answer is larger than 8 MiB (")), qPrintable(shown[0]));
-    if (fault == u"http-redirect")
-        QVERIFY2(shown[0].contains(QStringLiteral(": refused a redirect from https to unencrypted http: ")), qPrintable(shown[0]));
+    QCOMPARE(app.dialogs.shown.size(), 1);
+    const app::RecordedDialogs::Shown shown = app.dialogs.shown[0];
+    QCOMPARE(shown.kind, app::DialogKind::Error);
+    QCOMPARE(shown.title, QStringLiteral("エラー"));
+    // The message is Japanese: what happened to which dictionary, then what to do; the
+    // client's English description is in the details only.
+    QVERIFY2(shown.message.startsWith(QStringLiteral("取得に失敗しました: ") + what + to_do), qPrintable(shown.message));
+    QVERIFY2(!shown.message.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown.message));
+    QVERIFY2(shown.details.contains(details), qPrintable(shown.details));
+    // Nothing of the previous word stays: not its table, nor its recording, nor a "…".
     QCOMPARE(app.status(), QString());
-    QCOMPARE(app.view_lines(), before);
+    QCOMPARE(app.view_lines(), QStringList{QString()});
+    QVERIFY(!app.window->btn_audio()->isEnabled());
 }
 
 void TestLookupFlow::second_lookup_reuses_the_connection_with_its_own_cookie()
@@ -261,7 +305,8 @@ void TestLookupFlow::window_keeps_running_while_a_request_waits()
         QTest::keyClick(entry, Qt::Key_Return);
         // The window's event loop runs while the declension service keeps it waiting, and the
         // status tells what we wait for.
-        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("変化表取得中（原型: книга）…"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("変化表取得中（原型: книга）…"),
+                                  velmora::testing::PATIENCE_MS);
         QVERIFY(app.window->controller().busy());
     });
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
@@ -318,7 +363,8 @@ void TestLookupFlow::escape_ends_a_stalled_lookup_and_the_entry_stays_live()
     QTest::keyClick(entry, Qt::Key_Escape);
     QVERIFY(!app.window->controller().busy());
     QCOMPARE(app.window->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(app.status(), QString());
+    // The table shown before stays, and the status says what it is again.
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: добрий）"));
     QTest::qWait(300);
     QCOMPARE(entry->text(), QStringLiteral("книгаs"));
     QCOMPARE(app.view_lines(), before);
@@ -354,6 +400,53 @@ void TestLookupFlow::history_keys_show_earlier_lookups_and_inputs()
     QTest::keyClick(entry, Qt::Key_Down);
     QTest::keyClick(entry, Qt::Key_Down);
     QCOMPARE(entry->text(), QStringLiteral("чит"));
+}
+
+void TestLookupFlow::history_keeps_only_lookups_that_showed_something()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книга"));
+    app.look_up(QStringLiteral("книга"));   // the shown lookup again
+    app.look_up(QStringLiteral("дуже"));    // no table
+    app.declension.set_status_for("POST", 500);
+    app.look_up(QStringLiteral("читати"));  // a failure
+    app.declension.set_status_for("POST", 0);
+    app.take_dialogs();
+    app.look_up(QStringLiteral("добрий"));
+    app.look_up(QStringLiteral("добрий"));
+    QCOMPARE(app.window->controller().history(), (QStringList{QStringLiteral("книга"), QStringLiteral("добрий")}));
+
+    // One step back is the noun, without asking anyone and without a dialog.
+    const qsizetype requests = app.declension.requests().size() + app.lemma.requests().size();
+    QLineEdit *entry = app.window->entry();
+    app.until_idle([&] { QTest::keyClick(entry, Qt::Key_Left, Qt::AltModifier); });
+    QCOMPARE(entry->text(), QStringLiteral("книга"));
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+    QCOMPARE(app.take_dialogs(), QStringList());
+    QCOMPARE(app.declension.requests().size() + app.lemma.requests().size(), requests);
+    // Looking up the shown word again keeps the step ahead.
+    app.look_up(QStringLiteral("книга"));
+    app.until_idle([&] { QTest::keyClick(entry, Qt::Key_Right, Qt::AltModifier); });
+    QCOMPARE(entry->text(), QStringLiteral("добрий"));
+    QCOMPARE(app.window->controller().history().size(), 2);
+}
+
+// Offline, as far as the window can tell: neither dictionary can be reached.
+void TestLookupFlow::unreachable_dictionaries_are_named_in_the_dialog_and_the_status_line()
+{
+    AppHarness app(700);
+    app.look_up(QStringLiteral("книги"));
+    for (HttpsServer *server : {&app.lemma.server(), &app.declension.server()}) {
+        server->use_rogue_certificate(true);
+        server->close_all_connections();
+    }
+    app.look_up(QStringLiteral("добрий"));
+    QCOMPARE(app.take_dialogs(),
+             QStringList{QStringLiteral("エラー|取得に失敗しました: 「変化表辞書」に接続できませんでした。"
+                                        "インターネット接続を確認してから、もう一度「取得」を押してください。")});
+    // The lemma dictionary's failure is in the status line, and no "…" stays there.
+    QCOMPARE(app.status(), QStringLiteral("「語形辞書」に接続できませんでした。入力した語をそのまま原型として調べました。"));
+    QCOMPARE(app.view_lines(), QStringList{QString()});
 }
 
 QTEST_MAIN(TestLookupFlow)

@@ -2,6 +2,7 @@
 // stand-in player that records what it was given.
 
 #include "app/button_look.h"
+#include "patience.h"
 #include "app/pronunciation.h"
 #include "app_harness.h"
 #include "services/http_client.h"
@@ -19,16 +20,18 @@ using namespace velmora::testing;
 
 namespace {
 
-// A stand-in "xdg-open" first on PATH that writes each argument it gets to a log.
+// A stand-in "xdg-open" first on PATH that writes each argument it gets to a log and exits
+// with `exit_code` (xdg-open exits with 3 when no application opens the file's type).
 class StandInPlayer {
 public:
-    StandInPlayer()
+    explicit StandInPlayer(int exit_code = 0)
     {
         old_path_ = qgetenv("PATH");
         log_ = dir_.filePath(QStringLiteral("played.log"));
         QFile script(dir_.filePath(QStringLiteral("xdg-open")));
         script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_.toUtf8() + "'\n");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_.toUtf8() + "'\nexit "
+                     + QByteArray::number(exit_code) + "\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", dir_.path().toUtf8() + ':' + old_path_);
@@ -115,14 +118,14 @@ void TestPronunciation::press_downloads_to_a_private_mp3_file_and_starts_the_pla
     app.look_up(QStringLiteral("книги"));
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(velmora::testing::PATIENCE_MS));
     const QString path = started.at(0).at(0).toString();
     QVERIFY(path.endsWith(QStringLiteral(".mp3")));
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QCOMPARE(file_bytes(path), recording);
     QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
-    QTRY_COMPARE(player.played(), QStringList{path});
+    QTRY_COMPARE_WITH_TIMEOUT(player.played(), QStringList{path}, velmora::testing::PATIENCE_MS);
     QCOMPARE(app.take_dialogs(), QStringList());
     // The download went out without our browser User-Agent.
     const LoggedRequest download = app.lemma.requests().last();
@@ -139,12 +142,12 @@ void TestPronunciation::two_quick_presses_give_two_downloads_and_two_files()
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QTRY_COMPARE(started.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, velmora::testing::PATIENCE_MS);
     const QString first = started.at(0).at(0).toString();
     const QString second = started.at(1).at(0).toString();
     QVERIFY(first != second);
     QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(second));
-    QTRY_COMPARE(player.played().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(player.played().size(), 2, velmora::testing::PATIENCE_MS);
     int downloads = 0;
     for (const LoggedRequest &r : app.lemma.requests())
         downloads += r.path == "/audio/knyha.mp3";
@@ -160,6 +163,10 @@ void TestPronunciation::download_failures_are_reported_data()
     QTest::newRow("recording answered with 404") << "404" << "404";
     QTest::newRow("recording stalls past the time-out") << "stall" << "タイムアウト";
     QTest::newRow("no player can be started") << "no-player" << "xdg-open";
+    QTest::newRow("no application for MP3 files: the player exits with 3")
+        << "player-exits-3" << "xdg-open が終了コード 3 で終了しました。MP3 を再生できるアプリケーション";
+    QTest::newRow("the player fails to play the file: it exits with 1")
+        << "player-exits-1" << "xdg-open が終了コード 1 で終了しました。";
     QTest::newRow("a recording over 16 MiB") << "oversized" << "the answer is larger than 16 MiB";
     QTest::newRow("a web page instead of a recording") << "html" << "unexpected content type \"text/html";
     QTest::newRow("a recording redirected to plain http") << "http-redirect" << "refused a redirect from https to unencrypted http";
@@ -170,6 +177,9 @@ void TestPronunciation::download_failures_are_reported()
 {
     QFETCH(QString, fault);
     QFETCH(QString, description_part);
+    // A player that fails is the only fault of these rows; the others have a working one.
+    const int player_exit = fault.startsWith(u"player-exits-") ? fault.section(u'-', 2).toInt() : 0;
+    StandInPlayer player(player_exit);
     AppHarness app(600);
     const QByteArray old_path = qgetenv("PATH");
     if (fault == u"404")
@@ -186,13 +196,13 @@ void TestPronunciation::download_failures_are_reported()
         app.lemma.add_word(QStringLiteral("книги"), {QStringLiteral("КНИГА")}, QStringLiteral("http://127.0.0.2:9/knyha.mp3"));
     else if (fault == u"http-redirect")
         app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
-    else
+    else if (fault == u"no-player")
         qputenv("PATH", QTemporaryDir().path().toUtf8());
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &app::Pronunciation::playback_failed);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
     // A refused address is reported at once, from the press itself.
-    const bool reported = !failed.isEmpty() || failed.wait(5000);
+    const bool reported = !failed.isEmpty() || failed.wait(velmora::testing::PATIENCE_MS);
     qputenv("PATH", old_path);
     QVERIFY(reported);
     const QStringList shown = app.take_dialogs();
@@ -226,7 +236,7 @@ void TestPronunciation::recording_named_with_http_on_the_service_host_is_fetched
     QCOMPARE(app.window->controller().current_audio_url(), std::optional<QUrl>(plain));
     QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QVERIFY(started.wait(30'000));
+    QVERIFY(started.wait(PATIENCE_MS));
     QCOMPARE(file_bytes(started.at(0).at(0).toString()), recording);
     QCOMPARE(app.lemma.requests().last().path, QByteArray("/audio/knyha.mp3"));
     QCOMPARE(app.take_dialogs(), QStringList());

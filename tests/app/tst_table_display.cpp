@@ -2,6 +2,7 @@
 // the highlighted form in sight.
 
 #include "app/messages.h"
+#include "patience.h"
 #include "app_harness.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
@@ -37,7 +38,8 @@ class TestTableDisplay : public QObject {
 private slots:
     void columns_line_up_on_the_ruler_stops_data();
     void columns_line_up_on_the_ruler_stops();
-    void stops_dragged_right_stay_for_the_next_table();
+    void each_table_gets_its_own_stops_and_dragged_ones_stay();
+    void columns_stay_aligned_after_a_drag();
     void highlighted_form_below_the_fold_is_scrolled_into_view();
     void double_clicked_cell_is_named_in_the_status_line();
     void copy_status_shows_the_first_30_code_points_data();
@@ -94,31 +96,81 @@ void TestTableDisplay::columns_line_up_on_the_ruler_stops()
     }
 }
 
-void TestTableDisplay::stops_dragged_right_stay_for_the_next_table()
+// Whether every row's cells start on the stops (the table scrolled to its left end).
+static QString misaligned(const table::TableView *view)
+{
+    const QList<int> stops = view->tabs_px();
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.text().isEmpty())
+            continue;
+        const QList<int> starts = cell_starts(view, block);
+        for (int col = 1; col < starts.size() && col <= stops.size(); ++col)
+            if (qAbs(starts[col] - stops[col - 1]) > 1)
+                return QStringLiteral("«%1»: column %2 starts at %3, its stop is at %4")
+                    .arg(block.text()).arg(col).arg(starts[col]).arg(stops[col - 1]);
+    }
+    return {};
+}
+
+void TestTableDisplay::each_table_gets_its_own_stops_and_dragged_ones_stay()
 {
     AppHarness app;
-    app.look_up(QStringLiteral("книги"));
     table::TableView *view = app.window->text();
-    const QList<int> fitted = view->tabs_px();
-    QVERIFY2(fitted != (QList<int>{180, 360, 540, 720}), "the case labels did not move the stops");
+    app.look_up(QStringLiteral("книги"));
+    const QList<int> noun = view->tabs_px();
+    QVERIFY2(noun != (QList<int>{180, 360, 540, 720}), "the case labels did not move the stops");
     // Spacing kept: the second stop moved with the first, the last with the third.
-    QVERIFY(fitted[0] > 180);
-    QCOMPARE(fitted[1] - fitted[0], 180);
-    QCOMPARE(fitted[3] - fitted[2], 180);
+    QVERIFY(noun[0] > 180);
+    QCOMPARE(noun[1] - noun[0], 180);
+    QCOMPARE(noun[3] - noun[2], 180);
 
-    // Drag the last stop far right; a narrower table later leaves it there.
-    table::ColumnRuler *ruler = app.window->header();
-    ruler->on_handle_press(ruler->widget_x(fitted[3]));
-    ruler->on_handle_drag(ruler->widget_x(fitted[3] + 150));
-    ruler->on_handle_release();
-    const QList<int> dragged = view->tabs_px();
-    QCOMPARE(dragged[3], fitted[3] + 150);
+    // A verb's wider columns, then the noun again: the noun has its own stops, not the verb's.
     app.look_up(QStringLiteral("читаю"));
-    const QList<int> next = view->tabs_px();
-    for (int i = 0; i < 4; ++i)
-        QVERIFY2(next[i] >= dragged[i], qPrintable(QStringLiteral("stop %1 moved left").arg(i)));
-    // The verb's wider columns moved the stops before the last; the dragged gap stays.
-    QCOMPARE(next[3] - next[2], dragged[3] - dragged[2]);
+    const QList<int> verb = view->tabs_px();
+    QVERIFY2(verb != noun, "the verb has the noun's stops");
+    app.look_up(QStringLiteral("книги"));
+    QCOMPARE(view->tabs_px(), noun);
+
+    // The user drags the last stop right: it stays there for every later table, and the
+    // stops before it still fit each table.
+    table::ColumnRuler *ruler = app.window->header();
+    const int users = noun[3] + 150;
+    ruler->on_handle_press(ruler->widget_x(noun[3]));
+    ruler->on_handle_drag(ruler->widget_x(users));
+    ruler->on_handle_release();
+    QCOMPARE(view->tabs_px(), (QList<int>{noun[0], noun[1], noun[2], users}));
+    app.look_up(QStringLiteral("читаю"));
+    QCOMPARE(view->tabs_px(), (QList<int>{verb[0], verb[1], verb[2], users}));
+    view->horizontalScrollBar()->setValue(0);
+    QCOMPARE(misaligned(view), QString());
+    app.look_up(QStringLiteral("книги"));
+    QCOMPARE(view->tabs_px(), (QList<int>{noun[0], noun[1], noun[2], users}));
+}
+
+// A handle dragged over the text of its column stops where the text ends, so every cell
+// stays on its stop.
+void TestTableDisplay::columns_stay_aligned_after_a_drag()
+{
+    AppHarness app;
+    table::TableView *view = app.window->text();
+    app.look_up(QStringLiteral("книги"));
+    view->horizontalScrollBar()->setValue(0);
+    const QList<int> noun = view->tabs_px();
+    table::ColumnRuler *ruler = app.window->header();
+    for (int stop = 0; stop < 3; ++stop) {
+        // Left over the column's own text, then right over the next column's.
+        for (const int to : {10, 5000}) {
+            const int from = view->tabs_px()[stop];
+            ruler->on_handle_press(ruler->widget_x(from));
+            ruler->on_handle_drag(ruler->widget_x(to));
+            ruler->on_handle_release();
+            view->horizontalScrollBar()->setValue(0);
+            QVERIFY2(misaligned(view).isEmpty(),
+                     qPrintable(QStringLiteral("stop %1 dragged to %2: ").arg(stop).arg(to) + misaligned(view)));
+        }
+    }
+    // The drags did move the stops.
+    QVERIFY(view->tabs_px() != noun);
 }
 
 void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()
@@ -130,14 +182,14 @@ void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()
 
     app.look_up(QStringLiteral("читаючи"));
     QCOMPARE(app.highlighted_texts(), QStringList{QStringLiteral("чита́ючи")});
-    QTRY_VERIFY(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()));
+    QTRY_VERIFY_WITH_TIMEOUT(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()), velmora::testing::PATIENCE_MS);
     // The form is on the table's last line, which does not fit: the view was scrolled down to it.
     QVERIFY(view->verticalScrollBar()->value() > 0);
     QCOMPARE(app.window->findChild<QScrollBar *>(QStringLiteral("ysb"))->value(), view->verticalScrollBar()->value());
 
     // A form near the top of the next table is scrolled back up to.
     app.look_up(QStringLiteral("читаю"));
-    QTRY_VERIFY(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()));
+    QTRY_VERIFY_WITH_TIMEOUT(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()), velmora::testing::PATIENCE_MS);
 }
 
 void TestTableDisplay::double_clicked_cell_is_named_in_the_status_line()
@@ -157,7 +209,7 @@ void TestTableDisplay::double_clicked_cell_is_named_in_the_status_line()
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(cursor).center());
     QCOMPARE(QGuiApplication::clipboard()->text(), cell);
     QCOMPARE(app.status(), QStringLiteral("コピーしました: ") + cell);
-    QTRY_COMPARE_WITH_TIMEOUT(app.status(), QString(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.status(), QString(), velmora::testing::PATIENCE_MS);
 }
 
 void TestTableDisplay::copy_status_shows_the_first_30_code_points_data()

@@ -3,6 +3,7 @@
 // on), and a termination signal, which ends the event loop with status 0.
 
 #include "app/velmora_application.h"
+#include "patience.h"
 #include "app_harness.h"
 
 #include <QFile>
@@ -98,7 +99,7 @@ void TestVelmoraApplication::failure_in_a_handler_goes_to_stderr_and_the_loop_go
     bool later_ran = false;
     QTimer::singleShot(0, &button, [&] { button.click(); });
     QTimer::singleShot(20, &button, [&] { later_ran = true; });
-    QTRY_VERIFY(later_ran);
+    QTRY_VERIFY_WITH_TIMEOUT(later_ran, velmora::testing::PATIENCE_MS);
 
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);

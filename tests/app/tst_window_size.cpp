@@ -2,6 +2,7 @@
 // a status line that never widens it.
 
 #include "app/window_fit.h"
+#include "patience.h"
 #include "app_harness.h"
 #include "fixture_pages.h"
 #include "table/column_ruler.h"
@@ -186,7 +187,7 @@ void TestWindowSize::table_after_the_lemma_picker_is_shown_whole()
     app.click(first);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
     QVERIFY(app.window->homonym_frame()->isHidden());
-    QTRY_VERIFY2(table_fits(app), "the table is clipped after the picker");
+    QTRY_VERIFY2_WITH_TIMEOUT(table_fits(app), "the table is clipped after the picker", velmora::testing::PATIENCE_MS);
     // The next lookup's table as well.
     app.look_up(QStringLiteral("книги"));
     QVERIFY2(table_fits(app), "the next table is clipped");
@@ -198,7 +199,7 @@ void TestWindowSize::narrowed_window_widens_again_for_a_table()
     app.look_up(QStringLiteral("книги"));
     // The user narrows the window: the window system resizes it.
     app.window->windowHandle()->resize(371, app.window->height());
-    QTRY_COMPARE(app.window->width(), 371);
+    QTRY_COMPARE_WITH_TIMEOUT(app.window->width(), 371, velmora::testing::PATIENCE_MS);
     QVERIFY(!table_fits(app));
     const int height = app.window->height();
     app.look_up(QStringLiteral("книги"));

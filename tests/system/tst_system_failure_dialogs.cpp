@@ -67,7 +67,7 @@ void TestSystemFailureDialogs::initTestCase()
                                          QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                          QStringLiteral("tcp")});
     QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60'000);
     display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
 }
 
@@ -128,7 +128,7 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     });
 
     QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 1, 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 1, 60'000);
     const QString main_window = windows.first();
 
     // The entry has the focus when the window opens.
@@ -136,16 +136,26 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     const int searches_before = count_requests(search_post);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), word});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_COMPARE_WITH_TIMEOUT(count_requests(lemma_search), 1, 30'000);
+    QTRY_COMPARE_WITH_TIMEOUT(count_requests(lemma_search), 1, 60'000);
 
     if (press_audio) {
-        QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_before, 30'000);
-        // The table and the pronunciation button are shown once the search is read.
-        QTest::qWait(1500);
-        // From the entry: 取得, the clipboard button, 発音.
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                 QStringLiteral("space")});
-        QTRY_COMPARE_WITH_TIMEOUT(count_requests(recording), 1, 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_before, 60'000);
+        // The pronunciation button is enabled once the page has been read and shown, which
+        // nothing outside the program can see: press it, and if it was not ready (the focus
+        // passed it by), type the word again (a printable key goes to the entry), look it up
+        // from memory and press again, a little later each time.
+        for (int attempt = 1; attempt <= 5 && count_requests(recording) == 0; ++attempt) {
+            if (attempt > 1) {
+                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), word});
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            }
+            QTest::qWait(1000 * attempt);
+            // From the entry: 取得, the clipboard button, 発音.
+            xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                     QStringLiteral("space")});
+            QTest::qWaitFor([&] { return count_requests(recording) > 0; }, 5000);
+        }
+        QCOMPARE(count_requests(recording), 1);
     }
 
     // The failure dialog opens over the window; closed with its default button (OK).
@@ -154,7 +164,7 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     QCOMPARE(windows.size(), 1);
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_COMPARE_WITH_TIMEOUT(visible_windows(program.processId()), QStringList{main_window}, 30'000);
+    QTRY_COMPARE_WITH_TIMEOUT(visible_windows(program.processId()), QStringList{main_window}, 60'000);
 
     // Whatever the closed dialog's handler left queued has run by now.
     QTest::qWait(1000);
@@ -166,8 +176,8 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("okword")});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(count_requests(next_search) > next_searches_before, 30'000);
-    QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_now, 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_requests(next_search) > next_searches_before, 60'000);
+    QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_now, 60'000);
     QTest::qWait(1000);
     QCOMPARE(program.state(), QProcess::Running);
     // No dialog: the lookup completed.

@@ -5,6 +5,9 @@
 #include <QTest>
 
 using velmora::table::stops_fitting_columns;
+using velmora::table::stops_for_table;
+// Where the user dragged each stop; -1: not dragged.
+using Dragged = QList<int>;
 
 namespace {
 const QList<int> initial_tabs{180, 360, 540, 720};
@@ -15,6 +18,8 @@ class TstColumnFit : public QObject {
 private slots:
     void stops_fit_the_widest_cells_data();
     void stops_fit_the_widest_cells();
+    void each_table_starts_from_the_default_stops_data();
+    void each_table_starts_from_the_default_stops();
 };
 
 void TstColumnFit::stops_fit_the_widest_cells_data()
@@ -59,6 +64,48 @@ void TstColumnFit::stops_fit_the_widest_cells()
     QFETCH(QList<double>, widest);
     QFETCH(QList<int>, fitted);
     QCOMPARE(stops_fitting_columns(stops, widest), fitted);
+}
+
+void TstColumnFit::each_table_starts_from_the_default_stops_data()
+{
+    QTest::addColumn<Dragged>("dragged");
+    QTest::addColumn<QList<double>>("widest");
+    QTest::addColumn<QList<int>>("stops");
+
+    const Dragged none{-1, -1, -1, -1};
+    QTest::newRow("a narrow table gets the default stops, whatever came before")
+        << none << QList<double>{100, 100, 100, 100, 300} << initial_tabs;
+    QTest::newRow("a wide label column moves every stop and keeps their spacing")
+        << none << QList<double>{236, 90, 90, 90, 90} << QList<int>{256, 436, 616, 796};
+    QTest::newRow("two wide columns add up") << none << QList<double>{200, 100, 300, 0, 0}
+                                             << QList<int>{220, 400, 720, 900};
+    QTest::newRow("an empty view has the default stops") << none << QList<double>{} << initial_tabs;
+    QTest::newRow("a stop the user dragged right stays there; the ones after keep their spacing")
+        << Dragged{-1, -1, 700, -1} << QList<double>{100, 100, 100, 100, 100}
+        << QList<int>{180, 360, 700, 880};
+    QTest::newRow("a dragged stop stays while the wide labels move the stops before it")
+        << Dragged{-1, -1, -1, 1000} << QList<double>{236, 90, 90, 90, 90}
+        << QList<int>{256, 436, 616, 1000};
+    QTest::newRow("a stop dragged left stays left of its default for a table that fits")
+        << Dragged{120, -1, -1, -1} << QList<double>{80, 90, 90, 90, 90}
+        << QList<int>{120, 300, 480, 660};
+    QTest::newRow("a dragged stop moves right only where this table's text would pass it")
+        << Dragged{120, -1, -1, -1} << QList<double>{236, 90, 90, 90, 90}
+        << QList<int>{256, 436, 616, 796};
+    QTest::newRow("a dragged stop that earlier stops have passed keeps 60 px after them")
+        << Dragged{-1, 200, -1, -1} << QList<double>{236, 10, 10, 10, 10}
+        << QList<int>{256, 316, 496, 676};
+}
+
+void TstColumnFit::each_table_starts_from_the_default_stops()
+{
+    QFETCH(Dragged, dragged);
+    QFETCH(QList<double>, widest);
+    QFETCH(QList<int>, stops);
+    QList<std::optional<int>> users;
+    for (const int x : dragged)
+        users.append(x < 0 ? std::nullopt : std::optional<int>(x));
+    QCOMPARE(stops_for_table(initial_tabs, users, widest), stops);
 }
 
 QTEST_APPLESS_MAIN(TstColumnFit)

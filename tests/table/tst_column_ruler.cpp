@@ -3,6 +3,7 @@
 // the ruler together.
 
 #include "table/column_ruler.h"
+#include "patience.h"
 #include "table/table_view.h"
 
 #include <QApplication>
@@ -381,7 +382,7 @@ void TstColumnRuler::views_own_scrolling_moves_the_scrollbar_and_ruler()
     QVERIFY(d > 0);
     QCOMPARE(area.xsb->value(), d);
     // The ruler on screen is redrawn, not just the picture taken of it below.
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, velmora::testing::PATIENCE_MS);
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
 
     // And back by the scrollbar.

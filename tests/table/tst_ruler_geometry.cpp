@@ -74,20 +74,34 @@ void TstRulerGeometry::drag_leaves_stop_data()
     QTest::addColumn<int>("idx");
     QTest::addColumn<int>("cx");
     QTest::addColumn<int>("expected");
+    QTest::addColumn<QList<int>>("room");  // what each column of the shown table needs
 
-    QTest::newRow("stop 0 dragged to exactly 60 stays there") << initial_tabs << 0 << 60 << 60;
+    QTest::newRow("stop 0 dragged to exactly 60 stays there") << initial_tabs << 0 << 60 << 60 << QList<int>{};
     QTest::newRow("stop 0 dragged into the next column stops 60 before stop 1")
-        << initial_tabs << 0 << 350 << 300;
+        << initial_tabs << 0 << 350 << 300 << QList<int>{};
     QTest::newRow("stop 1 between 180 and 540 dragged to 200 stops at 240")
-        << initial_tabs << 1 << 200 << 240;
+        << initial_tabs << 1 << 200 << 240 << QList<int>{};
     QTest::newRow("stop 1 dragged freely inside its limits goes where the pointer is")
-        << initial_tabs << 1 << 417 << 417;
+        << initial_tabs << 1 << 417 << 417 << QList<int>{};
     QTest::newRow("stop 1 dragged past the next stop still stops 60 before it")
-        << initial_tabs << 1 << 900 << 480;
-    QTest::newRow("last stop dragged far right has no limit") << initial_tabs << 3 << 100000 << 100000;
-    QTest::newRow("last stop dragged left stops 60 after stop 2") << initial_tabs << 3 << 550 << 600;
+        << initial_tabs << 1 << 900 << 480 << QList<int>{};
+    QTest::newRow("last stop dragged far right has no limit") << initial_tabs << 3 << 100000 << 100000 << QList<int>{};
+    QTest::newRow("last stop dragged left stops 60 after stop 2") << initial_tabs << 3 << 550 << 600 << QList<int>{};
     QTest::newRow("a single stop is bounded only by the left edge")
-        << QList<int>{300} << 0 << 5 << 60;
+        << QList<int>{300} << 0 << 5 << 60 << QList<int>{};
+    // With a table shown, a drag never squeezes a column below its widest cell and gap, so
+    // the cells after it stay on their stops.
+    const QList<int> noun_room{236, 110, 110, 40, 40};
+    QTest::newRow("stop 0 dragged over the labels stops where they end")
+        << initial_tabs << 0 << 10 << 236 << noun_room;
+    QTest::newRow("stop 0 dragged right stops where the next column's forms still fit")
+        << QList<int>{256, 436, 616, 796} << 0 << 400 << 326 << noun_room;
+    QTest::newRow("a column narrower than 60 px keeps 60")
+        << initial_tabs << 3 << 550 << 600 << noun_room;
+    QTest::newRow("the last stop has no right limit with a table either")
+        << initial_tabs << 3 << 5000 << 5000 << noun_room;
+    QTest::newRow("where both columns cannot fit, the right limit wins, as with 60 px")
+        << QList<int>{100, 200, 540, 720} << 0 << 150 << 90 << noun_room;
 }
 
 void TstRulerGeometry::drag_leaves_stop()
@@ -96,7 +110,10 @@ void TstRulerGeometry::drag_leaves_stop()
     QFETCH(int, idx);
     QFETCH(int, cx);
     QFETCH(int, expected);
-    QCOMPARE(dragged_stop_position(orig_tabs, idx, cx), expected);
+    QFETCH(QList<int>, room);
+    QCOMPARE(dragged_stop_position(orig_tabs, idx, cx, room), expected);
+    if (room.isEmpty())
+        QCOMPARE(dragged_stop_position(orig_tabs, idx, cx), expected);
 }
 
 void TstRulerGeometry::press_then_motion_data()

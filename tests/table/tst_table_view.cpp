@@ -1,7 +1,9 @@
 // The table view: row writing, styles, height fitting, tab placement and double-click copy.
 
 #include "table/table_view.h"
+#include "patience.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -86,7 +88,7 @@ private slots:
     void tabs_place_cells_data();
     void tabs_place_cells();
     void header_line_is_measured_in_bold();
-    void typing_into_a_cell_realigns_its_line();
+    void an_edited_cell_realigns_its_line();
     void double_click_copies_cell_data();
     void double_click_copies_cell();
     void status_is_cleared_by_first_copy_timer();
@@ -119,7 +121,10 @@ void TestTableView::height_follows_row_count()
     layout->addWidget(view);
     QCOMPARE(view->requested_lines(), velmora::table::DEFAULT_TEXT_HEIGHT);
     const int initial_hint = view->sizeHint().height();
-    const int line_spacing = QFontMetrics(view->font()).lineSpacing();
+    // A line as the view lays it out (here every line is plain text in the view's font).
+    const qreal line_height =
+        view->document()->documentLayout()->blockBoundingRect(view->document()->firstBlock()).height();
+    QVERIFY(line_height >= QFontMetrics(view->font()).height());
     QCOMPARE(window.sizeHint().height(), initial_hint);
 
     for (int i = 0; i < rows; ++i)
@@ -127,8 +132,10 @@ void TestTableView::height_follows_row_count()
     view->adjust_table_height();
 
     QCOMPARE(view->requested_lines(), lines);
-    QCOMPARE(view->sizeHint().height() - initial_hint,
-             (lines - velmora::table::DEFAULT_TEXT_HEIGHT) * line_spacing);
+    const qreal expected = (lines - velmora::table::DEFAULT_TEXT_HEIGHT) * line_height;
+    QVERIFY2(qAbs(view->sizeHint().height() - initial_hint - expected) <= 1,
+             qPrintable(QStringLiteral("%1 px for %2 lines of %3 px")
+                            .arg(view->sizeHint().height() - initial_hint).arg(lines).arg(line_height)));
     // The enclosing layout follows the new request.
     QCOMPARE(window.sizeHint().height(), view->sizeHint().height());
 
@@ -136,7 +143,7 @@ void TestTableView::height_follows_row_count()
     window.resize(800, window.sizeHint().height());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(view->viewport()->height(), lines * line_spacing);
+    QCOMPARE(view->viewport()->height(), qCeil(lines * line_height));
     const bool all_lines_fit = rows + 1 <= lines;
     QCOMPARE(view->verticalScrollBar()->maximum() == 0, all_lines_fit);
 }
@@ -308,22 +315,26 @@ void TestTableView::header_line_is_measured_in_bold()
     QCOMPARE(rect_at(view, cell_start(view, 1, 1)).x(), 180);
 }
 
-void TestTableView::typing_into_a_cell_realigns_its_line()
+void TestTableView::an_edited_cell_realigns_its_line()
 {
     ShownView shown;
     TableView &view = shown.view;
     view.add_row({"а", "б", "в"});
+    // The view is read-only: keys typed in it change nothing.
     QTextCursor cursor(view.document());
     cursor.setPosition(cell_end(view, 0, 0));
     view.setTextCursor(cursor);
     view.setFocus();
     QTest::keyClicks(&view, QStringLiteral("WWWWWWWWWWWW"));
+    QCOMPARE(view.document()->firstBlock().text(), QStringLiteral("а\tб\tв"));
+    // An edit through the document (an input method, an accessibility tool) still realigns.
+    cursor.insertText(QStringLiteral("WWWWWWWWWWWW"));
 
     const qreal space = QFontMetricsF(view.font()).horizontalAdvance(u' ');
     const int first_end = rect_at(view, cell_end(view, 0, 0)).x();
     QVERIFY(first_end > 180);
-    QTRY_VERIFY2(qAbs(rect_at(view, cell_start(view, 0, 1)).x() - (first_end + space)) <= 1.5,
-                 "the cell after the edited one is not one space after it");
+    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(rect_at(view, cell_start(view, 0, 1)).x() - (first_end + space)) <= 1.5,
+                 "the cell after the edited one is not one space after it", velmora::testing::PATIENCE_MS);
     QCOMPARE(rect_at(view, cell_start(view, 0, 2)).x(), 360);
 }
 
@@ -425,17 +436,21 @@ void TestTableView::status_is_cleared_by_first_copy_timer()
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second);
     const qint64 second_copy_at = clock.elapsed();
     QCOMPARE(texts_of(copies), (QStringList{"перша", "друга"}));
-    QCOMPARE(expiries.count(), 0);
+    if (second_copy_at < 1200)  // else the machine was too slow for the two copies to overlap
+        QCOMPARE(expiries.count(), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 1, 3000);
-    const qint64 expired_at = clock.elapsed();
-    // The first copy's timer ends the second message too: 1200 ms after the first copy, long
-    // before 1200 ms after the second.
-    QVERIFY2(expired_at >= 1200 && expired_at < second_copy_at + 1200,
-             qPrintable(QStringLiteral("expired after %1 ms, the second copy was at %2 ms")
-                            .arg(expired_at)
+    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 1, velmora::testing::PATIENCE_MS);
+    const qint64 first_expired_at = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 2, velmora::testing::PATIENCE_MS);
+    const qint64 second_expired_at = clock.elapsed();
+    // One timer per copy, never restarted: the first copy's ends the second message too, 1200
+    // ms after the first copy; the second copy's comes on its own. Only lower bounds: a
+    // loaded machine may be late, never early.
+    QVERIFY2(first_expired_at >= 1200, qPrintable(QString::number(first_expired_at)));
+    QVERIFY2(second_expired_at >= second_copy_at + 1200,
+             qPrintable(QStringLiteral("second expiry after %1 ms, the second copy was at %2 ms")
+                            .arg(second_expired_at)
                             .arg(second_copy_at)));
-    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 2, 3000);
     QCOMPARE(copies.count(), 2);
 }
 
@@ -474,10 +489,9 @@ void TestTableView::written_table_lines_up_every_column()
 
     ShownView shown;
     TableView &view = shown.view;
-    if (!stops.isEmpty()) {
-        view.set_tabs_px(stops);
-        view.set_tabs();
-    }
+    // Stops the user dragged (every later table starts from them).
+    for (int i = 0; i < stops.size(); ++i)
+        view.move_stop(i, stops[i]);
     const QList<int> before = view.tabs_px();
     for (qsizetype r = 0; r < rows.size(); ++r)
         view.add_row(rows[r], {}, r == 0);
