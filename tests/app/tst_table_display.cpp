@@ -4,10 +4,12 @@
 #include "app/messages.h"
 #include "patience.h"
 #include "app_harness.h"
+#include "fixture_pages.h"
 #include "table/column_ruler.h"
 #include "table/table_view.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
@@ -44,6 +46,7 @@ private slots:
     void double_clicked_cell_is_named_in_the_status_line();
     void copy_status_shows_the_first_30_code_points_data();
     void copy_status_shows_the_first_30_code_points();
+    void a_table_cut_short_says_how_many_rows_are_left_out();
 };
 
 void TestTableDisplay::columns_line_up_on_the_ruler_stops_data()
@@ -229,6 +232,22 @@ void TestTableDisplay::copy_status_shows_the_first_30_code_points()
     QFETCH(QString, cell);
     QFETCH(QString, status);
     QCOMPARE(app::messages::copied(cell), status);
+}
+
+void TestTableDisplay::a_table_cut_short_says_how_many_rows_are_left_out()
+{
+    AppHarness app;
+    app.declension.add_search_result(QStringLiteral("книга"), table_page_with_rows(2500));
+    app.look_up(QStringLiteral("книги"));
+    auto *note = app.window->findChild<QLabel *>(QStringLiteral("table_note"));
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("表が長すぎるため、最初の1000行だけを表示しています（残り1500行は省略）。"));
+    // The number header, 1000 rows and the document's last, empty line.
+    QCOMPARE(app.view_lines().size(), 1 + 1000 + 1);
+    // The next table is whole: no note.
+    app.look_up(QStringLiteral("добрий"));
+    QVERIFY(note->isHidden());
 }
 
 QTEST_MAIN(TestTableDisplay)
