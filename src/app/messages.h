@@ -74,10 +74,6 @@ inline QString player_not_started(const QString &player, const QString &path)
 {
     return QStringLiteral("%1 を起動できませんでした (%2)").arg(player, path);
 }
-inline QString audio_timed_out(double seconds, const QString &url)
-{
-    return QStringLiteral("タイムアウトしました（%1 秒間応答なし）: %2").arg(seconds).arg(url);
-}
 
 // The status after a double-click copied a cell: its first 30 code points.
 inline QString copied(const QString &cell)

@@ -449,7 +449,7 @@ void TestHttpClient::sequential_requests_share_one_connection()
 
 void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
 {
-    client_->warm_up(server_->url(QStringLiteral("/")));
+    client_->warm_up(server_->url(QStringLiteral("/")), 5000);
     QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
     QVERIFY(server_->requests().isEmpty());  // only a connection, no request
     fetch(*client_, request_for(QStringLiteral("/ok")));
@@ -609,9 +609,9 @@ void TestHttpClient::redirects_never_go_from_https_to_http()
 
 void TestHttpClient::warm_ups_leave_nothing_behind()
 {
-    const auto replies = [this] { return client_->manager()->findChildren<QNetworkReply *>().size(); };
+    const auto replies = [this] { return client_->findChildren<QNetworkReply *>().size(); };
     for (int i = 0; i < 500; ++i)
-        client_->warm_up(server_->url(QStringLiteral("/")));
+        client_->warm_up(server_->url(QStringLiteral("/")), 5000);
     QVERIFY(server_->requests().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(replies(), 0, 20000);
     // The connections they opened still serve requests.
@@ -650,7 +650,7 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
     // connection on the test server; the test certificate names them.
     velmora::testing::TunnelProxy proxy;
     QVERIFY(proxy.listen());
-    client_->manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    client_->findChild<QNetworkAccessManager *>()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
     const auto at = [this](const QString &host, const QString &path_and_query) {
         QUrl url = server_->url(path_and_query);
         url.setHost(host);
