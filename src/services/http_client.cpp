@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -133,10 +134,12 @@ HttpError deadline_error(int deadline_ms, const QUrl &url)
 
 HttpError decompression_error(const QByteArray &content_encoding, const QString &reason, const QUrl &url)
 {
-    // Qt names no reason when its guard against compression bombs stops the transfer: a
-    // body that grows past 10 MiB to many times its compressed size.
+    // Qt 6.4 names no reason, neither for bytes that are not what the encoding says nor when
+    // its guard against compression bombs stops the transfer (past 10 MiB unpacked, at 40
+    // times the compressed size for deflate and gzip), and nothing else tells the two apart.
     const QString why = reason.isEmpty()
-        ? QStringLiteral("it unpacks to many times its compressed size, as a compression bomb does")
+        ? QStringLiteral("its bytes are not valid %1 data, or they unpack to far more than their own size, "
+                         "as a compression bomb does").arg(QString::fromLatin1(content_encoding))
         : reason;
     return HttpError(HttpError::Kind::Content, QStringLiteral("the answer (Content-Encoding: %1) could not be decompressed: %2 (%3)")
                          .arg(QString::fromLatin1(content_encoding), why, url.toDisplayString()));
@@ -287,18 +290,25 @@ private:
         if (!reply_->isOpen())
             return;
         check_head();
-        received_ += reply_->bytesAvailable();
-        check_body_size(request_, received_, url_);
+        const qint64 available = reply_->bytesAvailable();
         if (is_hop()) {
-            reply_->skip(reply_->bytesAvailable());
-        } else if (request_.body_sink) {
-            const QByteArray data = reply_->readAll();
+            received_ += available;
+            check_body_size(request_, received_, url_);
+            reply_->skip(available);
+            return;
+        }
+        // A sink keeps what fits within the limit, also when the answer then fails by it.
+        const qint64 room = std::max<qint64>(request_.max_body_bytes - received_, 0);
+        const QByteArray data = reply_->read(std::min(available, room));
+        received_ += available;
+        if (request_.body_sink) {
             if (request_.body_sink->write(data) != data.size())
                 throw HttpError(HttpError::Kind::Sink, QStringLiteral("cannot keep the answer: %1 (%2)")
                                                             .arg(request_.body_sink->errorString(), url_.toDisplayString()));
         } else {
-            body_ += reply_->readAll();
+            body_ += data;
         }
+        check_body_size(request_, received_, url_);
     }
 
     ReplyPtr reply_;
@@ -531,9 +541,8 @@ std::optional<HttpResponse> HttpJob::finish_hop()
         }
     }
     if (const QByteArray encoding = reply.rawHeader("Content-Encoding");
-        error == QNetworkReply::ProtocolFailure && !encoding.isEmpty() && exchange.stage() == Exchange::Stage::HeadIn) {
-        // Qt's text is "Decompression failed: " and its reason, which it leaves empty for a
-        // compression bomb.
+        error == QNetworkReply::UnknownContentError && !encoding.isEmpty() && exchange.stage() == Exchange::Stage::HeadIn) {
+        // Qt's text is "Decompression failed: " and its reason, which Qt 6.4 leaves empty.
         QString reason = reply.errorString();
         if (const qsizetype colon = reason.indexOf(u':'); colon >= 0)
             reason = reason.mid(colon + 1).trimmed();

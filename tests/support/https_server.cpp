@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+#include <cerrno>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -150,6 +152,19 @@ public:
 
     bool stall = false;  // leave new connections' handshakes unanswered
     int stalled_count() const { return int(stalled_.size()); }
+    int stalled_open()
+    {
+        int open = 0;
+        for (const qintptr descriptor : std::as_const(stalled_)) {
+            // Read past the ClientHello: what follows is the client's close, or nothing yet.
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::recv(int(descriptor), buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            }
+            open += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+        return open;
+    }
 
     // The server name of the connection on `descriptor`, forgotten once taken.
     QString take_server_name(qintptr descriptor) { return names_.take(descriptor); }
@@ -425,6 +440,11 @@ void HttpsServer::stall_handshakes(bool stall)
 int HttpsServer::stalled_handshakes() const
 {
     return server_->stalled_count();
+}
+
+int HttpsServer::stalled_connections_open()
+{
+    return server_->stalled_open();
 }
 
 void HttpsServer::on_handshake_started(QSslSocket *socket)

@@ -113,6 +113,7 @@ public:
     // again (a server that recovered).
     void stall_handshakes(bool stall);
     int stalled_handshakes() const;  // connections whose handshake was left unanswered
+    int stalled_connections_open();  // of those, the ones the client has not closed
 
     // The server name a TLS ClientHello record asks for. `complete` is false while `record`
     // does not yet hold the whole record; `server_name` is "" when the client sent none or
