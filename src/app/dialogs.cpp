@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include "app/outside_text.h"
+
 #include <QMessageBox>
 
 namespace velmora::app {
@@ -14,7 +16,11 @@ void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QStrin
     case DialogKind::Warning: icon = QMessageBox::Warning; break;
     case DialogKind::Error: icon = QMessageBox::Critical; break;
     }
-    auto *box = new QMessageBox(icon, title, message, QMessageBox::Ok, parent_);
+    // Cut to a size that fits the screen; a longer message is whole in the details.
+    const DialogText text = dialog_text(message);
+    auto *box = new QMessageBox(icon, title, text.shown, QMessageBox::Ok, parent_);
+    if (!text.details.isEmpty())
+        box->setDetailedText(text.details);
     box->setObjectName(QStringLiteral("message_box"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
