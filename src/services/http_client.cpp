@@ -264,7 +264,9 @@ private:
         if (failure_)
             return;
         failure_ = error;
-        reply_->abort();  // finishes the reply, so `done` follows
+        // Finishes the reply, so `done` follows. Qt reports an error status at the head but
+        // goes on downloading the body: only this ends the transfer.
+        reply_->abort();
     }
 
     // As soon as the status is known: an answer that will fail is aborted before its body

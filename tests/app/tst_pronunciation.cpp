@@ -278,8 +278,8 @@ void TestPronunciation::a_recording_keeps_its_cookies_to_itself()
     for (const LoggedRequest &request : app.declension.requests())
         session_cookie_seen |= !request.cookies().isEmpty();
     QVERIFY(session_cookie_seen);  // so the isolation above was put to the test
-    for (const QVariant &path : started)
-        QFile::remove(path.toList().at(0).toString());
+    for (const QList<QVariant> &arguments : std::as_const(started))
+        QFile::remove(arguments.at(0).toString());
 }
 
 void TestPronunciation::press_without_recording_warns()

@@ -760,7 +760,9 @@ void TestHttpClient::error_answers_end_at_their_head()
     } catch (const HttpError &error) {
         QCOMPARE(error.description(), failure + QStringLiteral(" (%1)").arg(request.url.toString()));
     }
-    // The body was not read: the server could send little of it, the process holds none.
+    // The body was not read: the server could send little of it, the process holds none,
+    // and the transfer does not go on after the failure.
+    QTest::qWait(1000);
     QVERIFY2(server_->filler_bytes_sent() < 32 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
     QVERIFY2(peak_rss_mib() - peak_before < 150, qPrintable(QStringLiteral("%1 -> %2 MiB").arg(peak_before).arg(peak_rss_mib())));
     // And the connection it came on is gone with it, the next request is answered.
