@@ -215,12 +215,21 @@ public:
             fail(deadline_error(deadline_ms, url_));
         });
         deadline_timer_.start(std::chrono::milliseconds(deadline.remainingTime()));
+        done_later_.setSingleShot(true);
+        done_later_.setInterval(0);
+        QObject::connect(&done_later_, &QTimer::timeout, [this] { done_(); });
     }
     ~Exchange()
     {
         QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);  // our handlers only
-        if (!reply_->isFinished())
+        if (reply_->isFinished())
+            return;
+        if (!qt_reports_error()) {
             reply_->abort();
+            return;
+        }
+        // See fail(): deleting the reply at once ends its transfer without a second error.
+        delete reply_.release();
     }
     Exchange(const Exchange &) = delete;
     Exchange &operator=(const Exchange &) = delete;
@@ -264,9 +273,22 @@ private:
         if (failure_)
             return;
         failure_ = error;
-        // Finishes the reply, so `done` follows. Qt reports an error status at the head but
-        // goes on downloading the body: only this ends the transfer.
-        reply_->abort();
+        if (!qt_reports_error()) {
+            reply_->abort();  // finishes the reply, so `done` follows
+            return;
+        }
+        // For a status 400-599 Qt's network thread reports an error of its own, already on
+        // its way with the head, and goes on downloading the body. Aborting now would report
+        // a second error (Qt warns "this method must only be called once"); so the reply is
+        // deleted instead, when the exchange is let go, which ends the transfer too.
+        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);
+        done_later_.start();
+    }
+
+    bool qt_reports_error() const
+    {
+        const int code = status();
+        return code >= 400 && code <= 599;
     }
 
     // As soon as the status is known: an answer that will fail is aborted before its body
@@ -318,6 +340,7 @@ private:
     QUrl url_;
     std::function<void()> done_;
     QTimer deadline_timer_;
+    QTimer done_later_;  // `done` for a reply that is not aborted (see fail())
     QByteArray body_;
     qint64 received_ = 0;
     Stage stage_ = Stage::Connecting;
