@@ -239,8 +239,6 @@ public:
     Stage stage() const { return stage_; }
     // A redirect that the job follows: its type and body do not count.
     bool is_hop() const { return is_redirect(status()) && !reply_->rawHeader("Location").isEmpty(); }
-    // Whether this exchange failed by itself, with a failure of its own.
-    bool failed() const { return failure_.has_value(); }
 
     // After `done`: the failure of our own, if any, else the rest of the body is taken in.
     void finish()
@@ -302,6 +300,12 @@ private:
         if (head_checked_)
             return;
         head_checked_ = true;
+        // Qt 6.4 keeps none of the headers of a head it cannot read (more than 100 lines, or a
+        // malformed one), only the status; it would then wait for a body without a length.
+        if (reply_->rawHeaderList().isEmpty() && code != 204 && code != 304)
+            throw HttpError(HttpError::Kind::Content,
+                            QStringLiteral("the answer's headers could not be read: more than 100 lines, or a malformed one (%1)")
+                                .arg(url_.toDisplayString()));
         if (!is_hop())
             check_answer_head(request_, code, reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
                               reply_->rawHeader("Content-Type"), url_);

@@ -2,7 +2,8 @@
 // The program's one HTTP client. Requests are asynchronous: start() gives an HttpJob that
 // reports once, by its finished signal, with a response or an error, and that can be
 // aborted (letting go of it aborts it too). One QNetworkAccessManager serves every request, so connections and
-// TLS sessions are reused; cookies are kept per HttpSession, never shared. Pages and
+// TLS sessions are reused (it is replaced only to drop a stalled connection); cookies are
+// kept per HttpSession, never shared. Pages and
 // recordings take the same path: a recording's body streams into a body sink.
 
 #include "services/http_error.h"

@@ -139,6 +139,8 @@ HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
 //   /error-body?code=N&bytes=B  status N with a body of B bytes, never held by the server
 //   /drip-head?ms=N          200 whose status line and headers arrive one byte every N ms
 //   /endless-header          a header line that never ends (1 GiB, then the server closes)
+//   /many-headers?n=N[&stop=1] 200 "many" with N header lines (with stop: a Content-Length of
+//                            100, so the body stops after 4 bytes)
 //   /half-body               a Content-Length of 100, 10 bytes sent, then silence
 //   /bomb?bytes=N            N bytes of zeros, deflate-compressed (N / 1000 bytes or so)
 //   /not-deflate             "Content-Encoding: deflate" over bytes that are not
@@ -159,6 +161,16 @@ HttpReply TestHttpClient::handle(const LoggedRequest &request)
     if (path == u"/endless-header") {
         HttpReply reply;
         reply.filler_header_bytes = qint64(1) << 30;
+        return reply;
+    }
+    if (path == u"/many-headers") {
+        HttpReply reply = HttpReply::html("many");
+        for (int i = 1; i < query_value(request, QStringLiteral("n")).toInt(); ++i)  // Content-Type is one
+            reply.headers.emplaceBack("X-Line-" + QByteArray::number(i), "x");
+        if (!query_value(request, QStringLiteral("stop")).isEmpty())  // the last header line, and a longer body
+            reply.headers.emplaceBack("Content-Length", "100");
+        else
+            reply.headers.emplaceBack("Content-Length", "4");
         return reply;
     }
     if (path == u"/half-body") {
@@ -830,6 +842,10 @@ void TestHttpClient::time_outs_say_what_was_late_data()
     QTest::newRow("a request taken in and never answered: the head") << "/stall?ms=3000" << head;
     QTest::newRow("a status line dripped a byte at a time: the head") << "/drip-head?ms=20" << head;
     QTest::newRow("a header that never ends: the head") << "/endless-header" << head;
+    QTest::newRow("150 header lines: no time-out, a head the client cannot read")
+        << "/many-headers?n=150" << "the answer's headers could not be read: more than 100 lines, or a malformed one";
+    QTest::newRow("90 header lines are read: the body that stops times out")
+        << "/many-headers?n=90&stop=1" << "timed out: nothing more of the answer received for 0.5 s";
 
     QTest::newRow("a body that stops half-way: the body")
         << "/half-body" << "timed out: nothing more of the answer received for 0.5 s";
