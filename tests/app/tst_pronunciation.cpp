@@ -186,7 +186,9 @@ void TestPronunciation::download_failures_are_reported()
     QTemporaryDir temp;  // the recordings' folder, for this test alone
     const QByteArray old_tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    AppHarness app(600);
+    // A short time-out only where it is what the row tests: a 16 MiB transfer may pause
+    // longer than that on a loaded machine.
+    AppHarness app(fault == u"stall" ? 600 : 5000);
     const QByteArray old_path = qgetenv("PATH");
     const QString audio = QStringLiteral("/audio/knyha.mp3");
     if (fault == u"404")
