@@ -1,8 +1,11 @@
 // What a hostile server costs the HTTP client, against the local fake HTTPS server:
-// a body of 1 GiB (peak memory of the process, bytes the server got to send, time to the
-// failure) and an answer that drips one byte every 2 s with a 3 s time-out (time to the
-// failure: the 30 s deadline). One iteration each; the figures are counters.
-//   bench_hostile_server --benchmark_filter=huge     (run alone: peak memory only grows)
+// a body of 1 GiB; error answers (404, 500) with a body of 3 GiB, to a page request and to a
+// recording's (which streams into a temporary file); for each, the peak memory of the
+// process, the bytes the server got to send and the time to the failure. And an answer that
+// drips one byte every 2 s with a 3 s time-out (time to the failure: the 30 s deadline).
+// One iteration each; the figures are counters.
+//   bench_hostile_server --benchmark_filter=huge     (run each alone: peak memory only grows)
+//   bench_hostile_server --benchmark_filter=error_body/404/page
 #include "services/http_client.h"
 
 #include "https_server.h"
@@ -13,6 +16,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryFile>
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -31,7 +37,8 @@ double peak_rss_mib()
     return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-void run_hostile(benchmark::State &state, const HttpReply &reply, int timeout_ms)
+void run_hostile(benchmark::State &state, const HttpReply &reply, int timeout_ms,
+                 const std::function<void(HttpRequest &)> &shape = {})
 {
     HttpsServer server;
     if (!server.listen()) {
@@ -45,6 +52,8 @@ void run_hostile(benchmark::State &state, const HttpReply &reply, int timeout_ms
     HttpRequest request;
     request.url = server.url(QStringLiteral("/"));
     request.timeout_ms = timeout_ms;
+    if (shape)
+        shape(request);
     QString outcome;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -73,6 +82,29 @@ void huge_body(benchmark::State &state)
     run_hostile(state, reply, 15000);
 }
 BENCHMARK(huge_body)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An error status with an endless body: the failure shows at the head, the body is not read.
+void error_body(benchmark::State &state, int status, bool recording)
+{
+    HttpReply reply = HttpReply::html("<html>", status);
+    reply.filler_bytes = qint64(3) << 30;
+    QTemporaryFile file;
+    if (recording && !file.open()) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    run_hostile(state, reply, 10000, [&](HttpRequest &request) {
+        if (!recording)
+            return;
+        request.max_body_bytes = MAX_RECORDING_BYTES;
+        request.accepted_types = {"audio/*", "application/octet-stream"};
+        request.body_sink = &file;
+    });
+}
+BENCHMARK_CAPTURE(error_body, 404/page, 404, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 500/page, 500, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 404/recording, 404, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 500/recording, 500, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void drip_past_the_deadline(benchmark::State &state)
 {

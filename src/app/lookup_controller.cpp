@@ -567,8 +567,8 @@ void LookupController::set_busy(bool busy)
 void LookupController::warm_up_connections()
 {
     note_network_activity();
-    client_.warm_up(config_.lemma_service_base);
-    client_.warm_up(config_.declension_base);
+    client_.warm_up(config_.lemma_service_base, config_.lemma_timeout_ms);
+    client_.warm_up(config_.declension_base, config_.declension_timeout_ms);
 }
 
 void LookupController::on_input_edited()

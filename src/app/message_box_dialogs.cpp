@@ -1,6 +1,9 @@
 #include "app/message_box_dialogs.h"
 
+#include "app/outside_text.h"
+
 #include <QMessageBox>
+#include <QStringList>
 
 namespace velmora::app {
 
@@ -15,11 +18,20 @@ void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QStrin
     case DialogKind::Warning: icon = QMessageBox::Warning; break;
     case DialogKind::Error: icon = QMessageBox::Critical; break;
     }
-    auto *box = new QMessageBox(icon, title, message, QMessageBox::Ok, parent_);
+    // Cut to a size that fits the screen; a longer message is whole in the details.
+    const DialogText text = dialog_text(message);
+    auto *box = new QMessageBox(icon, title, text.shown, QMessageBox::Ok, parent_);
     box->setObjectName(QStringLiteral("message_box"));
     box->setTextFormat(Qt::PlainText);
+    // The details (always plain text): the whole message when it was cut, then the failure's
+    // own description.
+    QStringList shown_details;
+    if (!text.details.isEmpty())
+        shown_details << text.details;
     if (!details.isEmpty())
-        box->setDetailedText(details);  // always plain text
+        shown_details << details;
+    if (!shown_details.isEmpty())
+        box->setDetailedText(shown_details.join(QStringLiteral("\n\n")));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, &Dialogs::closed);
     // open(), not exec(): the caller's handler returns before the user answers.

@@ -144,10 +144,6 @@ inline QString player_failed(const QString &player, int exit_code)
         .arg(player)
         .arg(exit_code);
 }
-inline QString audio_timed_out(double seconds, const QString &url)
-{
-    return QStringLiteral("タイムアウトしました（%1 秒間応答なし）: %2").arg(seconds).arg(url);
-}
 
 // The status after a double-click copied a cell: its first 30 code points.
 inline QString copied(const QString &cell)

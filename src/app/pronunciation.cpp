@@ -6,18 +6,20 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryFile>
-#include <QTimer>
 
 #include <memory>
 #include <variant>
 
 namespace velmora::app {
+
+// One recording on its way: its request and the file it streams into.
+struct Pronunciation::Download {
+    std::unique_ptr<QTemporaryFile> file;
+    services::HttpJobPtr job;
+};
 
 Pronunciation::Pronunciation(QPushButton *button, Dialogs &dialogs, services::HttpClient &http, int timeout_ms,
                              QObject *parent)
@@ -26,6 +28,8 @@ Pronunciation::Pronunciation(QPushButton *button, Dialogs &dialogs, services::Ht
     // The button's own colours, to come back to when there is no recording.
     default_look_ = button_look(button_);
 }
+
+Pronunciation::~Pronunciation() = default;
 
 void Pronunciation::update_audio_button(const std::optional<QUrl> &audio_url)
 {
@@ -110,119 +114,36 @@ static services::HttpRequest recording_request(const QUrl &url, int timeout_ms)
 
 void Pronunciation::download_and_play(const QUrl &url)
 {
-    const services::HttpRequest limits = recording_request(url, timeout_ms_);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(limits.timeout_ms);
-    // Each redirect is checked by the client's own rule (never from https down to http).
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(limits.max_redirects);
-    request.setSslConfiguration(http_.ssl_configuration());
-    QNetworkReply *reply = http_.manager()->get(request);
+    // Each playback writes its own file, made before the body arrives.
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX.mp3"));
+    file->setAutoRemove(false);
+    if (!file->open()) {
+        fail(file->errorString());
+        return;
+    }
+    services::HttpRequest request = recording_request(url, timeout_ms_);
+    request.body_sink = file.get();
+    const auto download = downloads_.insert(downloads_.end(), Download{std::move(file), nullptr});
+    // A cookie jar for this download alone: its redirects keep what it sets, and no lookup
+    // sends or receives a recording server's cookie, nor the recording a lookup's.
+    download->job = http_.start(request, std::make_shared<services::HttpSession>());
+    connect(download->job.get(), &services::HttpJob::finished, this, [this, download] { finish_download(download); });
+}
 
-    // Each playback writes its own file; it is kept for the player, also after a failure.
-    auto file = std::make_shared<std::unique_ptr<QTemporaryFile>>();
-    auto failed = std::make_shared<bool>(false);
-    auto written = std::make_shared<qint64>(0);
-
-    // The first failure is reported and ends the download; the rest are its echoes. An error
-    // status has already ended it on Qt's side: aborting that reply again would be a fault.
-    auto fail_once = [this, reply, failed](const QString &description, bool abort = true) {
-        if (*failed)
-            return;
-        *failed = true;
-        fail(description);
-        if (abort)
-            reply->abort();
-    };
-    // The status (and the type of a successful answer) as soon as the headers are in.
-    auto check_head = [reply, limits, fail_once]() -> bool {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        if (auto error = services::status_error(status, reason, reply->url())) {
-            fail_once(error->description(), false);
-            return false;
-        }
-        try {
-            if (status >= 200 && status <= 299)
-                services::check_content_type(limits, reply->rawHeader("Content-Type"), reply->url());
-        } catch (const services::HttpError &error) {
-            fail_once(error.description());
-            return false;
-        }
-        return true;
-    };
-    auto open_file = [file]() -> QString {
-        if (*file)
-            return {};
-        auto temp = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velmora-XXXXXX.mp3"));
-        temp->setAutoRemove(false);
-        if (!temp->open())
-            return temp->errorString();
-        *file = std::move(temp);
-        return {};
-    };
-    // Writes what has arrived, never more than the recording's limit.
-    auto take_data = [reply, file, written, limits, fail_once, open_file]() -> bool {
-        if (const QString error = open_file(); !error.isEmpty()) {
-            fail_once(error);
-            return false;
-        }
-        *written += reply->bytesAvailable();
-        try {
-            services::check_body_size(limits, *written, reply->url());
-        } catch (const services::HttpError &error) {
-            fail_once(error.description());
-            return false;
-        }
-        (*file)->write(reply->readAll());
-        return true;
-    };
-
-    // The reply already names the target when it reports a redirect: keep the URL it leaves.
-    auto current_url = std::make_shared<QUrl>(url);
-    connect(reply, &QNetworkReply::redirected, this, [reply, fail_once, current_url](const QUrl &target) {
-        try {
-            *current_url = services::redirect_target(*current_url, target.toEncoded());
-            emit reply->redirectAllowed();
-        } catch (const services::HttpError &error) {
-            fail_once(error.description());
-        }
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [check_head, failed] {
-        if (!*failed)
-            check_head();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [check_head, take_data, failed] {
-        if (!*failed && check_head())
-            take_data();
-    });
-    const int deadline_ms = http_.config().request_deadline_ms;
-    QTimer::singleShot(deadline_ms, Qt::PreciseTimer, reply, [reply, deadline_ms, fail_once] {
-        if (!reply->isFinished())
-            fail_once(services::deadline_error(deadline_ms, reply->url()).description());
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, file, failed, check_head, take_data, limits] {
-        reply->deleteLater();
-        if (*failed)
-            return;
-        if (reply->error() != QNetworkReply::NoError) {
-            if (*file)
-                (*file)->close();
-            if (!check_head())
-                return;
-            // The transfer time-out is the only thing that cancels a download we did not abort.
-            if (reply->error() == QNetworkReply::OperationCanceledError)
-                fail(messages::audio_timed_out(limits.timeout_ms / 1000.0, reply->url().toString()));
-            else
-                fail(reply->errorString());
-            return;
-        }
-        if (!check_head() || !take_data())
-            return;
-        const QString path = (*file)->fileName();
-        (*file)->close();
-        start_player(path);
-    });
+void Pronunciation::finish_download(std::list<Download>::iterator download)
+{
+    const Download done = std::move(*download);
+    downloads_.erase(download);
+    const QString path = done.file->fileName();
+    done.file->close();
+    if (const auto &error = done.job->error()) {
+        // A part of a recording stays for the user; a file nothing was written to goes.
+        if (done.file->size() == 0)
+            done.file->remove();
+        fail(error->description());
+        return;
+    }
+    start_player(path);
 }
 
 }  // namespace velmora::app

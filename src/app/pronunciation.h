@@ -5,17 +5,18 @@
 #include "app/button_look.h"
 #include "app/dialogs.h"
 
+#include "services/http_client.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <list>
+#include <memory>
 #include <optional>
 
 class QPushButton;
-
-namespace velmora::services {
-class HttpClient;
-}
+class QTemporaryFile;
 
 namespace velmora::app {
 
@@ -25,13 +26,15 @@ public:
     // `button` is btn_audio, whose colours right now are its defaults.
     Pronunciation(QPushButton *button, Dialogs &dialogs, services::HttpClient &http, int timeout_ms,
                   QObject *parent = nullptr);
+    ~Pronunciation() override;
 
     // Sets the button's look from the audio URL of the lemma search.
     void update_audio_button(const std::optional<QUrl> &audio_url);
     // The button's action: downloads `audio_url` (the one current at the press); returns at once.
     void play_audio(const std::optional<QUrl> &audio_url);
-    // One playback: GET the recording, write it to a new temporary ".mp3" file (left in place
-    // for the player), start the player. Failures arrive as a dialog.
+    // One playback: GET the recording through the HTTP client, streaming it into a new
+    // temporary ".mp3" file (left in place for the player, and when the download fails
+    // part-way), start the player. Failures arrive as a dialog.
     void download_and_play(const QUrl &url);
 
 signals:
@@ -42,6 +45,8 @@ signals:
     void playback_failed(const QString &description);
 
 private:
+    struct Download;
+    void finish_download(std::list<Download>::iterator download);
     void fail(const QString &description);
     // Hands the file to the desktop's player and watches how it ends.
     void start_player(const QString &path);
@@ -51,6 +56,7 @@ private:
     services::HttpClient &http_;
     int timeout_ms_;
     ButtonLook default_look_;
+    std::list<Download> downloads_;  // under way
 };
 
 

@@ -1,7 +1,11 @@
 #include "app/status_line.h"
 
+#include "app/outside_text.h"
+
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace velmora::app {
 
@@ -18,7 +22,7 @@ void StatusLine::set_full_text(const QString &text)
     if (text == full_text_)
         return;
     full_text_ = text;
-    setToolTip(text);
+    setToolTip(text);  // shown by event(), as plain text
     setAccessibleDescription(text);
     show_elided();
 }
@@ -44,6 +48,20 @@ void StatusLine::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     show_elided();
+}
+
+bool StatusLine::event(QEvent *event)
+{
+    // The text may quote a page (a copied cell): Qt would show it as rich text whenever it
+    // looks like markup, and a long one wider than the screen.
+    if (event->type() == QEvent::ToolTip) {
+        if (full_text_.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), plain_tooltip(full_text_), this, rect());
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 void StatusLine::changeEvent(QEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 // The status line: one line of text that never makes the window wider. A text longer than the
-// line is shown elided in the middle; the whole text is in the tooltip and, for screen
-// readers, in the accessible description (the accessible name says what the line is).
+// line is shown elided in the middle; the whole text is in the tooltip (shown as plain text,
+// cut to fit the screen) and, for screen readers, in the accessible description (the
+// accessible name says what the line is).
 
 #include <QLabel>
 #include <QString>
@@ -21,6 +22,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -2,10 +2,12 @@
 
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -105,9 +107,22 @@ void check_body_size(const HttpRequest &request, qint64 received, const QUrl &ur
                             .arg(size_text(request.max_body_bytes), url.toDisplayString()));
 }
 
-HttpError timeout_error(int timeout_ms, const QUrl &url)
+HttpError connection_timeout_error(int timeout_ms, const QUrl &url)
 {
-    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: nothing received for %1 (%2)")
+    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: no connection within %1 (%2)")
+                         .arg(seconds_text(timeout_ms), url.toDisplayString()));
+}
+
+HttpError head_timeout_error(int timeout_ms, const QUrl &url)
+{
+    return HttpError(HttpError::Kind::Timeout,
+                     QStringLiteral("timed out: the status and headers did not arrive within %1 (%2)")
+                         .arg(seconds_text(timeout_ms), url.toDisplayString()));
+}
+
+HttpError body_timeout_error(int timeout_ms, const QUrl &url)
+{
+    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: nothing more of the answer received for %1 (%2)")
                          .arg(seconds_text(timeout_ms), url.toDisplayString()));
 }
 
@@ -115,6 +130,19 @@ HttpError deadline_error(int deadline_ms, const QUrl &url)
 {
     return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: no complete answer within %1 (%2)")
                          .arg(seconds_text(deadline_ms), url.toDisplayString()));
+}
+
+HttpError decompression_error(const QByteArray &content_encoding, const QString &reason, const QUrl &url)
+{
+    // Qt 6.4 names no reason, neither for bytes that are not what the encoding says nor when
+    // its guard against compression bombs stops the transfer (past 10 MiB unpacked, at 40
+    // times the compressed size for deflate and gzip), and nothing else tells the two apart.
+    const QString why = reason.isEmpty()
+        ? QStringLiteral("its bytes are not valid %1 data, or they unpack to far more than their own size, "
+                         "as a compression bomb does").arg(QString::fromLatin1(content_encoding))
+        : reason;
+    return HttpError(HttpError::Kind::Content, QStringLiteral("the answer (Content-Encoding: %1) could not be decompressed: %2 (%3)")
+                         .arg(QString::fromLatin1(content_encoding), why, url.toDisplayString()));
 }
 
 std::optional<HttpError> status_error(int status, const QString &reason, const QUrl &url)
@@ -129,12 +157,31 @@ std::optional<HttpError> status_error(int status, const QString &reason, const Q
                      status);
 }
 
+void check_answer_head(const HttpRequest &request, int status, const QString &reason,
+                       const QByteArray &content_type, const QUrl &url)
+{
+    if (auto error = status_error(status, reason, url))
+        throw *error;
+    if (request.accepted_types.isEmpty())
+        return;
+    if (status < 200 || status > 299)
+        throw HttpError(HttpError::Kind::Content, QStringLiteral("HTTP %1%2 is not a successful answer, expected 2xx (%3)")
+                            .arg(status)
+                            .arg(reason.isEmpty() ? QString() : u' ' + reason)
+                            .arg(url.toDisplayString()),
+                        status);
+    check_content_type(request, content_type, url);
+}
+
 static bool is_redirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 namespace {
+
+// Marks the replies that Qt makes for warm-ups.
+const char *const warm_up_property = "velmora_warm_up";
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -143,14 +190,22 @@ using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 }  // namespace
 
 // One request and its answer: takes the body in as it arrives, never more than the request
-// allows, and stops at the first failure of its own (too large, wrong type, past the
-// deadline) by aborting the reply. `done` is called once, when the reply has finished.
+// allows, and stops at the first failure of its own (an error status or a refused answer as
+// soon as the head is in, too large, past the deadline, the sink failing) by aborting the
+// reply. `done` is called once, when the reply has finished.
 class Exchange {
 public:
+    // How far the exchange got, for saying what a time-out waited for.
+    enum class Stage { Connecting, Sent, HeadIn };
+
     Exchange(QNetworkReply *reply, const HttpRequest &request, const QUrl &url, int deadline_ms,
              QDeadlineTimer deadline, std::function<void()> done)
         : reply_(reply), request_(request), url_(url), done_(std::move(done))
     {
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [this] {
+            if (stage_ == Stage::Connecting)
+                stage_ = Stage::Sent;
+        });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] { step(&Exchange::check_head); });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { step(&Exchange::take_data); });
         QObject::connect(reply, &QNetworkReply::finished, reply, [this] { done_(); });
@@ -160,18 +215,30 @@ public:
             fail(deadline_error(deadline_ms, url_));
         });
         deadline_timer_.start(std::chrono::milliseconds(deadline.remainingTime()));
+        done_later_.setSingleShot(true);
+        done_later_.setInterval(0);
+        QObject::connect(&done_later_, &QTimer::timeout, [this] { done_(); });
     }
     ~Exchange()
     {
         QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);  // our handlers only
-        if (!reply_->isFinished())
+        if (reply_->isFinished())
+            return;
+        if (!qt_reports_error()) {
             reply_->abort();
+            return;
+        }
+        // See fail(): deleting the reply at once ends its transfer without a second error.
+        delete reply_.release();
     }
     Exchange(const Exchange &) = delete;
     Exchange &operator=(const Exchange &) = delete;
 
     QNetworkReply &reply() const { return *reply_; }
     int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+    Stage stage() const { return stage_; }
+    // A redirect that the job follows: its type and body do not count.
+    bool is_hop() const { return is_redirect(status()) && !reply_->rawHeader("Location").isEmpty(); }
 
     // After `done`: the failure of our own, if any, else the rest of the body is taken in.
     void finish()
@@ -185,6 +252,7 @@ public:
             throw *failure_;
     }
     QByteArray take_body() { return std::move(body_); }
+    qint64 received() const { return received_; }
 
 private:
     void step(void (Exchange::*check)())
@@ -203,34 +271,72 @@ private:
         if (failure_)
             return;
         failure_ = error;
-        reply_->abort();  // finishes the reply, so `done` follows
+        if (!qt_reports_error()) {
+            reply_->abort();  // finishes the reply, so `done` follows
+            return;
+        }
+        // For a status 400-599 Qt's network thread reports an error of its own, already on
+        // its way with the head, and goes on downloading the body. Aborting now would report
+        // a second error (Qt warns "this method must only be called once"); so the reply is
+        // deleted instead, when the exchange is let go, which ends the transfer too.
+        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);
+        done_later_.start();
     }
 
-    // The answer's type counts only for the answer itself, not for redirects or error pages.
+    bool qt_reports_error() const
+    {
+        const int code = status();
+        return code >= 400 && code <= 599;
+    }
+
+    // As soon as the status is known: an answer that will fail is aborted before its body
+    // is read, so an endless error page costs nothing.
     void check_head()
     {
         const int code = status();
-        if (code >= 200 && code <= 299)
-            check_content_type(request_, reply_->rawHeader("Content-Type"), url_);
+        if (code <= 0)
+            return;  // no head yet
+        stage_ = Stage::HeadIn;
+        if (head_checked_)
+            return;
+        head_checked_ = true;
+        // Qt 6.4 keeps none of the headers of a head it cannot read (more than 100 lines, or a
+        // malformed one), only the status; it would then wait for a body without a length.
+        if (reply_->rawHeaderList().isEmpty() && code != 204 && code != 304)
+            throw HttpError(HttpError::Kind::Content,
+                            QStringLiteral("the answer's headers could not be read: more than 100 lines, or a malformed one (%1)")
+                                .arg(url_.toDisplayString()));
+        if (!is_hop())
+            check_answer_head(request_, code, reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                              reply_->rawHeader("Content-Type"), url_);
     }
 
     // Qt hands over the body decompressed, so this counts what the program would hold. Only
-    // the final answer's body is kept; an error page's is dropped unread, its status decides.
+    // the final answer's body is kept; a redirect's is dropped unread.
     void take_data()
     {
         if (!reply_->isOpen())
             return;
-        const int code = status();
-        if (code >= 400 && code <= 599) {
-            reply_->skip(reply_->bytesAvailable());
+        check_head();
+        const qint64 available = reply_->bytesAvailable();
+        if (is_hop()) {
+            received_ += available;
+            check_body_size(request_, received_, url_);
+            reply_->skip(available);
             return;
         }
-        received_ += reply_->bytesAvailable();
+        // A sink keeps what fits within the limit, also when the answer then fails by it.
+        const qint64 room = std::max<qint64>(request_.max_body_bytes - received_, 0);
+        const QByteArray data = reply_->read(std::min(available, room));
+        received_ += available;
+        if (request_.body_sink) {
+            if (request_.body_sink->write(data) != data.size())
+                throw HttpError(HttpError::Kind::Sink, QStringLiteral("cannot keep the answer: %1 (%2)")
+                                                            .arg(request_.body_sink->errorString(), url_.toDisplayString()));
+        } else {
+            body_ += data;
+        }
         check_body_size(request_, received_, url_);
-        if (is_redirect(code))
-            reply_->skip(reply_->bytesAvailable());
-        else
-            body_ += reply_->readAll();
     }
 
     ReplyPtr reply_;
@@ -238,8 +344,11 @@ private:
     QUrl url_;
     std::function<void()> done_;
     QTimer deadline_timer_;
+    QTimer done_later_;  // `done` for a reply that is not aborted (see fail())
     QByteArray body_;
     qint64 received_ = 0;
+    Stage stage_ = Stage::Connecting;
+    bool head_checked_ = false;
     std::optional<HttpError> failure_;
 };
 
@@ -249,9 +358,42 @@ private:
 HttpClient::HttpClient(const ServiceConfig &config, QObject *parent)
     : QObject(parent),
       config_(config),
-      manager_(new QNetworkAccessManager(this))
+      manager_(make_manager())
 {
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QNetworkAccessManager *HttpClient::make_manager()
+{
+    auto *manager = new QNetworkAccessManager(this);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    return manager;
+}
+
+// A connection whose TLS handshake stalls stays in Qt's pool for good, and every later
+// request to that host waits behind it until it times out (checked with Qt 6.4: aborting the
+// warm-up's reply, or the request's, leaves the connection). clearConnectionCache() would
+// drop it, but also breaks the other host's requests under way. So the manager is replaced:
+// requests not yet sent go again on the new one, the old one lives on for the requests it
+// still carries and is deleted (with its connections) after the last of them.
+void HttpClient::drop_connections()
+{
+    QNetworkAccessManager *old = manager_;
+    manager_ = make_manager();
+    manager_->setProxy(old->proxy());
+    emit connections_dropped();
+
+    const auto delete_when_idle = [old] {
+        if (old->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty())
+            old->deleteLater();
+    };
+    for (QNetworkReply *reply : old->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        connect(reply, &QObject::destroyed, old, [old, delete_when_idle] {
+            QMetaObject::invokeMethod(old, delete_when_idle, Qt::QueuedConnection);
+        });
+        if (reply->property(warm_up_property).toBool())
+            reply->abort();  // finishing deletes it
+    }
+    delete_when_idle();
 }
 
 HttpClient::~HttpClient() = default;
@@ -318,6 +460,17 @@ HttpJob::HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr
       url_(request.url),
       deadline_(client.config().request_deadline_ms)
 {
+    connect(&client_, &HttpClient::connections_dropped, this, &HttpJob::on_connections_dropped);
+}
+
+void HttpJob::on_connections_dropped()
+{
+    // Nothing of this hop has gone out yet, so it can go again, on a new connection, without
+    // a request sent twice. The deadline runs on.
+    if (finished_ || !exchange_ || exchange_->stage() != Exchange::Stage::Connecting)
+        return;
+    exchange_.reset();
+    send();
 }
 
 HttpJob::~HttpJob() { abort(); }
@@ -386,7 +539,13 @@ void HttpJob::on_hop_finished()
             emit finished();
         }
     } catch (const HttpError &error) {
+        // A connection that was never open in time may be a stalled handshake that Qt would
+        // keep: the next request must not wait behind it.
+        const bool never_connected = exchange_ && exchange_->stage() == Exchange::Stage::Connecting
+                                     && error.kind() == HttpError::Kind::Timeout;
         finish_with(error);
+        if (never_connected)
+            client_.drop_connections();
     }
 }
 
@@ -399,12 +558,25 @@ std::optional<HttpResponse> HttpJob::finish_hop()
     if (session_ && status > 0)
         session_->keep_cookies(reply, url);  // from every answer, redirects and error pages included
 
-    if (auto error = status_error(status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), url))
-        throw *error;
-    exchange.finish();  // our own failures: size, type, deadline
+    exchange.finish();  // our own failures: status and type, size, deadline, sink
     const QNetworkReply::NetworkError error = reply.error();
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        throw timeout_error(request_.timeout_ms, url);  // nothing else cancels a request we did not abort
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Nothing else cancels a request we did not abort: Qt's transfer time-out, which
+        // counts from the start until the head is in, then from each piece of the body.
+        switch (exchange.stage()) {
+        case Exchange::Stage::Connecting: throw connection_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::Sent: throw head_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::HeadIn: throw body_timeout_error(request_.timeout_ms, url);
+        }
+    }
+    if (const QByteArray encoding = reply.rawHeader("Content-Encoding");
+        error == QNetworkReply::UnknownContentError && !encoding.isEmpty() && exchange.stage() == Exchange::Stage::HeadIn) {
+        // Qt's text is "Decompression failed: " and its reason, which Qt 6.4 leaves empty.
+        QString reason = reply.errorString();
+        if (const qsizetype colon = reason.indexOf(u':'); colon >= 0)
+            reason = reason.mid(colon + 1).trimmed();
+        throw decompression_error(encoding, reason, url);
+    }
     if (error != QNetworkReply::NoError)
         throw HttpError(HttpError::Kind::Transport, QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
 
@@ -430,26 +602,35 @@ std::optional<HttpResponse> HttpJob::finish_hop()
     response.final_url = url;
     response.status = status;
     response.content_type = reply.rawHeader("Content-Type");
+    response.body_bytes = exchange.received();
     response.body = exchange.take_body();
     return response;
 }
 
-void HttpClient::warm_up(const QUrl &url)
+void HttpClient::warm_up(const QUrl &url, int timeout_ms)
 {
     // Qt opens the connection through a reply of its own that it never deletes: take it
     // and delete it once the connection is open or has failed.
-    const QList<QNetworkReply *> before = manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    QNetworkAccessManager *manager = manager_;
+    const QList<QNetworkReply *> before = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     if (url.scheme() == u"https")
-        manager_->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)), ssl_configuration());
+        manager->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)), ssl_configuration());
     else if (url.scheme() == u"http")
-        manager_->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
-    for (QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        manager->connectToHost(url.host(), static_cast<quint16>(url.port(80)));
+    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
         if (before.contains(reply))
             continue;
-        if (reply->isFinished())
+        reply->setProperty(warm_up_property, true);
+        if (reply->isFinished()) {
             reply->deleteLater();
-        else
-            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+            continue;
+        }
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        // Qt gives a warm-up no time-out of its own.
+        QTimer::singleShot(timeout_ms, reply, [this, manager] {
+            if (manager == manager_)
+                drop_connections();
+        });
     }
 }
 

@@ -2,7 +2,9 @@
 // The program's one HTTP client. Requests are asynchronous: start() gives an HttpJob that
 // reports once, by its finished signal, with a response or an error, and that can be
 // aborted (letting go of it aborts it too). One QNetworkAccessManager serves every request, so connections and
-// TLS sessions are reused; cookies are kept per HttpSession, never shared.
+// TLS sessions are reused (it is replaced only to drop a stalled connection); cookies are
+// kept per HttpSession, never shared. Pages and
+// recordings take the same path: a recording's body streams into a body sink.
 
 #include "services/http_error.h"
 #include "services/service_config.h"
@@ -12,7 +14,9 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QIODevice>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -59,15 +63,20 @@ struct HttpRequest {
     int max_redirects = 30;
     qint64 max_body_bytes = MAX_PAGE_BYTES;  // of any answer's body, after decompression
     // Media types the final answer may have ("audio/*" stands for every audio type);
-    // empty: any.
+    // empty: any. With types named, the final answer must also have a 2xx status.
     QList<QByteArray> accepted_types;
+    // Where the final answer's body goes as it arrives, instead of HttpResponse::body: an
+    // open device that the caller owns and keeps until the job has finished. What was
+    // written stays there when the request fails part-way.
+    QPointer<QIODevice> body_sink;
 };
 
 struct HttpResponse {
     QUrl final_url;
     int status = 0;
     QByteArray content_type;  // the Content-Type header as received
-    QByteArray body;
+    QByteArray body;          // empty when the request had a body sink
+    qint64 body_bytes = 0;    // the body's size, also when it went to the sink
 };
 
 // The steps of one request, each failing with an HttpError that says what went wrong.
@@ -78,12 +87,23 @@ struct HttpResponse {
 QUrl redirect_target(const QUrl &from, const QByteArray &location);
 // Fails when the answer's Content-Type is not one of request.accepted_types.
 void check_content_type(const HttpRequest &request, const QByteArray &content_type, const QUrl &url);
+// The head of an answer that is not a redirect to follow: fails on a status 400-599 (with
+// the server's reason phrase), and, for a request that names its types, on any status but
+// 2xx and on a type it does not accept. Checked as soon as the head is in, so a failing
+// answer's body is never read.
+void check_answer_head(const HttpRequest &request, int status, const QString &reason,
+                       const QByteArray &content_type, const QUrl &url);
 // Fails when `received` bytes of body exceed request.max_body_bytes.
 void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url);
-// The failures of waiting: nothing received for the transfer time-out, or no complete answer
-// before the overall deadline.
-HttpError timeout_error(int timeout_ms, const QUrl &url);
+// The failures of waiting, each saying what did not come in time: the connection (TCP and
+// TLS), the status and headers after the request went out, the next part of the body, or
+// the whole answer before the overall deadline.
+HttpError connection_timeout_error(int timeout_ms, const QUrl &url);
+HttpError head_timeout_error(int timeout_ms, const QUrl &url);
+HttpError body_timeout_error(int timeout_ms, const QUrl &url);
 HttpError deadline_error(int deadline_ms, const QUrl &url);
+// A body that Qt could not decompress; `reason` is Qt's, which may be empty.
+HttpError decompression_error(const QByteArray &content_encoding, const QString &reason, const QUrl &url);
 // Statuses 400-599 are failures.
 std::optional<HttpError> status_error(int status, const QString &reason, const QUrl &url);
 
@@ -114,6 +134,7 @@ private:
     friend class HttpClient;
     HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session);
     void send();
+    void on_connections_dropped();
     void on_hop_finished();
     std::optional<HttpResponse> finish_hop();  // nothing when a redirect was followed
     void finish_with(HttpError error);
@@ -151,17 +172,24 @@ public:
     HttpJobPtr start(const HttpRequest &request, std::shared_ptr<HttpSession> session = nullptr);
 
     // Opens a TLS connection to the host ahead of time (no request is sent). Nothing is left
-    // behind once the connection is open (or has failed).
-    void warm_up(const QUrl &url);
+    // behind once the connection is open (or has failed). A connection not open within
+    // `timeout_ms` is dropped (see drop_connections).
+    void warm_up(const QUrl &url, int timeout_ms);
 
-    QNetworkAccessManager *manager() const { return manager_; }
     // The TLS configuration every request of this client uses (system CAs plus extra_ca).
     const QSslConfiguration &ssl_configuration() const;
     const ServiceConfig &config() const { return config_; }
 
+signals:
+    // The connections were dropped: a job whose request has not gone out yet sends it again.
+    void connections_dropped();
+
 private:
     friend class HttpJob;
     QNetworkRequest network_request(const HttpRequest &request, const QUrl &url) const;
+    QNetworkAccessManager *make_manager();
+    // After a connection whose handshake stalled: every later request gets a new one.
+    void drop_connections();
 
     ServiceConfig config_;
     mutable std::optional<QSslConfiguration> ssl_config_;  // the same for every request and warm-up

@@ -10,11 +10,13 @@ class HttpError : public std::runtime_error {
 public:
     enum class Kind {
         Transport,     // connection refused or reset, TLS failure, ...
-        Timeout,       // nothing received for the request's time-out
+        Timeout,       // no connection, head or body in time, or no whole answer by the deadline
         Status,        // the server answered 400-599
         Redirects,     // too many redirects, or one to an unsupported URL or down to http
-        Content,       // a body over its size limit, or a Content-Type not accepted
+        Content,       // a body over its size limit, not decompressible, or a status or
+                       // Content-Type that a request naming its types does not accept
         UnsupportedUrl,
+        Sink,          // the body sink refused what arrived
     };
 
     HttpError(Kind kind, const QString &description, int status = 0)

@@ -107,6 +107,7 @@ private slots:
     void register_choice_over_a_forgotten_session_is_retried_once();
     void fresh_register_choice_is_not_retried();
     void history_steps_back_and_forward_from_the_cache();
+    void a_handshake_stalled_at_start_up_does_not_spoil_later_lookups();
 };
 
 void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
@@ -325,6 +326,28 @@ void TestLookupController::history_steps_back_and_forward_from_the_cache()
     QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: добрий）"));
     QCOMPARE(s.requests(), before);
     QCOMPARE(s.controller->history(), (QStringList{QStringLiteral("книга"), QStringLiteral("добрий")}));
+}
+
+void TestLookupController::a_handshake_stalled_at_start_up_does_not_spoil_later_lookups()
+{
+    Setup s(1000);
+    // The declension service's handshake stalls during the warm-up, then the service is back.
+    s.declension.server().stall_handshakes(true);
+    s.controller->warm_up_connections();
+    QTRY_COMPARE(s.declension.server().stalled_handshakes(), 1);
+    s.declension.server().stall_handshakes(false);
+    // The warm-up's connection is dropped at its time-out...
+    QTRY_COMPARE_WITH_TIMEOUT(s.declension.server().stalled_connections_open(), 0, 5000);
+    s.recorder->take();
+    // ...and the lookups that follow open a new one and succeed.
+    for (const QString &input : {QStringLiteral("книги"), QStringLiteral("читаю")}) {
+        s.look_up(input);
+        const QStringList said = s.recorder->take();
+        QVERIFY2(said.filter(QStringLiteral("message:")).isEmpty(), qPrintable(said.join(u'\n')));
+        QVERIFY2(said.filter(QStringLiteral("table:")).size() == 1, qPrintable(said.join(u'\n')));
+    }
+    QCOMPARE(s.declension.server().stalled_handshakes(), 1);
+    QVERIFY(s.declension.mismatches().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLookupController)

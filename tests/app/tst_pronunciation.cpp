@@ -70,6 +70,7 @@ private slots:
     void two_quick_presses_give_two_downloads_and_two_files();
     void download_failures_are_reported_data();
     void download_failures_are_reported();
+    void a_recording_keeps_its_cookies_to_itself();
     void press_without_recording_warns();
     void recording_named_with_http_on_the_service_host_is_fetched_over_https();
 };
@@ -158,58 +159,147 @@ void TestPronunciation::two_quick_presses_give_two_downloads_and_two_files()
 
 void TestPronunciation::download_failures_are_reported_data()
 {
+    constexpr qint64 gib3 = qint64(3) << 30;
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("description_part");
-    QTest::newRow("recording answered with 404") << "404" << "404";
-    QTest::newRow("recording stalls past the time-out") << "stall" << "タイムアウト";
-    QTest::newRow("no player can be started") << "no-player" << "xdg-open";
+    QTest::addColumn<QString>("file_left");  // in the temporary folder: "none", "part" or "whole"
+    QTest::newRow("recording answered with 404") << "404" << "HTTP 404 Not Found (" << "none";
+    QTest::newRow("recording stalls past the time-out")
+        << "stall" << "timed out: the status and headers did not arrive within 0.6 s (" << "none";
+    QTest::newRow("no player can be started") << "no-player" << "xdg-open" << "whole";
     QTest::newRow("no application for MP3 files: the player exits with 3")
-        << "player-exits-3" << "xdg-open が終了コード 3 で終了しました。MP3 を再生できるアプリケーション";
+        << "player-exits-3" << "xdg-open が終了コード 3 で終了しました。MP3 を再生できるアプリケーション" << "whole";
     QTest::newRow("the player fails to play the file: it exits with 1")
-        << "player-exits-1" << "xdg-open が終了コード 1 で終了しました。";
-    QTest::newRow("a recording over 16 MiB") << "oversized" << "the answer is larger than 16 MiB";
-    QTest::newRow("a web page instead of a recording") << "html" << "unexpected content type \"text/html";
-    QTest::newRow("a recording redirected to plain http") << "http-redirect" << "refused a redirect from https to unencrypted http";
-    QTest::newRow("a recording named with http on another host") << "http-elsewhere" << "refused to fetch a recording over unencrypted http: http://127.0.0.2:9/";
+        << "player-exits-1" << "xdg-open が終了コード 1 で終了しました。" << "whole";
+    QTest::newRow("a recording over 16 MiB keeps what arrived")
+        << "oversized" << "the answer is larger than 16 MiB" << "part";
+    QTest::newRow("a web page instead of a recording") << "html" << "unexpected content type \"text/html" << "none";
+    QTest::newRow("a recording redirected to plain http")
+        << "http-redirect" << "refused a redirect from https to unencrypted http" << "none";
+    QTest::newRow("a recording named with http on another host")
+        << "http-elsewhere" << "refused to fetch a recording over unencrypted http: http://127.0.0.2:9/" << "none";
+    // The failure shows at the head; the 3 GiB body is never read.
+    QTest::newRow("404 with a body of 3 GiB") << QStringLiteral("error-body:404:%1").arg(gib3) << "HTTP 404 Not Found (" << "none";
+    QTest::newRow("500 with a body of 3 GiB")
+        << QStringLiteral("error-body:500:%1").arg(gib3) << "HTTP 500 Internal Server Error (" << "none";
+    QTest::newRow("300 with text/html and no Location: not a recording")
+        << "300-html" << "HTTP 300 Status is not a successful answer, expected 2xx (" << "none";
+    QTest::newRow("300 even with an audio type: only 2xx goes to the player")
+        << "300-audio" << "HTTP 300 Status is not a successful answer, expected 2xx (" << "none";
 }
 
 void TestPronunciation::download_failures_are_reported()
 {
     QFETCH(QString, fault);
     QFETCH(QString, description_part);
-    // A player that fails is the only fault of these rows; the others have a working one.
+    QFETCH(QString, file_left);
+    // A player that fails is the only fault of those rows; the others have a working one.
     const int player_exit = fault.startsWith(u"player-exits-") ? fault.section(u'-', 2).toInt() : 0;
     StandInPlayer player(player_exit);
-    AppHarness app(600);
+    QTemporaryDir temp;  // the recordings' folder, for this test alone
+    const QByteArray old_tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    // A short time-out only where it is what the row tests: a 16 MiB transfer may pause
+    // longer than that on a loaded machine.
+    AppHarness app(fault == u"stall" ? 600 : 5000);
     const QByteArray old_path = qgetenv("PATH");
+    const QString audio = QStringLiteral("/audio/knyha.mp3");
     if (fault == u"404")
-        app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), "gone", 404);
+        app.lemma.add_audio(audio, "gone", 404);
     else if (fault == u"stall")
-        app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), recording, 200, 2000);
+        app.lemma.add_audio(audio, recording, 200, 2000);
     else if (fault == u"oversized") {
         HttpReply reply = HttpReply::html(recording, 200, "audio/mpeg");
         reply.filler_bytes = services::MAX_RECORDING_BYTES;
-        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), reply);
+        app.lemma.add_audio_reply(audio, reply);
     } else if (fault == u"html")
-        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
+        app.lemma.add_audio_reply(audio, HttpReply::html("<html><body>Sign in</body></html>"));
     else if (fault == u"http-elsewhere")
         app.lemma.add_word(QStringLiteral("книги"), {QStringLiteral("КНИГА")}, QStringLiteral("http://127.0.0.2:9/knyha.mp3"));
     else if (fault == u"http-redirect")
-        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
-    else if (fault == u"no-player")
+        app.lemma.add_audio_reply(audio, HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
+    else if (fault.startsWith(u"error-body:")) {
+        HttpReply reply = HttpReply::html("<html>", fault.section(u':', 1, 1).toInt());
+        reply.filler_bytes = fault.section(u':', 2, 2).toLongLong();
+        app.lemma.add_audio_reply(audio, reply);
+    } else if (fault == u"300-html")
+        app.lemma.add_audio_reply(audio, HttpReply::html("<html><body>choose</body></html>", 300));
+    else if (fault == u"300-audio")
+        app.lemma.add_audio_reply(audio, HttpReply::html(recording, 300, "audio/mpeg"));
+    else if (fault.startsWith(u"player-exits-"))
+        app.lemma.add_audio(audio, recording);
+    else {
+        app.lemma.add_audio(audio, recording);
         qputenv("PATH", QTemporaryDir().path().toUtf8());
+    }
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &app::Pronunciation::playback_failed);
     QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
     // A refused address is reported at once, from the press itself.
     const bool reported = !failed.isEmpty() || failed.wait(velmora::testing::PATIENCE_MS);
     qputenv("PATH", old_path);
+    qputenv("TMPDIR", old_tmpdir);
     QVERIFY(reported);
     const QStringList shown = app.take_dialogs();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].startsWith(QStringLiteral("エラー|音声を再生できませんでした: ")), qPrintable(shown[0]));
     QVERIFY2(shown[0].contains(description_part), qPrintable(shown[0]));
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+    // Nothing of an error page was read beyond its head.
+    QVERIFY2(app.lemma.server().filler_bytes_sent() < 32 * 1024 * 1024 || fault == u"oversized",
+             qPrintable(QString::number(app.lemma.server().filler_bytes_sent())));
+
+    const QStringList left = QDir(temp.path()).entryList({QStringLiteral("velmora-*.mp3")}, QDir::Files);
+    if (file_left == u"none") {
+        QCOMPARE(left, QStringList());
+    } else {
+        QCOMPARE(left.size(), 1);
+        const QByteArray kept = file_bytes(temp.filePath(left[0]));
+        if (file_left == u"whole")
+            QCOMPARE(kept, recording);
+        else {  // the beginning of what the server sent, no more than the limit
+            QVERIFY(kept.startsWith(recording));
+            QVERIFY2(kept.size() <= services::MAX_RECORDING_BYTES, qPrintable(QString::number(kept.size())));
+        }
+    }
+}
+
+void TestPronunciation::a_recording_keeps_its_cookies_to_itself()
+{
+    StandInPlayer player;
+    AppHarness app;
+    // The recording's server sets a cookie on a redirect and another on the recording.
+    HttpReply hop = HttpReply::redirect("/audio/real.mp3");
+    hop.headers.emplaceBack("Set-Cookie", "A_hop=1; Path=/");
+    app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), hop);
+    HttpReply real = HttpReply::html(recording, 200, "audio/mpeg");
+    real.headers.emplaceBack("Set-Cookie", "A_slov=1; Path=/");
+    app.lemma.add_audio_reply(QStringLiteral("/audio/real.mp3"), real);
+    app.look_up(QStringLiteral("книги"));  // its declension session holds a session cookie
+    QSignalSpy started(&app.window->pronunciation(), &app::Pronunciation::player_started);
+    for (int press = 1; press <= 2; ++press) {
+        QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+        QTRY_COMPARE(started.size(), press);
+    }
+    app.look_up(QStringLiteral("книга"));
+
+    QList<QList<QByteArray>> recording_cookies;
+    for (const LoggedRequest &request : app.lemma.requests()) {
+        if (request.path.startsWith("/audio/"))
+            recording_cookies.append(request.cookies());
+        else  // the lemma searches: no cookie of a recording, nor of anything else
+            QCOMPARE(request.cookies(), QList<QByteArray>());
+    }
+    // Within one download its redirect's cookie goes along; the next download starts empty,
+    // without the lookup's session cookie, which went to the same host name.
+    const QList<QList<QByteArray>> expected{{}, {"A_hop=1"}, {}, {"A_hop=1"}};
+    QCOMPARE(recording_cookies, expected);
+    bool session_cookie_seen = false;
+    for (const LoggedRequest &request : app.declension.requests())
+        session_cookie_seen |= !request.cookies().isEmpty();
+    QVERIFY(session_cookie_seen);  // so the isolation above was put to the test
+    for (const QList<QVariant> &arguments : std::as_const(started))
+        QFile::remove(arguments.at(0).toString());
 }
 
 void TestPronunciation::press_without_recording_warns()

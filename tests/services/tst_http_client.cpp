@@ -8,7 +8,9 @@
 #include "test_pki.h"
 #include "tunnel_proxy.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -24,6 +26,7 @@ using velmora::testing::HttpsServer;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
 using velmora::testing::fetch;
+using velmora::testing::wait_for;
 
 namespace {
 
@@ -73,6 +76,16 @@ private slots:
     void warm_ups_leave_nothing_behind();
     void cookies_for_a_public_suffix_are_refused_data();
     void cookies_for_a_public_suffix_are_refused();
+    void error_answers_end_at_their_head_data();
+    void error_answers_end_at_their_head();
+    void a_stalled_handshake_leaves_no_poisoned_connection_data();
+    void a_stalled_handshake_leaves_no_poisoned_connection();
+    void time_outs_say_what_was_late_data();
+    void time_outs_say_what_was_late();
+    void a_decompression_failure_says_why_data();
+    void a_decompression_failure_says_why();
+    void a_body_sink_takes_the_final_answer_as_it_arrives_data();
+    void a_body_sink_takes_the_final_answer_as_it_arrives();
 
 private:
     HttpRequest request_for(const QString &path_and_query) const;
@@ -123,9 +136,54 @@ HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
 //   /deflated?bytes=N        200 with N bytes of zeros sent deflate-compressed (a few KB)
 //   /typed?type=T            200 "typed" with Content-Type T ("-": no Content-Type at all)
 //   /stall-redirect?ms=N&n=K K redirects, each after N ms of silence, then "end"
+//   /error-body?code=N&bytes=B  status N with a body of B bytes, never held by the server
+//   /drip-head?ms=N          200 whose status line and headers arrive one byte every N ms
+//   /endless-header          a header line that never ends (1 GiB, then the server closes)
+//   /many-headers?n=N[&stop=1] 200 "many" with N header lines (with stop: a Content-Length of
+//                            100, so the body stops after 4 bytes)
+//   /half-body               a Content-Length of 100, 10 bytes sent, then silence
+//   /bomb?bytes=N            N bytes of zeros, deflate-compressed (N / 1000 bytes or so)
+//   /not-deflate             "Content-Encoding: deflate" over bytes that are not
 HttpReply TestHttpClient::handle(const LoggedRequest &request)
 {
     const QString path = QString::fromUtf8(request.path);
+    if (path == u"/error-body") {
+        HttpReply reply = HttpReply::html("<html>", query_value(request, QStringLiteral("code")).toInt());
+        reply.filler_bytes = query_value(request, QStringLiteral("bytes")).toLongLong();
+        return reply;
+    }
+    if (path == u"/drip-head") {
+        HttpReply reply = HttpReply::html("dripped");
+        reply.drip_interval_ms = query_value(request, QStringLiteral("ms")).toInt();
+        reply.drip_head = true;
+        return reply;
+    }
+    if (path == u"/endless-header") {
+        HttpReply reply;
+        reply.filler_header_bytes = qint64(1) << 30;
+        return reply;
+    }
+    if (path == u"/many-headers") {
+        HttpReply reply = HttpReply::html("many");
+        for (int i = 1; i < query_value(request, QStringLiteral("n")).toInt(); ++i)  // Content-Type is one
+            reply.headers.emplaceBack("X-Line-" + QByteArray::number(i), "x");
+        if (!query_value(request, QStringLiteral("stop")).isEmpty())  // the last header line, and a longer body
+            reply.headers.emplaceBack("Content-Length", "100");
+        else
+            reply.headers.emplaceBack("Content-Length", "4");
+        return reply;
+    }
+    if (path == u"/half-body") {
+        HttpReply reply = HttpReply::html("0123456789");
+        reply.headers.emplaceBack("Content-Length", "100");
+        return reply;
+    }
+    if (path == u"/bomb" || path == u"/not-deflate") {
+        const QByteArray zeros(query_value(request, QStringLiteral("bytes")).toLongLong(), '\0');
+        HttpReply reply = HttpReply::html(path == u"/bomb" ? qCompress(zeros, 9).mid(4) : QByteArray(64, 'x'));
+        reply.headers.emplaceBack("Content-Encoding", "deflate");
+        return reply;
+    }
     if (path == u"/ok")
         return HttpReply::html("ok");
     if (path == u"/status")
@@ -449,7 +507,7 @@ void TestHttpClient::sequential_requests_share_one_connection()
 
 void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
 {
-    client_->warm_up(server_->url(QStringLiteral("/")));
+    client_->warm_up(server_->url(QStringLiteral("/")), 5000);
     QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
     QVERIFY(server_->requests().isEmpty());  // only a connection, no request
     fetch(*client_, request_for(QStringLiteral("/ok")));
@@ -609,9 +667,9 @@ void TestHttpClient::redirects_never_go_from_https_to_http()
 
 void TestHttpClient::warm_ups_leave_nothing_behind()
 {
-    const auto replies = [this] { return client_->manager()->findChildren<QNetworkReply *>().size(); };
+    const auto replies = [this] { return client_->findChildren<QNetworkReply *>().size(); };
     for (int i = 0; i < 500; ++i)
-        client_->warm_up(server_->url(QStringLiteral("/")));
+        client_->warm_up(server_->url(QStringLiteral("/")), 5000);
     QVERIFY(server_->requests().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(replies(), 0, 20000);
     // The connections they opened still serve requests.
@@ -650,7 +708,7 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
     // connection on the test server; the test certificate names them.
     velmora::testing::TunnelProxy proxy;
     QVERIFY(proxy.listen());
-    client_->manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    client_->findChild<QNetworkAccessManager *>()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
     const auto at = [this](const QString &host, const QString &path_and_query) {
         QUrl url = server_->url(path_and_query);
         url.setHost(host);
@@ -668,6 +726,216 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
     QCOMPARE(seen[1].header("Host"), QStringLiteral("%1:%2").arg(reader).arg(server_->port()).toUtf8());
     QCOMPARE(seen[1].cookies(), sent);
     QCOMPARE(proxy.tunnels().first(), QStringLiteral("%1:%2").arg(setter).arg(server_->port()).toUtf8());
+}
+
+// The process's peak resident memory so far, in MiB (Linux).
+static double peak_rss_mib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+void TestHttpClient::error_answers_end_at_their_head_data()
+{
+    constexpr qint64 gib3 = qint64(3) << 30;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("typed");  // a request that names its types, as a recording's does
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("404 with 3 GiB of body") << 404 << false << "HTTP 404 Not Found";
+    QTest::newRow("500 with 3 GiB of body") << 500 << false << "HTTP 500 Internal Server Error";
+    QTest::newRow("404 with 3 GiB of body, to a request for audio") << 404 << true << "HTTP 404 Not Found";
+    QTest::newRow("300 with 3 GiB of body, to a request for audio: not 2xx")
+        << 300 << true << "HTTP 300 Status is not a successful answer, expected 2xx";
+    Q_UNUSED(gib3);
+}
+
+void TestHttpClient::error_answers_end_at_their_head()
+{
+    QFETCH(int, status);
+    QFETCH(bool, typed);
+    QFETCH(QString, failure);
+    const double peak_before = peak_rss_mib();
+    HttpRequest request = request_for(QStringLiteral("/error-body?code=%1&bytes=%2").arg(status).arg(qint64(3) << 30));
+    if (typed) {
+        request.accepted_types = {"audio/*"};
+        request.max_body_bytes = MAX_RECORDING_BYTES;
+    }
+    try {
+        // Well within the 30 s deadline: an error body read to the end would take minutes.
+        wait_for(client_->start(request), 10'000);
+        QFAIL("the request should have failed");
+    } catch (const HttpError &error) {
+        QCOMPARE(error.description(), failure + QStringLiteral(" (%1)").arg(request.url.toString()));
+    }
+    // The body was not read: the server could send little of it, the process holds none,
+    // and the transfer does not go on after the failure.
+    QTest::qWait(1000);
+    QVERIFY2(server_->filler_bytes_sent() < 32 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
+    QVERIFY2(peak_rss_mib() - peak_before < 150, qPrintable(QStringLiteral("%1 -> %2 MiB").arg(peak_before).arg(peak_rss_mib())));
+    // And the connection it came on is gone with it, the next request is answered.
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body, QByteArray("ok"));
+}
+
+void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection_data()
+{
+    QTest::addColumn<QString>("stalled");
+    QTest::newRow("a warm-up whose handshake stalls is dropped at its time-out") << "warm-up";
+    QTest::newRow("a request whose handshake stalls fails, and its connection goes") << "request";
+    QTest::newRow("a request waiting behind a stalled warm-up goes again on a new connection") << "behind warm-up";
+}
+
+void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection()
+{
+    QFETCH(QString, stalled);
+    // Another host's answer under way all along: dropping the stalled connection must not
+    // break it.
+    HttpsServer other;
+    QVERIFY(other.listen());
+    other.set_handler([this](const LoggedRequest &request) { return handle(request); });
+    HttpRequest steady = request_for(QStringLiteral("/drip?ms=100"));
+    steady.url.setPort(other.port());
+    const HttpJobPtr steady_job = client_->start(steady);
+
+    server_->stall_handshakes(true);
+    HttpJobPtr behind;
+    if (stalled == u"request") {
+        HttpRequest request = request_for(QStringLiteral("/ok"));
+        request.timeout_ms = 300;
+        try {
+            fetch(*client_, request);
+            QFAIL("the request should have timed out");
+        } catch (const HttpError &error) {
+            QCOMPARE(error.description(), QStringLiteral("timed out: no connection within 0.3 s (%1)").arg(request.url.toString()));
+        }
+    } else {
+        client_->warm_up(server_->url(QStringLiteral("/")), 600);
+        QTRY_COMPARE(server_->stalled_handshakes(), 1);
+        if (stalled == u"behind warm-up")
+            behind = client_->start(request_for(QStringLiteral("/ok")));
+    }
+    QCOMPARE(server_->stalled_handshakes(), 1);
+    server_->stall_handshakes(false);  // the server is back
+
+    // The stalled connection is closed by the client.
+    QTRY_COMPARE_WITH_TIMEOUT(server_->stalled_connections_open(), 0, 5000);
+    if (behind)
+        QCOMPARE(wait_for(behind).body, QByteArray("ok"));
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body, QByteArray("ok"));
+    QCOMPARE(server_->tls_handshakes_completed(), 1);  // one new connection served both
+    QCOMPARE(wait_for(steady_job).body, QByteArray("slow but steady"));
+    QCOMPARE(server_->stalled_handshakes(), 1);
+    QTRY_COMPARE(client_->findChildren<QNetworkReply *>().size(), 0);  // nothing left behind
+}
+
+void TestHttpClient::time_outs_say_what_was_late_data()
+{
+    QTest::addColumn<QString>("path");  // "handshake": the TLS handshake is never answered
+    QTest::addColumn<QString>("description");  // before " (URL)"
+    const QString head = QStringLiteral("timed out: the status and headers did not arrive within 0.5 s");
+    QTest::newRow("a handshake never answered: the connection")
+        << "handshake" << "timed out: no connection within 0.5 s";
+    QTest::newRow("a request taken in and never answered: the head") << "/stall?ms=3000" << head;
+    QTest::newRow("a status line dripped a byte at a time: the head") << "/drip-head?ms=20" << head;
+    QTest::newRow("a header that never ends: the head") << "/endless-header" << head;
+    QTest::newRow("150 header lines: no time-out, a head the client cannot read")
+        << "/many-headers?n=150" << "the answer's headers could not be read: more than 100 lines, or a malformed one";
+    QTest::newRow("90 header lines are read: the body that stops times out")
+        << "/many-headers?n=90&stop=1" << "timed out: nothing more of the answer received for 0.5 s";
+
+    QTest::newRow("a body that stops half-way: the body")
+        << "/half-body" << "timed out: nothing more of the answer received for 0.5 s";
+}
+
+void TestHttpClient::time_outs_say_what_was_late()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, description);
+    server_->stall_handshakes(path == u"handshake");
+    HttpRequest request = request_for(path == u"handshake" ? QStringLiteral("/ok") : path);
+    request.timeout_ms = 500;
+    try {
+        fetch(*client_, request);
+        QFAIL("the request should have timed out");
+    } catch (const HttpError &error) {
+        QCOMPARE(error.description(), description + QStringLiteral(" (%1)").arg(request.url.toString()));
+    }
+    QVERIFY2(server_->filler_bytes_sent() < 256 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
+}
+
+void TestHttpClient::a_decompression_failure_says_why_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    // Qt gives no reason for either; the description names both possible ones.
+    const QString why = QStringLiteral("its bytes are not valid deflate data, or they unpack to far more than their "
+                                       "own size, as a compression bomb does");
+    QTest::newRow("a compression bomb") << QStringLiteral("/bomb?bytes=%1").arg(64 * 1024 * 1024) << why;
+    QTest::newRow("bytes that are not deflate data") << "/not-deflate" << why;
+}
+
+void TestHttpClient::a_decompression_failure_says_why()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    HttpRequest request = request_for(path);
+    request.max_body_bytes = 32 * 1024 * 1024;  // above Qt's own guard, which starts at 10 MiB
+    try {
+        fetch(*client_, request);
+        QFAIL("the request should have failed");
+    } catch (const HttpError &error) {
+        const QString prefix = QStringLiteral("the answer (Content-Encoding: deflate) could not be decompressed: ");
+        const QString suffix = QStringLiteral(" (%1)").arg(request.url.toString());
+        QVERIFY2(error.description().startsWith(prefix) && error.description().endsWith(suffix), qPrintable(error.description()));
+        QCOMPARE(error.description().mid(prefix.size()).chopped(suffix.size()), reason);
+    }
+}
+
+void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QByteArray>("sunk");     // what the sink holds afterwards ("x…": that many x)
+    QTest::addColumn<QString>("failure");     // "" when the request succeeds
+    QTest::newRow("the final answer's body, not the redirect's")
+        << QStringLiteral("/redirect?status=302&to=/echo") << MAX_RECORDING_BYTES << QByteArray("GET ") << QString();
+    QTest::newRow("a body over the limit stops there; what came stays")
+        << QStringLiteral("/big?bytes=%1").arg(4 * 1024 * 1024) << qint64(1024 * 1024) << QByteArray("x…") << "the answer is larger than 1 MiB";
+    QTest::newRow("an error page reaches no sink") << QStringLiteral("/status?code=404") << MAX_RECORDING_BYTES << QByteArray()
+                                                   << "HTTP 404 Not Found";
+}
+
+void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, limit);
+    QFETCH(QByteArray, sunk);
+    QFETCH(QString, failure);
+    QBuffer sink;
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    HttpRequest request = request_for(path);
+    request.max_body_bytes = limit;
+    request.body_sink = &sink;
+    try {
+        const HttpResponse response = fetch(*client_, request);
+        QVERIFY2(failure.isEmpty(), "the request should have failed");
+        QCOMPARE(response.body, QByteArray());
+        QCOMPARE(response.body_bytes, sink.data().size());
+    } catch (const HttpError &error) {
+        QVERIFY2(!failure.isEmpty(), qPrintable(error.description()));
+        QVERIFY2(error.description().startsWith(failure), qPrintable(error.description()));
+    }
+    if (sunk == "x…") {
+        QVERIFY(!sink.data().isEmpty());
+        QVERIFY2(sink.data().size() <= limit, qPrintable(QString::number(sink.data().size())));
+        QCOMPARE(sink.data(), QByteArray(sink.data().size(), 'x'));
+    } else {
+        QCOMPARE(sink.data(), sunk);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -16,7 +16,10 @@
 #include <memory>
 #include <optional>
 
+#include <cerrno>
+
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmora::testing {
 
@@ -141,6 +144,27 @@ ParseResult parse_request(QByteArray &buffer, LoggedRequest &out)
 class HttpsServer::SniServer : public QSslServer {
 public:
     using QSslServer::QSslServer;
+    ~SniServer() override
+    {
+        for (const qintptr descriptor : std::as_const(stalled_))
+            ::close(int(descriptor));
+    }
+
+    bool stall = false;  // leave new connections' handshakes unanswered
+    int stalled_count() const { return int(stalled_.size()); }
+    int stalled_open()
+    {
+        int open = 0;
+        for (const qintptr descriptor : std::as_const(stalled_)) {
+            // Read past the ClientHello: what follows is the client's close, or nothing yet.
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::recv(int(descriptor), buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            }
+            open += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+        return open;
+    }
 
     // The server name of the connection on `descriptor`, forgotten once taken.
     QString take_server_name(qintptr descriptor) { return names_.take(descriptor); }
@@ -148,6 +172,11 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
+        if (stall) {
+            // Kept open and never read: the client's ClientHello goes unanswered.
+            stalled_.append(descriptor);
+            return;
+        }
         auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
             char buffer[16 * 1024 + 5];
@@ -169,6 +198,7 @@ protected:
 
 private:
     QHash<qintptr, QString> names_;
+    QList<qintptr> stalled_;
 };
 
 HttpsServer::ClientHelloPeek HttpsServer::peek_server_name(QByteArrayView record)
@@ -402,6 +432,21 @@ void HttpsServer::close_all_connections()
     }
 }
 
+void HttpsServer::stall_handshakes(bool stall)
+{
+    server_->stall = stall;
+}
+
+int HttpsServer::stalled_handshakes() const
+{
+    return server_->stalled_count();
+}
+
+int HttpsServer::stalled_connections_open()
+{
+    return server_->stalled_open();
+}
+
 void HttpsServer::on_handshake_started(QSslSocket *socket)
 {
     ++accepted_;
@@ -473,6 +518,11 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
                       + (reply.reason.isEmpty() ? reason_phrase(reply.status) : reply.reason) + "\r\n";
+    if (reply.filler_header_bytes > 0) {
+        socket->write(head + "X-Filler: ");
+        send_filler(connection, reply.filler_header_bytes, true);
+        return;
+    }
     bool has_length = false;
     for (const auto &[key, value] : reply.headers) {
         if (key.compare("Connection", Qt::CaseInsensitive) == 0)
@@ -497,23 +547,31 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
         send_filler(connection, reply.filler_bytes, close_after);
         return;
     }
-    if (reply.drip_interval_ms <= 0 || reply.body.isEmpty()) {
+    if (reply.drip_interval_ms <= 0 || (reply.body.isEmpty() && !reply.drip_head)) {
         socket->write(head + reply.body);
         finish_reply(connection, close_after);
         return;
     }
+    if (reply.drip_head) {
+        drip(connection, head + reply.body, reply.drip_interval_ms, close_after);
+        return;
+    }
     socket->write(head);
+    drip(connection, reply.body, reply.drip_interval_ms, close_after);
+}
+
+void HttpsServer::drip(Connection *connection, const QByteArray &bytes, int interval_ms, bool close_after)
+{
     auto *timer = new QTimer(connection);
-    timer->setInterval(reply.drip_interval_ms);
+    timer->setInterval(interval_ms);
     auto sent = std::make_shared<qsizetype>(0);
-    const QByteArray body = reply.body;
-    connect(timer, &QTimer::timeout, connection, [this, connection, timer, sent, body, close_after] {
+    connect(timer, &QTimer::timeout, connection, [this, connection, timer, sent, bytes, close_after] {
         if (connection->dead || !connection->socket) {
             timer->stop();
             return;
         }
-        connection->socket->write(body.mid(*sent, 1));
-        if (++*sent >= body.size()) {
+        connection->socket->write(bytes.mid(*sent, 1));
+        if (++*sent >= bytes.size()) {
             timer->stop();
             timer->deleteLater();
             finish_reply(connection, close_after);

@@ -53,9 +53,13 @@ struct HttpReply {
     QByteArray body;
     int stall_ms = 0;          // wait before sending anything
     int drip_interval_ms = 0;  // send the body one byte per interval
+    bool drip_head = false;    // with drip_interval_ms: the status line and headers too
     // After `body`, this many more bytes ('x'), written as the client takes them in: a huge
     // body that the server never holds. Counted in the Content-Length.
     qint64 filler_bytes = 0;
+    // After the status line, a header "X-Filler: xxx..." of this many bytes that never ends
+    // (no line end follows): a head that grows without limit. The body is never sent.
+    qint64 filler_header_bytes = 0;
     bool close_without_reply = false;  // (after the stall) close the connection, send nothing
     // Promised in the Content-Length but never sent: the connection closes after the body,
     // an answer that fails part-way.
@@ -107,6 +111,13 @@ public:
     // Closes every open connection (e.g. to make the client reconnect).
     void close_all_connections();
 
+    // While on, a new connection is accepted but its TLS handshake is never answered; those
+    // connections stay stalled for the life of the server. Off: new connections are served
+    // again (a server that recovered).
+    void stall_handshakes(bool stall);
+    int stalled_handshakes() const;  // connections whose handshake was left unanswered
+    int stalled_connections_open();  // of those, the ones the client has not closed
+
     // The server name a TLS ClientHello record asks for. `complete` is false while `record`
     // does not yet hold the whole record; `server_name` is "" when the client sent none or
     // the bytes are not a ClientHello.
@@ -127,6 +138,7 @@ private:
     void process_next(Connection *connection);
     void send_reply(Connection *connection, const HttpReply &reply, bool close_after);
     void send_filler(Connection *connection, qint64 bytes, bool close_after);
+    void drip(Connection *connection, const QByteArray &bytes, int interval_ms, bool close_after);
     void finish_reply(Connection *connection, bool close_after);
     void drop(Connection *connection);
 
