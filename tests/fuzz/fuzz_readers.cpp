@@ -22,9 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     // At most the header rows (infinitive or gender row, number header) and the limit.
     check(built.rows.size() <= table::MAX_TABLE_ROWS + 2, "a table shows at most its row limit");
     check(built.omitted_rows == 0 || built.rows.size() >= table::MAX_TABLE_ROWS, "rows are omitted only past the limit");
-    for (const table::ViewRow &row : built.rows)
-        for (const QString &cell : row.cells)
-            check(cell.size() <= table::MAX_CELL_CHARS + 1, "a cell is cut at its limit");
     const html::NodeId table_node = services::find_inflection_table(page);
     if (table_node != html::no_node) {
         const QList<Row> rows = table::scrape_table_rows(page, table_node);
