@@ -11,6 +11,7 @@
 #include "app/lru_cache.h"
 #include "html/page.h"
 #include "services/declension_service.h"
+#include "services/headword_line.h"
 #include "services/http_client.h"
 #include "services/lemma_service.h"
 #include "services/service_config.h"
@@ -69,6 +70,9 @@ signals:
     // button), then the rows or the notice that replace the view's content.
     void audio_url_shown(const std::optional<QUrl> &url);
     void table_ready(const table::BuiltTable &table);
+    // The headword line of the article shown (before its table, or before the notice of an
+    // article without one); nullopt when the page has none.
+    void headword_shown(const std::optional<services::HeadwordLine> &line);
     // The lemma picker (the view is emptied) and the register picker.
     void lemma_choices(const QStringList &lemmas);
     void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx);
@@ -101,6 +105,7 @@ private:
         html::PagePtr page;
         QList<services::HomonymEntry> homonyms;
         qsizetype current_idx = 0;
+        std::optional<services::HeadwordLine> headword;  // of the page
     };
     struct RegisterContext {
         SearchResult result;
@@ -125,14 +130,17 @@ private:
     void on_register_choice_finished(bool retrying);
     void show_register_choice(const ResultPageRead &read);
     void retry_register_choice();
-    // Shows the built table; false when the builder found none to show (a notice instead).
-    bool display(const table::BuiltTable &built);
+    // Shows the headword line and the built table; false when the builder found none to show
+    // (a notice instead).
+    bool display(const table::BuiltTable &built, const std::optional<services::HeadwordLine> &headword);
     void fail(const QString &prefix, const Failure &failure);
     // Ends the command with a dialog: drops its requests and, before the dialog appears,
     // replaces the work-in-progress status. A lookup (not a register choice) that ends so
-    // also withdraws the table of the previous word.
+    // also withdraws the table of the previous word; `headword`, the line of an article found
+    // without a table, is shown in its place.
     void end_with_message(DialogKind kind, const QString &title, const QString &text,
-                          const QString &details = QString());
+                          const QString &details = QString(),
+                          const std::optional<services::HeadwordLine> &headword = std::nullopt);
     // The page of a finished job; on a failed request or an unreadable page, fail() with
     // `prefix` and nothing.
     html::PagePtr page_or_fail(const services::HttpJob &job, const QString &prefix);
