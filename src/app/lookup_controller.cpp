@@ -20,6 +20,12 @@ constexpr qint64 warm_connection_lifetime_ms = 60'000;
 
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// An entry of a lemma's register: its postback argument is its row, the same in every session.
+QString seen_key(const QString &lemma, const services::HomonymEntry &entry)
+{
+    return lemma + QChar(0x1F) + entry.select_value + QChar(0x1F) + entry.display_text;
+}
+
 // A register postback answered by a session the server no longer knows: the form page
 // again, without the table or the register.
 bool looks_like_a_lost_session(const html::Page &page)
@@ -373,7 +379,8 @@ void LookupController::show_search_result(const SearchResult &result, const tabl
         current_dictua_homonyms_ = shown.homonyms;
         register_ = RegisterContext{shown, input_, from_cache};
         table = display(built, shown.headword);
-        emit register_entries(shown.homonyms, shown.current_idx);
+        remember_headword(shown.lemma, shown.homonyms[shown.current_idx], shown.headword);
+        emit register_entries(shown.homonyms, shown.current_idx, seen_headwords(shown.lemma, shown.homonyms));
     } else {
         current_dictua_homonyms_.clear();
         register_.reset();
@@ -442,8 +449,11 @@ void LookupController::show_register_choice(const ResultPageRead &read)
     search_cache_.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
     const bool table = display(read.table, read.headword);
-    if (context.result.homonyms.size() > 1)
-        emit register_entries(context.result.homonyms, choice_idx_);
+    if (context.result.homonyms.size() > 1) {
+        remember_headword(context.result.lemma, context.result.homonyms[choice_idx_], read.headword);
+        emit register_entries(context.result.homonyms, choice_idx_,
+                              seen_headwords(context.result.lemma, context.result.homonyms));
+    }
     const QString done = messages::done_homonym(choice_idx_ + 1);
     if (table)
         table_shown(done);
@@ -530,6 +540,25 @@ void LookupController::end_with_message(DialogKind kind, const QString &title, c
     set_status(lookup && lemma_failure_ ? messages::lemma_fallback(*lemma_failure_) : QString());
     emit message(kind, title, text, details);
     finish();
+}
+
+void LookupController::remember_headword(const QString &lemma, const services::HomonymEntry &entry,
+                                         const std::optional<services::HeadwordLine> &headword)
+{
+    if (headword)
+        seen_headwords_.insert(seen_key(lemma, entry), *headword);
+}
+
+QList<std::optional<services::HeadwordLine>>
+LookupController::seen_headwords(const QString &lemma, const QList<services::HomonymEntry> &entries) const
+{
+    QList<std::optional<services::HeadwordLine>> seen;
+    seen.reserve(entries.size());
+    for (const services::HomonymEntry &entry : entries) {
+        const auto it = seen_headwords_.constFind(seen_key(lemma, entry));
+        seen.append(it == seen_headwords_.cend() ? std::nullopt : std::optional(*it));
+    }
+    return seen;
 }
 
 void LookupController::record_in_history()

@@ -17,6 +17,7 @@
 #include "services/service_config.h"
 #include "table/declension_table.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -73,9 +74,11 @@ signals:
     // The headword line of the article shown (before its table, or before the notice of an
     // article without one); nullopt when the page has none.
     void headword_shown(const std::optional<services::HeadwordLine> &line);
-    // The lemma picker (the view is emptied) and the register picker.
+    // The lemma picker (the view is emptied) and the register picker; `seen` holds, for each
+    // entry, its headword line when an article of it was shown in this run.
     void lemma_choices(const QStringList &lemmas);
-    void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx);
+    void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx,
+                          const QList<std::optional<services::HeadwordLine>> &seen);
     // A modal message: warnings, "no table" notices and failures. `details` holds the English
     // description of a failure, for the dialog's details; empty otherwise.
     void message(DialogKind kind, const QString &title, const QString &text, const QString &details);
@@ -152,6 +155,12 @@ private:
     void finish();
     void set_busy(bool busy);
     void set_status(const QString &text) { emit status_changed(text); }
+    // The headword lines of the register entries shown in this run, so that the picker can tell
+    // same-spelled entries apart.
+    void remember_headword(const QString &lemma, const services::HomonymEntry &entry,
+                           const std::optional<services::HeadwordLine> &headword);
+    QList<std::optional<services::HeadwordLine>> seen_headwords(const QString &lemma,
+                                                                const QList<services::HomonymEntry> &entries) const;
     void note_network_activity();
 
     services::ServiceConfig config_;
@@ -183,6 +192,8 @@ private:
 
     LruCache<QString, services::LemmaPage> lemma_cache_{cache_capacity};  // by query word
     LruCache<QString, SearchResult> search_cache_{cache_capacity};         // by lemma
+
+    QHash<QString, services::HeadwordLine> seen_headwords_;  // by lemma and entry (seen_key)
 
     QStringList history_;
     qsizetype history_pos_ = -1;

@@ -116,8 +116,12 @@ void MainWindow::wire_controller()
     connect(c, &LookupController::table_ready, this, &MainWindow::display_table);
     connect(c, &LookupController::lemma_choices, this, &MainWindow::show_lemma_choices);
     connect(c, &LookupController::register_entries, this,
-            [this](const QList<services::HomonymEntry> &entries, qsizetype current_idx) {
-                pickers_->show_dictua_homonym_selection(entries, current_idx);
+            [this](const QList<services::HomonymEntry> &entries, qsizetype current_idx,
+                   const QList<std::optional<services::HeadwordLine>> &seen) {
+                QStringList lines;
+                for (const std::optional<services::HeadwordLine> &line : seen)
+                    lines << (line ? table::headword_text(*line) : QString());
+                pickers_->show_dictua_homonym_selection(entries, current_idx, lines);
                 follow_view_height();
             });
     connect(c, &LookupController::message, this,
@@ -176,6 +180,9 @@ void MainWindow::show_headword(const std::optional<services::HeadwordLine> &line
     headword_line_->setText(text);
     headword_line_->setAccessibleDescription(text);
     headword_line_->setVisible(!text.isEmpty());
+    // The line takes the place of the margin above the table: on a short screen (640 x 400)
+    // every pixel is a table row's.
+    table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
     text_->set_heading(text);
 }
 
@@ -307,6 +314,7 @@ void MainWindow::build_table_area()
     auto *table_frame = new QWidget(this);
     table_frame->setObjectName(QStringLiteral("table_frame"));
     auto *column = new QVBoxLayout(table_frame);
+    table_column_ = column;
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(0);
 
@@ -346,8 +354,8 @@ void MainWindow::build_table_area()
     headword_line_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     headword_line_->setWordWrap(true);
     headword_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headword_line_->setFont(arial(12));
-    headword_line_->setContentsMargins(0, 0, 0, 4);
+    headword_line_->setFont(arial(10));
+    headword_line_->setContentsMargins(0, 0, 0, 0);
     headword_line_->hide();
 
     column->addWidget(headword_line_);

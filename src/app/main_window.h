@@ -117,6 +117,7 @@ private:
     QScrollBar *ysb_ = nullptr;
     QLabel *table_note_ = nullptr;
     QLabel *headword_line_ = nullptr;
+    QVBoxLayout *table_column_ = nullptr;
     StatusLine *status_ = nullptr;
 
     HomonymPickers *pickers_ = nullptr;

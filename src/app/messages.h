@@ -160,6 +160,12 @@ inline QString copied(const QString &cell)
 inline const QString copy_whole_table = QStringLiteral("表全体をコピー");
 inline const QString table_copied = QStringLiteral("表全体をコピーしました");
 
+// A register button's tooltip when its entry is the one shown.
+inline QString shown_entry(const QString &headword_line)
+{
+    return QStringLiteral("表示中: ") + headword_line;
+}
+
 // Accessible names and descriptions, for screen readers.
 inline const QString status_line_name = QStringLiteral("状態");
 inline const QString table_view_name = QStringLiteral("変化表");

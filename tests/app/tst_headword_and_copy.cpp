@@ -61,6 +61,7 @@ private slots:
     void shows_the_headword_line();
     void a_register_choice_shows_its_own_line();
     void the_line_goes_with_the_table();
+    void register_buttons_tell_the_entries_apart();
     void copies_the_whole_table_data();
     void copies_the_whole_table();
     void copy_without_a_table_leaves_the_clipboard();
@@ -147,6 +148,37 @@ void TestHeadwordAndCopy::the_line_goes_with_the_table()
     app.look_up(QStringLiteral("добрий"));
     QCOMPARE(app.take_dialogs().size(), 1);
     QVERIFY(!app.window->headword_line()->isVisible());
+}
+
+// Each button keeps its text; once an entry's article was shown, its button's tooltip and
+// accessible description give its headword line, and the shown entry's button says so.
+void TestHeadwordAndCopy::register_buttons_tell_the_entries_apart()
+{
+    const QString building = QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)");
+    const QString lock = QStringLiteral("замо\u0301к — іменник чоловічого роду（名詞・男性）(пристрій)");
+    const auto tips = [](const QList<QPushButton *> &buttons) {
+        QStringList out;
+        for (QPushButton *b : buttons) {
+            if (b->accessibleDescription() != b->toolTip())
+                return QStringList{QStringLiteral("description differs: ") + b->accessibleDescription()};
+            out << b->text() + u'|' + b->toolTip();
+        }
+        return out;
+    };
+    AppHarness app;
+    app.window->show();
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(tips(register_buttons(app)),
+             (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|")}));
+    app.click(register_buttons(app)[1]);
+    QCOMPARE(tips(register_buttons(app)),
+             (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
+    // Looked up again later in the run (the entry chosen last is shown again), the entries seen
+    // are still told apart.
+    app.look_up(QStringLiteral("книги"));
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(tips(register_buttons(app)),
+             (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
 }
 
 void TestHeadwordAndCopy::copies_the_whole_table_data()
