@@ -1,9 +1,10 @@
 // The page readers' speed on hostile pages of 1 MB and 8 MB: the table builder, the lemma and
-// register readers, the hidden form fields, accent stripping, glossing and matching. Each run
+// register readers, the headword line, the hidden form fields, accent stripping, glossing and matching. Each run
 // parses the page and reads it, as a lookup does; the 8 MB run should take about 8 times as
 // long as the 1 MB run.
 #include "html/page.h"
 #include "services/declension_service.h"
+#include "services/headword_line.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
 #include "text/query_match.h"
@@ -108,6 +109,15 @@ const Shape shapes[] = {
              + filled(n, [](int i) { return QStringLiteral("<tr><td><a href=\"%1\">за\u0301мок").arg(postback(i)); });
      },
      [](const Page &page) { return services::extract_dictua_homonyms(page, QStringLiteral("замок")).size(); }},
+    {"headword_nested_centred_paragraphs",
+     [](qsizetype n) {
+         return QStringLiteral("<p class=\"word_style\">за\u0301мок<span class=\"gram_style\">– іменник")
+             + filled(n, [](int i) { return QStringLiteral("<p class=\"td_inner_center_style\">%1").arg(word(i)); });
+     },
+     [](const Page &page) {
+         const std::optional<services::HeadwordLine> line = services::read_headword_line(page);
+         return line ? line->grammar.size() : qsizetype(0);
+     }},
     {"form_many_hidden_inputs",
      [](qsizetype n) {
          return QStringLiteral("<form id=\"form1\">")

@@ -21,6 +21,7 @@ void set_accessible_names(QWidget *window)
         {"ysb", messages::vertical_scroll_bar_name},
         {"text", messages::table_view_name, messages::table_view_description},
         {"header", messages::ruler_name},
+        {"headword_line", messages::headword_line_name},
         {"status", messages::status_line_name},
     };
     for (const Name &name : names) {

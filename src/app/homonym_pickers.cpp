@@ -155,7 +155,7 @@ void HomonymPickers::show_homonym_selection(const QStringList &lemmas)
 }
 
 void HomonymPickers::show_dictua_homonym_selection(const QList<services::HomonymEntry> &homonyms,
-                                                   qsizetype current_idx)
+                                                   qsizetype current_idx, const QStringList &headword_lines)
 {
     // A copy: `homonyms` may belong to whoever is about to be cleared with the panel.
     const QList<services::HomonymEntry> entries = homonyms;
@@ -171,6 +171,12 @@ void HomonymPickers::show_dictua_homonym_selection(const QList<services::Homonym
         auto *button = new QPushButton(entries[i].display_text + QLatin1Char(' ') + QString::number(i + 1),
                                        rows->parentWidget());
         style_picker_button(button, i == current_idx ? PickerButtonKind::Current : PickerButtonKind::Plain);
+        // Same-spelled entries differ in what their articles say; the text stays as it is.
+        if (const QString line = headword_lines.value(i); !line.isEmpty()) {
+            const QString tip = i == current_idx ? messages::shown_entry(line) : line;
+            button->setToolTip(tip);
+            button->setAccessibleDescription(tip);
+        }
         connect(button, &QPushButton::clicked, this, [this, i] { emit register_entry_chosen(i); });
         add_button(rows, button);
     }

@@ -28,7 +28,10 @@ public:
     // Shows the lemma picker (both panels are emptied first).
     void show_homonym_selection(const QStringList &lemmas);
     // Shows or rebuilds the register picker, the entry `current_idx` highlighted.
-    void show_dictua_homonym_selection(const QList<services::HomonymEntry> &homonyms, qsizetype current_idx);
+    // `headword_lines`: the line of each entry seen in this run, empty for the others; a button's
+    // tooltip and accessible description give it.
+    void show_dictua_homonym_selection(const QList<services::HomonymEntry> &homonyms, qsizetype current_idx,
+                                       const QStringList &headword_lines = {});
 
 signals:
     void lemma_chosen(const QString &lemma);

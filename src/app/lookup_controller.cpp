@@ -20,6 +20,12 @@ constexpr qint64 warm_connection_lifetime_ms = 60'000;
 
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// An entry of a lemma's register: its postback argument is its row, the same in every session.
+QString seen_key(const QString &lemma, const services::HomonymEntry &entry)
+{
+    return lemma + QChar(0x1F) + entry.select_value + QChar(0x1F) + entry.display_text;
+}
+
 // A register postback answered by a session the server no longer knows: the form page
 // again, without the table or the register.
 bool looks_like_a_lost_session(const html::Page &page)
@@ -44,6 +50,7 @@ struct LookupController::ResultPageRead {
     bool lost_session = false;     // see looks_like_a_lost_session
     QList<services::HomonymEntry> homonyms;  // when read for a search
     table::BuiltTable table;
+    std::optional<services::HeadwordLine> headword;
 };
 
 namespace {
@@ -64,6 +71,7 @@ LookupController::ResultPageRead read_result_page(const services::HttpResponse &
     if (!register_lemma.isEmpty())
         read.homonyms = services::extract_dictua_homonyms(*read.page, register_lemma);
     read.table = table::build_declension_table(*read.page, input);  // or its notice
+    read.headword = services::read_headword_line(*read.page);
     return read;
 }
 
@@ -349,11 +357,12 @@ void LookupController::post_search_when_ready()
                     return;
                 }
                 if (!read.has_table) {
+                    // A word found without forms still shows what it is.
                     end_with_message(DialogKind::Information, messages::title_result,
-                                     messages::no_table_for_lemma(lemma_));
+                                     messages::no_table_for_lemma(lemma_), QString(), read.headword);
                     return;
                 }
-                SearchResult result{lemma_, session, read.page, read.homonyms, 0};
+                SearchResult result{lemma_, session, read.page, read.homonyms, 0, read.headword};
                 search_cache_.put(lemma_, result);
                 show_search_result(result, read.table, false);
             });
@@ -369,12 +378,13 @@ void LookupController::show_search_result(const SearchResult &result, const tabl
     if (shown.homonyms.size() > 1) {
         current_dictua_homonyms_ = shown.homonyms;
         register_ = RegisterContext{shown, input_, from_cache};
-        table = display(built);
-        emit register_entries(shown.homonyms, shown.current_idx);
+        table = display(built, shown.headword);
+        remember_headword(shown.lemma, shown.homonyms[shown.current_idx], shown.headword);
+        emit register_entries(shown.homonyms, shown.current_idx, seen_headwords(shown.lemma, shown.homonyms));
     } else {
         current_dictua_homonyms_.clear();
         register_.reset();
-        table = display(built);
+        table = display(built, shown.headword);
     }
     const QString done = lemma_failure_ ? messages::done_lemma_after_fallback(shown.lemma, *lemma_failure_)
                                         : messages::done_lemma(shown.lemma);
@@ -434,12 +444,16 @@ void LookupController::show_register_choice(const ResultPageRead &read)
     stage_ = Stage::Idle;
     register_->result.page = read.page;
     register_->result.current_idx = choice_idx_;
+    register_->result.headword = read.headword;
     register_->from_cache = false;
     search_cache_.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
-    const bool table = display(read.table);
-    if (context.result.homonyms.size() > 1)
-        emit register_entries(context.result.homonyms, choice_idx_);
+    const bool table = display(read.table, read.headword);
+    if (context.result.homonyms.size() > 1) {
+        remember_headword(context.result.lemma, context.result.homonyms[choice_idx_], read.headword);
+        emit register_entries(context.result.homonyms, choice_idx_,
+                              seen_headwords(context.result.lemma, context.result.homonyms));
+    }
     const QString done = messages::done_homonym(choice_idx_ + 1);
     if (table)
         table_shown(done);
@@ -491,9 +505,11 @@ html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const
     }
 }
 
-bool LookupController::display(const table::BuiltTable &built)
+bool LookupController::display(const table::BuiltTable &built,
+                               const std::optional<services::HeadwordLine> &headword)
 {
     emit audio_url_shown(current_audio_url_);
+    emit headword_shown(headword);
     emit table_ready(built);
     return !built.notice;
 }
@@ -505,7 +521,8 @@ void LookupController::fail(const QString &prefix, const Failure &failure)
 }
 
 void LookupController::end_with_message(DialogKind kind, const QString &title, const QString &text,
-                                        const QString &details)
+                                        const QString &details,
+                                        const std::optional<services::HeadwordLine> &headword)
 {
     const bool lookup = stage_ != Stage::Choice;
     stage_ = Stage::Idle;
@@ -516,11 +533,32 @@ void LookupController::end_with_message(DialogKind kind, const QString &title, c
     if (lookup) {
         nothing_shown();
         emit table_withdrawn();
+        if (headword)
+            emit headword_shown(headword);
     }
     // The status is settled before the dialog opens: never a "…" under a dialog.
     set_status(lookup && lemma_failure_ ? messages::lemma_fallback(*lemma_failure_) : QString());
     emit message(kind, title, text, details);
     finish();
+}
+
+void LookupController::remember_headword(const QString &lemma, const services::HomonymEntry &entry,
+                                         const std::optional<services::HeadwordLine> &headword)
+{
+    if (headword)
+        seen_headwords_.insert(seen_key(lemma, entry), *headword);
+}
+
+QList<std::optional<services::HeadwordLine>>
+LookupController::seen_headwords(const QString &lemma, const QList<services::HomonymEntry> &entries) const
+{
+    QList<std::optional<services::HeadwordLine>> seen;
+    seen.reserve(entries.size());
+    for (const services::HomonymEntry &entry : entries) {
+        const auto it = seen_headwords_.constFind(seen_key(lemma, entry));
+        seen.append(it == seen_headwords_.cend() ? std::nullopt : std::optional(*it));
+    }
+    return seen;
 }
 
 void LookupController::record_in_history()

@@ -11,11 +11,13 @@
 #include "app/lru_cache.h"
 #include "html/page.h"
 #include "services/declension_service.h"
+#include "services/headword_line.h"
 #include "services/http_client.h"
 #include "services/lemma_service.h"
 #include "services/service_config.h"
 #include "table/declension_table.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -69,9 +71,14 @@ signals:
     // button), then the rows or the notice that replace the view's content.
     void audio_url_shown(const std::optional<QUrl> &url);
     void table_ready(const table::BuiltTable &table);
-    // The lemma picker (the view is emptied) and the register picker.
+    // The headword line of the article shown (before its table, or before the notice of an
+    // article without one); nullopt when the page has none.
+    void headword_shown(const std::optional<services::HeadwordLine> &line);
+    // The lemma picker (the view is emptied) and the register picker; `seen` holds, for each
+    // entry, its headword line when an article of it was shown in this run.
     void lemma_choices(const QStringList &lemmas);
-    void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx);
+    void register_entries(const QList<services::HomonymEntry> &entries, qsizetype current_idx,
+                          const QList<std::optional<services::HeadwordLine>> &seen);
     // A modal message: warnings, "no table" notices and failures. `details` holds the English
     // description of a failure, for the dialog's details; empty otherwise.
     void message(DialogKind kind, const QString &title, const QString &text, const QString &details);
@@ -101,6 +108,7 @@ private:
         html::PagePtr page;
         QList<services::HomonymEntry> homonyms;
         qsizetype current_idx = 0;
+        std::optional<services::HeadwordLine> headword;  // of the page
     };
     struct RegisterContext {
         SearchResult result;
@@ -125,14 +133,17 @@ private:
     void on_register_choice_finished(bool retrying);
     void show_register_choice(const ResultPageRead &read);
     void retry_register_choice();
-    // Shows the built table; false when the builder found none to show (a notice instead).
-    bool display(const table::BuiltTable &built);
+    // Shows the headword line and the built table; false when the builder found none to show
+    // (a notice instead).
+    bool display(const table::BuiltTable &built, const std::optional<services::HeadwordLine> &headword);
     void fail(const QString &prefix, const Failure &failure);
     // Ends the command with a dialog: drops its requests and, before the dialog appears,
     // replaces the work-in-progress status. A lookup (not a register choice) that ends so
-    // also withdraws the table of the previous word.
+    // also withdraws the table of the previous word; `headword`, the line of an article found
+    // without a table, is shown in its place.
     void end_with_message(DialogKind kind, const QString &title, const QString &text,
-                          const QString &details = QString());
+                          const QString &details = QString(),
+                          const std::optional<services::HeadwordLine> &headword = std::nullopt);
     // The page of a finished job; on a failed request or an unreadable page, fail() with
     // `prefix` and nothing.
     html::PagePtr page_or_fail(const services::HttpJob &job, const QString &prefix);
@@ -144,6 +155,12 @@ private:
     void finish();
     void set_busy(bool busy);
     void set_status(const QString &text) { emit status_changed(text); }
+    // The headword lines of the register entries shown in this run, so that the picker can tell
+    // same-spelled entries apart.
+    void remember_headword(const QString &lemma, const services::HomonymEntry &entry,
+                           const std::optional<services::HeadwordLine> &headword);
+    QList<std::optional<services::HeadwordLine>> seen_headwords(const QString &lemma,
+                                                                const QList<services::HomonymEntry> &entries) const;
     void note_network_activity();
 
     services::ServiceConfig config_;
@@ -175,6 +192,8 @@ private:
 
     LruCache<QString, services::LemmaPage> lemma_cache_{cache_capacity};  // by query word
     LruCache<QString, SearchResult> search_cache_{cache_capacity};         // by lemma
+
+    QHash<QString, services::HeadwordLine> seen_headwords_;  // by lemma and entry (seen_key)
 
     QStringList history_;
     qsizetype history_pos_ = -1;

@@ -12,6 +12,7 @@
 #include "app/status_line.h"
 #include "app/window_fit.h"
 #include "table/column_ruler.h"
+#include "table/headword_text.h"
 #include "table/table_view.h"
 #include "text/unicode_text.h"
 
@@ -111,11 +112,16 @@ void MainWindow::wire_controller()
         pickers_->clear_dictua_homonym_frame();
     });
     connect(c, &LookupController::audio_url_shown, pronunciation_, &Pronunciation::update_audio_button);
+    connect(c, &LookupController::headword_shown, this, &MainWindow::show_headword);
     connect(c, &LookupController::table_ready, this, &MainWindow::display_table);
     connect(c, &LookupController::lemma_choices, this, &MainWindow::show_lemma_choices);
     connect(c, &LookupController::register_entries, this,
-            [this](const QList<services::HomonymEntry> &entries, qsizetype current_idx) {
-                pickers_->show_dictua_homonym_selection(entries, current_idx);
+            [this](const QList<services::HomonymEntry> &entries, qsizetype current_idx,
+                   const QList<std::optional<services::HeadwordLine>> &seen) {
+                QStringList lines;
+                for (const std::optional<services::HeadwordLine> &line : seen)
+                    lines << (line ? table::headword_text(*line) : QString());
+                pickers_->show_dictua_homonym_selection(entries, current_idx, lines);
                 follow_view_height();
             });
     connect(c, &LookupController::message, this,
@@ -123,6 +129,7 @@ void MainWindow::wire_controller()
                 dialogs_->show(kind, title, text, details);
             });
     connect(c, &LookupController::table_withdrawn, this, [this] {
+        show_headword(std::nullopt);
         text_->clear_view();
         pronunciation_->update_audio_button(std::nullopt);
     });
@@ -161,9 +168,22 @@ void MainWindow::return_to_entry()
 
 void MainWindow::show_lemma_choices(const QStringList &lemmas)
 {
+    show_headword(std::nullopt);
     text_->clear_view();
     pickers_->show_homonym_selection(lemmas);
     follow_view_height();
+}
+
+void MainWindow::show_headword(const std::optional<services::HeadwordLine> &line)
+{
+    const QString text = line ? table::headword_text(*line) : QString();
+    headword_line_->setText(text);
+    headword_line_->setAccessibleDescription(text);
+    headword_line_->setVisible(!text.isEmpty());
+    // The line takes the place of the margin above the table: on a short screen (640 x 400)
+    // every pixel is a table row's.
+    table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
+    text_->set_heading(text);
 }
 
 void MainWindow::display_table(const table::BuiltTable &built)
@@ -294,6 +314,7 @@ void MainWindow::build_table_area()
     auto *table_frame = new QWidget(this);
     table_frame->setObjectName(QStringLiteral("table_frame"));
     auto *column = new QVBoxLayout(table_frame);
+    table_column_ = column;
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(0);
 
@@ -325,6 +346,19 @@ void MainWindow::build_table_area()
     table_note_->setContentsMargins(0, 4, 0, 0);
     table_note_->hide();
 
+    // Above the table: what it is a table of. Selectable, so that it can be copied; it wraps
+    // rather than widen the window.
+    headword_line_ = new QLabel(table_frame);
+    headword_line_->setObjectName(QStringLiteral("headword_line"));
+    headword_line_->setTextFormat(Qt::PlainText);
+    headword_line_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    headword_line_->setWordWrap(true);
+    headword_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headword_line_->setFont(arial(10));
+    headword_line_->setContentsMargins(0, 0, 0, 0);
+    headword_line_->hide();
+
+    column->addWidget(headword_line_);
     column->addWidget(xsb_);
     column->addWidget(header_);
     column->addWidget(body_frame, 1);
@@ -336,7 +370,9 @@ void MainWindow::build_table_area()
     header_->draw_ruler();
     connect(text_, &table::TableView::cell_copied, this,
             [this](const QString &cell) { set_status(messages::copied(cell)); });
+    connect(text_, &table::TableView::table_copied, this, [this] { set_status(messages::table_copied); });
     connect(text_, &table::TableView::copy_status_expired, this, [this] { set_status(QString()); });
+    text_->copy_table_action()->setText(messages::copy_whole_table);
 }
 
 void MainWindow::build_status_line()

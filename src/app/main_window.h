@@ -54,6 +54,7 @@ public:
     table::TableView *text() const { return text_; }
     table::ColumnRuler *header() const { return header_; }
     QScrollBar *xsb() const { return xsb_; }
+    QLabel *headword_line() const { return headword_line_; }
 
     Pronunciation &pronunciation() { return *pronunciation_; }
     ClipboardWatch &clipboard_watch() { return *clipboard_watch_; }
@@ -82,6 +83,7 @@ private:
     void get_declension();
     void display_table(const table::BuiltTable &table);
     void show_lemma_choices(const QStringList &lemmas);
+    void show_headword(const std::optional<services::HeadwordLine> &line);
     // After the table view asked for a new height: the window follows it unless the user
     // has resized the window.
     void follow_view_height();
@@ -114,6 +116,8 @@ private:
     table::TableView *text_ = nullptr;
     QScrollBar *ysb_ = nullptr;
     QLabel *table_note_ = nullptr;
+    QLabel *headword_line_ = nullptr;
+    QVBoxLayout *table_column_ = nullptr;
     StatusLine *status_ = nullptr;
 
     HomonymPickers *pickers_ = nullptr;

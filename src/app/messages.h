@@ -151,12 +151,24 @@ inline QString copied(const QString &cell)
     return QStringLiteral("コピーしました: ") + text::first_code_points(cell, 30);
 }
 
+// The view's context-menu item that copies the whole table (Ctrl+C does the same), and the
+// status after it did.
+inline const QString copy_whole_table = QStringLiteral("表全体をコピー");
+inline const QString table_copied = QStringLiteral("表全体をコピーしました");
+
+// A register button's tooltip when its entry is the one shown.
+inline QString shown_entry(const QString &headword_line)
+{
+    return QStringLiteral("表示中: ") + headword_line;
+}
+
 // Accessible names and descriptions, for screen readers.
 inline const QString status_line_name = QStringLiteral("状態");
 inline const QString table_view_name = QStringLiteral("変化表");
 inline const QString table_view_description = QStringLiteral(
     "一行が一つの形、列はタブで区切られています。入力した語を含むセルは金色で強調されます。"
-    "セルをダブルクリックするとコピーされます。");
+    "セルをダブルクリックするとコピーされます。Ctrl+C で表全体をコピーします。");
+inline const QString headword_line_name = QStringLiteral("見出し語");
 inline const QString ruler_name = QStringLiteral("列ルーラー");
 inline const QString entry_name = QStringLiteral("単語入力");
 inline const QString lemma_picker_name = QStringLiteral("原型の選択");

@@ -4,10 +4,15 @@
 #include "text/unicode_text.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QScopedValueRollback>
@@ -70,6 +75,9 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFont(QFont(QStringLiteral("Arial"), 16));
     setAcceptRichText(false);
+    copy_table_action_ = new QAction(this);
+    copy_table_action_->setShortcut(QKeySequence::Copy);  // shown in the menu; keyPressEvent acts on it
+    connect(copy_table_action_, &QAction::triggered, this, &TableView::copy_table);
     // Tab positions are measured from the left edge of the text area, so the text starts there.
     document()->setDocumentMargin(0);
     setViewportMargins(0, 0, 0, 0);
@@ -95,6 +103,7 @@ void TableView::on_contents_change(int, int removed, int added)
 void TableView::clear_view()
 {
     clear();
+    rows_.clear();
     widest_.clear();
     first_highlight_.reset();
     reveal_armed_ = false;
@@ -104,6 +113,7 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
                         bool is_header)
 {
     const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
+    rows_.append(CopiedRow{cells, is_header});
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const int first_block = cursor.blockNumber();
@@ -411,6 +421,44 @@ void TableView::copy_cell_at_click(const QPoint &pos)
     } catch (const std::exception &) {
         // Copying is a convenience; a failure leaves everything as it was.
     }
+}
+
+void TableView::copy_table()
+{
+    if (rows_.isEmpty())
+        return;
+    auto *data = new QMimeData;
+    data->setText(table_plain_text(heading_, rows_));
+    data->setHtml(table_html(heading_, rows_));
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(data);  // the clipboard owns it
+    else
+        delete data;
+    emit table_copied();
+    QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
+}
+
+void TableView::keyPressEvent(QKeyEvent *event)
+{
+    // Learners keep whole tables; a part of one is still a double-click (one cell) away.
+    if (event->matches(QKeySequence::Copy) && !rows_.isEmpty()) {
+        copy_table();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    copy_table_action_->setEnabled(!rows_.isEmpty());
+    const QList<QAction *> standard = menu->actions();
+    menu->insertAction(standard.value(0), copy_table_action_);
+    if (!standard.isEmpty())
+        menu->insertSeparator(standard.value(0));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TableView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -5,6 +5,8 @@
 // line's tab positions are computed from its measured cells, since QTextEdit only honours
 // per-block tab positions for this.
 
+#include "table/table_copy.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include <QTextOption>
 #include <optional>
 
+class QAction;
 class QTextBlock;
 
 namespace velmora::table {
@@ -62,9 +65,19 @@ public:
     // Copies the cell under `pos` (viewport coordinates) to the clipboard.
     void copy_cell_at_click(const QPoint &pos);
 
+    // The line copied above the table (the headword line); empty for none.
+    void set_heading(const QString &heading) { heading_ = heading; }
+    // Puts the whole table, the heading first, on the clipboard as plain text and as HTML;
+    // nothing happens while no table is shown. Ctrl+C in the view and copy_table_action do this.
+    void copy_table();
+    // The context menu's item for copy_table; the window gives it its text.
+    QAction *copy_table_action() const { return copy_table_action_; }
+
 signals:
     // A double-click copied `text`, one cell, to the clipboard.
     void cell_copied(const QString &text);
+    // copy_table put the whole table on the clipboard.
+    void table_copied();
     // The time to show the copy in the status line is over (1.2 s after a copy, whatever the
     // status line shows by then).
     void copy_status_expired();
@@ -73,6 +86,8 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -93,6 +108,10 @@ private:
     // A scroll that is not ours (the user's) ends the revealing of the highlight.
     void on_scrolled();
     void reveal_if_armed();
+
+    QString heading_;
+    QList<CopiedRow> rows_;  // as written since the last clear, for copy_table
+    QAction *copy_table_action_ = nullptr;
 
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;

@@ -108,6 +108,7 @@ private slots:
     void fresh_register_choice_is_not_retried();
     void history_steps_back_and_forward_from_the_cache();
     void a_handshake_stalled_at_start_up_does_not_spoil_later_lookups();
+    void headword_line_comes_before_its_table_or_notice();
 };
 
 void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
@@ -348,6 +349,44 @@ void TestLookupController::a_handshake_stalled_at_start_up_does_not_spoil_later_
     }
     QCOMPARE(s.declension.server().stalled_handshakes(), 1);
     QVERIFY(s.declension.mismatches().isEmpty());
+}
+
+// The window shows the line above the table it belongs to: the line comes just before the
+// table; for an article without a table, after the previous table is withdrawn and before the
+// notice; and a result shown again from memory brings its own line.
+void TestLookupController::headword_line_comes_before_its_table_or_notice()
+{
+    Setup s;
+    QStringList order;
+    QObject receiver;  // goes before `order`, and its connections with it
+    LookupController *c = s.controller.get();
+    QObject::connect(c, &LookupController::headword_shown, &receiver,
+                     [&](const std::optional<services::HeadwordLine> &line) {
+                         order << (line ? QStringLiteral("headword:") + line->headword
+                                              + (line->indeclinable ? QStringLiteral(" (indeclinable)") : QString())
+                                        : QStringLiteral("headword:none"));
+                     });
+    QObject::connect(c, &LookupController::table_ready, &receiver, [&] { order << QStringLiteral("table"); });
+    QObject::connect(c, &LookupController::table_withdrawn, &receiver, [&] { order << QStringLiteral("withdrawn"); });
+    QObject::connect(c, &LookupController::message, &receiver, [&] { order << QStringLiteral("message"); });
+
+    s.look_up(QStringLiteral("книги"));
+    QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
+    order.clear();
+    s.look_up(QStringLiteral("дуже"));
+    QCOMPARE(order, (QStringList{QStringLiteral("withdrawn"), QStringLiteral("headword:ду\u0301же (indeclinable)"),
+                                 QStringLiteral("message")}));
+    order.clear();
+    const auto searches = [&] {
+        qsizetype posts = 0;
+        for (const LoggedRequest &request : s.declension.requests())
+            posts += request.method == "POST";
+        return posts;
+    };
+    const qsizetype searched = searches();
+    s.look_up(QStringLiteral("книга"));  // the lemma seen before: its page from memory
+    QCOMPARE(searches(), searched);
+    QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
 }
 
 QTEST_GUILESS_MAIN(TestLookupController)

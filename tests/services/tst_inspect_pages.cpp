@@ -1,5 +1,5 @@
-// velmora-inspect's page commands, run as a separate process: register, lemmas, search-body
-// and choice-body.
+// velmora-inspect's page commands, run as a separate process: register, headword, lemmas,
+// search-body and choice-body.
 
 #include <QFile>
 #include <QProcess>
@@ -22,6 +22,11 @@ const QString form_page = QStringLiteral(
 const QString lemma_page = QStringLiteral(
     "<meta charset=\"utf-8\"><div class=\"featured-box-primary\"><h4 class=\"text-uppercase\">КНИГА"
     "<audio src=\"/audio/knyha.mp3\"></audio></h4><h4 class=\"text-uppercase\">КНИЖКА</h4></div>");
+
+const QString headword_page = QStringLiteral(
+    "<div align=\"center\"><span class=\"word_style\" >за\u0301мок </span>"
+    "<span class=\"gram_style\">– іменник чоловічого роду</span></div>"
+    "<div align=\"center\" class=\"comment_style\">\n(буді\"вля)<hr>\n</div>");
 
 }  // namespace
 
@@ -81,6 +86,14 @@ void TestInspectPages::prints_exact_output_data()
         << QString();
     QTest::newRow("lemmas of a page without headings or recording")
         << QStringList{"lemmas", "{form}"} << 0 << QStringLiteral("{\"lemmas\":[],\"audio_url\":null}\n") << QString();
+    QTest::newRow("headword prints the line as read and as the window shows it")
+        << QStringList{"headword", "{headword}"} << 0
+        << QStringLiteral("{\"headword\":\"за\u0301мок\",\"grammar\":\"іменник чоловічого роду\","
+                          "\"sense\":\"(буді\\\"вля)\",\"indeclinable\":false,"
+                          "\"line\":\"за\u0301мок — іменник чоловічого роду（名詞・男性）(буді\\\"вля)\"}\n")
+        << QString();
+    QTest::newRow("headword of a page without an article prints null")
+        << QStringList{"headword", "{form}"} << 0 << QStringLiteral("null\n") << QString();
     QTest::newRow("search-body is the exact form body")
         << QStringList{"search-body", "{form}", "за мок"} << 0
         << QStringLiteral("__VIEWSTATE=%2FwE%3D&__EVENTVALIDATION=e%24v"
@@ -111,6 +124,7 @@ void TestInspectPages::prints_exact_output()
     const QHash<QString, QString> files{
         {QStringLiteral("{form}"), write(QStringLiteral("form.html"), form_page.toUtf8())},
         {QStringLiteral("{lemma}"), write(QStringLiteral("lemma.html"), lemma_page.toUtf8())},
+        {QStringLiteral("{headword}"), write(QStringLiteral("headword.html"), headword_page.toUtf8())},
         {QStringLiteral("{1251}"), write(QStringLiteral("form-1251.html"), cp1251.encode(form_page))},
         {QStringLiteral("{noform}"), write(QStringLiteral("no-form.html"), QByteArray("<p>Сервіс недоступний</p>"))},
         {QStringLiteral("{missing}"), dir_.filePath(QStringLiteral("missing.html"))},

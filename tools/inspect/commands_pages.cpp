@@ -1,12 +1,14 @@
-// The page commands: the register entries and the post bodies of a declension service page,
-// and the lemmas and recording of a lemma service page.
+// The page commands: the register entries, the headword line and the post bodies of a declension
+// service page, and the lemmas and recording of a lemma service page.
 
 #include "inspect_command.h"
 
 #include "html/page.h"
 #include "services/declension_service.h"
+#include "services/headword_line.h"
 #include "services/lemma_service.h"
 #include "services/service_config.h"
+#include "table/headword_text.h"
 
 #include <QUrl>
 
@@ -39,6 +41,20 @@ const Registrar register_entries{
                  + QStringLiteral(",\"select_value\":") + json_string(entry.select_value) + u'}';
          }
          out << json << "]\n";
+     }}};
+
+// The article's headword line as read, and as the window shows it; null when there is none.
+const Registrar headword{
+    {QStringLiteral("headword"), QStringLiteral("FILE"), 1, [](const Args &a, const Options &o, QTextStream &out) {
+         const std::optional<services::HeadwordLine> line = services::read_headword_line(read_page(a[0], o));
+         if (!line) {
+             out << "null\n";
+             return;
+         }
+         out << "{\"headword\":" << json_string(line->headword) << ",\"grammar\":" << json_string(line->grammar)
+             << ",\"sense\":" << json_string(line->sense)
+             << ",\"indeclinable\":" << (line->indeclinable ? "true" : "false")
+             << ",\"line\":" << json_string(table::headword_text(*line)) << "}\n";
      }}};
 
 const Registrar lemmas{
