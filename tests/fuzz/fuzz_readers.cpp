@@ -3,6 +3,7 @@
 #include "fuzz_check.h"
 #include "html/page.h"
 #include "services/declension_service.h"
+#include "services/headword_line.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
 
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
         check(lemma.size() <= services::MAX_LEMMA_CHARS * 2, "no lemma is longer than a word can be");
     if (lemmas.audio_url)
         check(lemmas.audio_url->scheme() == u"http" || lemmas.audio_url->scheme() == u"https", "recordings are web URLs");
+
+    if (const std::optional<services::HeadwordLine> line = services::read_headword_line(page)) {
+        check(!line->headword.isEmpty(), "a headword line has a headword");
+        for (const QString *part : {&line->headword, &line->grammar, &line->sense})
+            check(part->size() <= services::MAX_HEADWORD_PART_CHARS + 1, "a headword part is cut at its limit");
+    }
 
     for (const services::HomonymEntry &entry : services::extract_dictua_homonyms(page, word.toString()))
         check(!entry.select_value.isEmpty(), "a register entry selects something");
