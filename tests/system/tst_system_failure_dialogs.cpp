@@ -62,10 +62,12 @@ void TestSystemFailureDialogs::initTestCase()
     for (const char *tool : {"Xvfb", "xdotool"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
-    // Xvfb picks a free display itself and writes its number on standard output.
-    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
+    // Xvfb picks a free display itself and writes its number on standard output. It must not
+    // reset itself when a program (each row's) goes away: the next would find no server.
+    xvfb_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60'000);
     display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
