@@ -3,6 +3,7 @@
 
 #include "html/page.h"
 #include "services/declension_service.h"
+#include "real_fixture.h"
 
 #include <QFile>
 #include <QTest>
@@ -13,6 +14,8 @@ using velmora::html::no_node;
 using velmora::html::Page;
 
 Q_DECLARE_METATYPE(QList<HomonymEntry>)
+
+using velmora::testing::real_fixture;
 
 namespace {
 
@@ -36,14 +39,6 @@ QString register_page(const QList<std::pair<QString, QString>> &links)
 QString postback(const QString &argument)
 {
     return QStringLiteral("javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;%1&#39;)").arg(argument);
-}
-
-QString real_fixture(const QString &name)
-{
-    QFile file(QStringLiteral(VELMORA_REAL_FIXTURES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "html/page.h"
 #include "services/headword_line.h"
 #include "table/headword_text.h"
+#include "real_fixture.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,6 +16,8 @@ using velmora::services::read_headword_line;
 
 Q_DECLARE_METATYPE(HeadwordLine)
 Q_DECLARE_METATYPE(std::optional<HeadwordLine>)
+
+using velmora::testing::real_fixture;
 
 namespace {
 
@@ -31,14 +34,6 @@ QString article(const QString &word, const QString &grammar, const QString &sens
 HeadwordLine line(const QString &headword, const QString &grammar, const QString &sense, bool indeclinable = false)
 {
     return HeadwordLine{headword, grammar, sense, indeclinable};
-}
-
-QString real_fixture(const QString &name)
-{
-    QFile file(QStringLiteral(VELMORA_REAL_FIXTURES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace

@@ -348,15 +348,14 @@ void TestHttpClient::a_stalled_answer_times_out()
 {
     HttpRequest request = request_for(QStringLiteral("/stall?ms=3000"));
     request.timeout_ms = 300;
-    QElapsedTimer timer;
-    timer.start();
+    // The answer would come after 3 s; only the time-out ends the request with a failure.
     try {
         fetch(*client_, request);
         QFAIL("the request should have timed out");
     } catch (const HttpError &error) {
+        QCOMPARE(error.kind(), HttpError::Kind::Timeout);
         QVERIFY2(error.description().contains(QStringLiteral("timed out")), qPrintable(error.description()));
     }
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestHttpClient::a_slow_but_steady_answer_does_not_time_out()

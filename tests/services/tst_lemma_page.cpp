@@ -3,12 +3,15 @@
 
 #include "html/page.h"
 #include "services/lemma_service.h"
+#include "real_fixture.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace velmora::services;
 using velmora::html::Page;
+
+using velmora::testing::real_fixture;
 
 namespace {
 
@@ -18,14 +21,6 @@ QString heading(const QString &inner, const QString &cls = QStringLiteral("text-
 {
     return QStringLiteral("<div class=\"featured-box featured-box-primary\"><h4 class=\"%1\">%2</h4></div>")
         .arg(cls, inner);
-}
-
-QString real_fixture(const QString &name)
-{
-    QFile file(QStringLiteral(VELMORA_REAL_FIXTURES "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace
