@@ -100,6 +100,9 @@ void check_content_type(const HttpRequest &request, const QByteArray &content_ty
                              url.toDisplayString()));
 }
 
+// What the network thread may hold of an answer that we have not taken yet.
+constexpr qint64 read_ahead_bytes = 1024 * 1024;
+
 void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
 {
     if (received > request.max_body_bytes)
@@ -202,6 +205,10 @@ public:
              QDeadlineTimer deadline, std::function<void()> done)
         : reply_(reply), request_(request), url_(url), done_(std::move(done))
     {
+        // Qt's network thread reads ahead into the reply without bound; when this thread is
+        // busy, hundreds of MiB of a body over its limit would arrive before take_data sees
+        // them. A bounded buffer makes the socket wait for us.
+        reply->setReadBufferSize(read_ahead_bytes);
         QObject::connect(reply, &QNetworkReply::requestSent, reply, [this] {
             if (stage_ == Stage::Connecting)
                 stage_ = Stage::Sent;
