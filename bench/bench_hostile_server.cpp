@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 
 using namespace velmora::services;
+
 using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
 using velmora::testing::LoggedRequest;

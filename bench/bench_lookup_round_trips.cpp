@@ -8,7 +8,7 @@
 //   same_input   the very same input again
 // --rtt_ms=N sets the emulated round-trip time (default 200).
 
-#include "app/lookup_controller.h"
+#include "lookup/lookup_controller.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
@@ -80,11 +80,11 @@ void spin(int ms)
 }
 
 // One lookup, from the command to the end of its display; milliseconds.
-double timed_look_up(app::LookupController &controller, const QString &input)
+double timed_look_up(lookup::LookupController &controller, const QString &input)
 {
     QEventLoop loop;
     bool done = false;
-    QObject::connect(&controller, &app::LookupController::idle, &loop, [&] {
+    QObject::connect(&controller, &lookup::LookupController::idle, &loop, [&] {
         done = true;
         loop.quit();
     });
@@ -96,9 +96,9 @@ double timed_look_up(app::LookupController &controller, const QString &input)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-std::unique_ptr<app::LookupController> warm_controller()
+std::unique_ptr<lookup::LookupController> warm_controller()
 {
-    auto controller = std::make_unique<app::LookupController>(services_instance().config());
+    auto controller = std::make_unique<lookup::LookupController>(services_instance().config());
     controller->warm_up_connections();
     spin(4 * rtt_ms);  // TCP and TLS set up, with time to spare
     return controller;

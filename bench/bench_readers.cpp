@@ -3,12 +3,13 @@
 // parses the page and reads it, as a lookup does; the 8 MB run should take about 8 times as
 // long as the 1 MB run.
 #include "html/page.h"
+#include "pages/declension_page.h"
 #include "services/declension_service.h"
-#include "services/headword_line.h"
+#include "pages/headword_line.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
 #include "text/query_match.h"
-#include "text/term_annotation.h"
+#include "table/term_annotation.h"
 #include "text/unicode_text.h"
 
 #include "size_benchmark_main.h"
@@ -102,20 +103,20 @@ const Shape shapes[] = {
      [](qsizetype n) {
          return filled(n, [](int i) { return QStringLiteral("<h4 class=\"text-uppercase\"> %1 ").arg(word(i)); });
      },
-     [](const Page &page) { return services::read_lemma_page(page, QUrl(QStringLiteral("https://x/"))).lemmas.size(); }},
+     [](const Page &page) { return velmora::pages::read_lemma_page(page, QUrl(QStringLiteral("https://x/"))).lemmas.size(); }},
     {"register_nested_rows",
      [](qsizetype n) {
          return QStringLiteral("<table id=\"ContentPlaceHolder1_dgv\">")
              + filled(n, [](int i) { return QStringLiteral("<tr><td><a href=\"%1\">за\u0301мок").arg(postback(i)); });
      },
-     [](const Page &page) { return services::extract_dictua_homonyms(page, QStringLiteral("замок")).size(); }},
+     [](const Page &page) { return velmora::pages::read_register_entries(page, QStringLiteral("замок")).size(); }},
     {"headword_nested_centred_paragraphs",
      [](qsizetype n) {
          return QStringLiteral("<p class=\"word_style\">за\u0301мок<span class=\"gram_style\">– іменник")
              + filled(n, [](int i) { return QStringLiteral("<p class=\"td_inner_center_style\">%1").arg(word(i)); });
      },
      [](const Page &page) {
-         const std::optional<services::HeadwordLine> line = services::read_headword_line(page);
+         const std::optional<velmora::pages::HeadwordLine> line = velmora::pages::read_headword_line(page);
          return line ? line->grammar.size() : qsizetype(0);
      }},
     {"form_many_hidden_inputs",
@@ -124,7 +125,7 @@ const Shape shapes[] = {
              + filled(n, [](int i) { return QStringLiteral("<input type=\"hidden\" name=\"f%1\" value=\"v\">").arg(i); });
      },
      [](const Page &page) {
-         return services::search_fields(page, services::find_form(page), QStringLiteral("замок")).encoded().size();
+         return velmora::pages::search_fields(page, velmora::pages::find_form(page), QStringLiteral("замок")).encoded().size();
      }},
 };
 
@@ -171,7 +172,7 @@ const TextShape text_shapes[] = {
      [](qsizetype n) {
          return filled(n, [](int i) { return i % 2 ? QStringLiteral("1 особа однина ") : QStringLiteral("чол.  р. кличний "); });
      },
-     [](const QString &s) { return text::convert_ua_terms(s).size(); }},
+     [](const QString &s) { return table::convert_ua_terms(s).size(); }},
     {"match_long_cell",
      [](qsizetype n) { return filled(n, [](int) { return QStringLiteral("кни\u0301ги, (книга); "); }); },
      [](const QString &s) { return qsizetype(text::cell_contains_query(s, u"книжка")); }},

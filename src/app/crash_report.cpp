@@ -1,6 +1,6 @@
 #include "app/crash_report.h"
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "text/unicode_text.h"
 
 #include <QApplication>
@@ -140,8 +140,8 @@ void excepthook(std::exception_ptr error, const QStringList &trace)
     const QString shown = text::first_code_points(msg, CRASH_DIALOG_LIMIT);
     bool shown_ok = false;
     try {
-        shown_ok = crash_dialog() ? crash_dialog()(messages::title_app_error, shown)
-                                  : show_message_box(messages::title_app_error, shown);
+        shown_ok = crash_dialog() ? crash_dialog()(ui::messages::title_app_error, shown)
+                                  : show_message_box(ui::messages::title_app_error, shown);
     } catch (...) {
         shown_ok = false;
     }

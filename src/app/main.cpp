@@ -1,8 +1,9 @@
 // Velmora Declension: Ukrainian inflection tables for Japanese-speaking learners.
 
-#include "app/main_window.h"
+#include "app/crash_report.h"
 #include "app/velmora_application.h"
 #include "services/service_config.h"
+#include "ui/main_window.h"
 
 #ifdef VELMORA_TEST_HOOKS
 #include "startup_test_hooks.h"
@@ -11,6 +12,8 @@
 int main(int argc, char **argv)
 {
     velmora::app::VelmoraApplication app(argc, argv);
+    // The crash report is in place before anything else is built.
+    velmora::app::install_exception_hook();
 #ifdef VELMORA_TEST_HOOKS
     velmora::app::install_startup_test_hooks();
 #endif
@@ -19,7 +22,7 @@ int main(int argc, char **argv)
 #else
     const auto config = velmora::services::ServiceConfig::production();
 #endif
-    velmora::app::MainWindow window(config);
+    velmora::ui::MainWindow window(config);
     window.show();
     return app.exec();
 }

@@ -1,32 +1,13 @@
 #include "services/declension_service.h"
-
-#include "text/unicode_text.h"
-
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <optional>
-#include <vector>
+#include "pages/declension_page.h"
 
 namespace velmora::services {
 
-namespace {
-const QString search_box = QStringLiteral("ctl00$ContentPlaceHolder1$tsearch");
-const QString search_button_x = QStringLiteral("ctl00$ContentPlaceHolder1$search.x");
-const QString search_button_y = QStringLiteral("ctl00$ContentPlaceHolder1$search.y");
-const QString register_grid = QStringLiteral("ctl00$ContentPlaceHolder1$dgv");
-const QString register_table_id = QStringLiteral("ContentPlaceHolder1_dgv");
-
-html::ElementQuery tag(const QString &name, QList<std::pair<QString, QString>> attrs = {})
+HttpError missing_form_error(const QUrl &url)
 {
-    html::ElementQuery query;
-    query.tags = QStringList{name};
-    query.attrs_equal = std::move(attrs);
-    return query;
+    return HttpError(HttpError::Kind::Content,
+                     QStringLiteral("the page has no search form (form1) to post (%1)").arg(url.toDisplayString()));
 }
-
-QString comparable(QStringView s) { return text::to_lower_full(text::strip_accents(s)); }
-}  // namespace
 
 DeclensionService::DeclensionService(HttpClient &client, QUrl base_url, int timeout_ms)
     : client_(client), base_url_(std::move(base_url)), timeout_ms_(timeout_ms)
@@ -41,7 +22,7 @@ HttpJobPtr DeclensionService::fetch_form_page(const HttpSessionPtr &session) con
     return client_.start(request, session);
 }
 
-HttpJobPtr DeclensionService::post(const HttpSessionPtr &session, const FormFields &fields) const
+HttpJobPtr DeclensionService::post(const HttpSessionPtr &session, const pages::FormFields &fields) const
 {
     HttpRequest request;
     request.url = base_url_;  // the form's own action is not consulted
@@ -55,105 +36,18 @@ HttpJobPtr DeclensionService::post(const HttpSessionPtr &session, const FormFiel
 HttpJobPtr DeclensionService::post_search(const HttpSessionPtr &session, const html::Page &page,
                                           const QString &lemma) const
 {
-    const html::NodeId form = find_form(page);
+    const html::NodeId form = pages::find_form(page);
     if (form == html::no_node)
-        throw MissingFormError();
-    return post(session, search_fields(page, form, lemma));
+        return client_.failed_job(missing_form_error(base_url_));
+    return post(session, pages::search_fields(page, form, lemma));
 }
 
 HttpJobPtr DeclensionService::post_register_choice(const HttpSessionPtr &session, const html::Page &page,
                                                    html::NodeId form, const QString &select_value) const
 {
     if (form == html::no_node)
-        throw MissingFormError();
-    return post(session, register_choice_fields(page, form, select_value));
-}
-
-html::NodeId find_form(const html::Page &page)
-{
-    return page.find_first(page.document(), tag(QStringLiteral("form"), {{QStringLiteral("id"), QStringLiteral("form1")}}));
-}
-
-FormFields collect_hidden_fields(const html::Page &page, html::NodeId form)
-{
-    FormFields fields;
-    if (form == html::no_node)
-        return fields;
-    const auto inputs =
-        page.find_all(form, tag(QStringLiteral("input"), {{QStringLiteral("type"), QStringLiteral("hidden")}}));
-    fields.reserve(inputs.size() + 3);  // and the few fields of a post
-    for (const html::NodeId input : inputs) {
-        const QString name = page.attribute_or(input, u"name", QString());
-        if (name.isEmpty())
-            continue;
-        fields.set(name, page.attribute_or(input, u"value", QString()));
-    }
-    return fields;
-}
-
-FormFields search_fields(const html::Page &page, html::NodeId form, const QString &lemma)
-{
-    FormFields fields = collect_hidden_fields(page, form);
-    fields.set(search_box, lemma);
-    // The image search button reports where it was clicked.
-    fields.set(search_button_x, QStringLiteral("0"));
-    fields.set(search_button_y, QStringLiteral("0"));
-    return fields;
-}
-
-FormFields register_choice_fields(const html::Page &page, html::NodeId form, const QString &select_value)
-{
-    FormFields fields = collect_hidden_fields(page, form);
-    fields.set(QStringLiteral("__EVENTTARGET"), register_grid);
-    fields.set(QStringLiteral("__EVENTARGUMENT"), select_value);
-    return fields;
-}
-
-html::NodeId find_inflection_table(const html::Page &page)
-{
-    return page.find_first(page.document(), tag(QStringLiteral("table"), {{QStringLiteral("border"), QStringLiteral("1")},
-                                                                         {QStringLiteral("align"), QStringLiteral("center")}}));
-}
-
-QList<HomonymEntry> extract_dictua_homonyms(const html::Page &page, const QString &lemma)
-{
-    static const QRegularExpression postback(QStringLiteral(R"(__doPostBack\('([^']+)','([^']+)'\))"));
-
-    QList<HomonymEntry> entries;
-    const QString norm_lemma = comparable(lemma);
-    const html::NodeId grid =
-        page.find_first(page.document(), tag(QStringLiteral("table"), {{QStringLiteral("id"), register_table_id}}));
-    if (grid == html::no_node)
-        return entries;
-
-    html::ElementQuery postback_link = tag(QStringLiteral("a"));
-    postback_link.attr_contains_name = QStringLiteral("href");
-    postback_link.attr_contains_text = QStringLiteral("javascript:__doPostBack");
-
-    // One pass over the grid: every row's first postback link is looked up among the links
-    // (document order), and each link is read once however many rows share it.
-    const QList<html::NodeId> links = page.find_all(grid, postback_link);
-    const QStringList link_texts = page.element_texts(links, u"");
-    std::vector<std::optional<HomonymEntry>> entry_of(static_cast<std::size_t>(links.size()));
-    std::vector<bool> read(static_cast<std::size_t>(links.size()), false);
-    for (const html::NodeId row : page.find_all(grid, tag(QStringLiteral("tr")))) {
-        const auto first = std::upper_bound(links.begin(), links.end(), row);
-        if (first == links.end() || *first >= page.subtree_end(row))
-            continue;
-        const auto k = static_cast<std::size_t>(first - links.begin());
-        if (!read[k]) {
-            read[k] = true;
-            const QString &link_text = link_texts[static_cast<qsizetype>(k)];
-            if (comparable(link_text) == norm_lemma) {
-                const QRegularExpressionMatch call = postback.match(page.attribute_or(*first, u"href", QString()));
-                if (call.hasMatch())
-                    entry_of[k] = HomonymEntry{link_text, call.captured(2)};
-            }
-        }
-        if (entry_of[k])
-            entries.append(*entry_of[k]);
-    }
-    return entries;
+        return client_.failed_job(missing_form_error(base_url_));
+    return post(session, pages::register_choice_fields(page, form, select_value));
 }
 
 }  // namespace velmora::services

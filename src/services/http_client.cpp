@@ -460,6 +460,13 @@ HttpJobPtr HttpClient::start(const HttpRequest &request, std::shared_ptr<HttpSes
     return job;
 }
 
+HttpJobPtr HttpClient::failed_job(HttpError error)
+{
+    HttpJobPtr job(new HttpJob(*this, HttpRequest{}, nullptr));
+    job->finish_with(std::move(error));
+    return job;
+}
+
 HttpJob::HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr<HttpSession> session)
     : client_(client),
       request_(request),

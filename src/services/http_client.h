@@ -170,6 +170,8 @@ public:
     // included, takes longer than config().request_deadline_ms. `session` may be null: no
     // cookie is sent or kept.
     HttpJobPtr start(const HttpRequest &request, std::shared_ptr<HttpSession> session = nullptr);
+    // A job that sends nothing and fails with `error` (from the event loop, as any job).
+    HttpJobPtr failed_job(HttpError error);
 
     // Opens a TLS connection to the host ahead of time (no request is sent). Nothing is left
     // behind once the connection is open (or has failed). A connection not open within

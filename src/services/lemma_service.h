@@ -1,8 +1,8 @@
 #pragma once
-// The lemma service: its search page turns any word form into the headwords it belongs to,
-// with a pronunciation recording where one exists.
+// The request of the lemma service: its search page turns any word form into the headwords
+// it belongs to (read by pages/lemma_page.h).
 
-#include "html/page.h"
+#include "pages/lemma_page.h"
 #include "services/http_client.h"
 
 #include <QStringList>
@@ -13,17 +13,6 @@ namespace velmora::services {
 
 inline constexpr char UA[] = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Quillstar/merge-1.0";
 
-// The longest word taken as a lemma. Ukrainian words stay well under 40 letters.
-inline constexpr qsizetype MAX_LEMMA_CHARS = 64;
-
-struct LemmaPage {
-    QStringList lemmas;              // distinct, lower case, in heading order
-    std::optional<QUrl> audio_url;  // http or https only
-};
-
-// Reads a search result page; pure.
-LemmaPage read_lemma_page(const html::Page &page, const QUrl &root);
-
 // The search URL for `word`: base?swrd=<form-encoded word>.
 QUrl lemma_search_url(const QUrl &base, const QString &word);
 
@@ -33,6 +22,6 @@ HttpRequest lemma_search_request(const ServiceConfig &config, const QString &wor
 HttpJobPtr fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word);
 // The lemmas and audio of a finished search. A failed request writes one diagnostic line to
 // standard output and gives an empty result (no lemma, no audio).
-LemmaPage lemma_search_result(const HttpJob &job, const ServiceConfig &config);
+pages::LemmaPage lemma_search_result(const HttpJob &job, const ServiceConfig &config);
 
 }  // namespace velmora::services

@@ -1,9 +1,9 @@
 #include "table/declension_table.h"
 
-#include "services/declension_service.h"
+#include "pages/declension_page.h"
 #include "text/query_match.h"
-#include "text/row_classification.h"
-#include "text/term_annotation.h"
+#include "table/row_classification.h"
+#include "table/term_annotation.h"
 #include "text/unicode_text.h"
 
 #include <algorithm>
@@ -101,8 +101,8 @@ ViewRow plain_row(const Row &cells, bool hdr)
 // (narrow) or, for tables with more than two value columns, in the fifth (wide).
 Row number_header(const QString &first, bool wide)
 {
-    const QString sg = text::convert_ua_terms(u"однина");
-    const QString pl = text::convert_ua_terms(u"множина");
+    const QString sg = table::convert_ua_terms(u"однина");
+    const QString pl = table::convert_ua_terms(u"множина");
     if (wide)
         return {first, sg, QString(), QString(), pl};
     return {first, sg, pl};
@@ -114,7 +114,7 @@ ViewRow data_row(const Row &scraped, QStringView original_input)
     ViewRow row;
     for (int i = 0; i < MAX_COLS; ++i) {
         const QString cell = shown_cell_text(shown_scraped[i]);
-        row.cells[i] = text::convert_ua_terms(cell);
+        row.cells[i] = table::convert_ua_terms(cell);
         // Highlighting looks at the cell as the service wrote it, not at the glossed text.
         row.queryhl[i] = !cell.isEmpty() && text::cell_contains_query(cell, original_input);
     }
@@ -172,7 +172,7 @@ QString shown_cell_text(const QString &cell)
 BuiltTable build_declension_table(const html::Page &page, QStringView original_input)
 {
     BuiltTable built;
-    const html::NodeId table = services::find_inflection_table(page);
+    const html::NodeId table = pages::find_inflection_table(page);
     if (table == html::no_node) {
         built.notice = TableNotice::NoTable;
         return built;
@@ -184,24 +184,24 @@ BuiltTable build_declension_table(const html::Page &page, QStringView original_i
     }
 
     const bool wide = col_count_of(page, table) > 2;
-    const QList<text::RowKind> kinds = text::classify_rows(rows);
-    const std::optional<qsizetype> gender_idx = text::find_gender_header_index(kinds);
-    const QString infinitive_lemma = text::find_infinitive_row(rows, kinds).lemma.value_or(QString());
+    const QList<table::RowKind> kinds = table::classify_rows(rows);
+    const std::optional<qsizetype> gender_idx = table::find_gender_header_index(kinds);
+    const QString infinitive_lemma = table::find_infinitive_row(rows, kinds).lemma.value_or(QString());
 
     qsizetype data_start = 0;
     if (gender_idx) {
         built.rows.append(plain_row(number_header(QStringLiteral("відмінок（格）"), wide), true));
-        built.rows.append(plain_row({QString(), text::convert_ua_terms(u"чол. р."),
-                                     text::convert_ua_terms(u"жін. р."),
-                                     text::convert_ua_terms(u"сер. р."), QString()},
+        built.rows.append(plain_row({QString(), table::convert_ua_terms(u"чол. р."),
+                                     table::convert_ua_terms(u"жін. р."),
+                                     table::convert_ua_terms(u"сер. р."), QString()},
                                     false));
         data_start = *gender_idx + 1;
     } else {
         if (!infinitive_lemma.isEmpty())
             built.rows.append(
-                plain_row({text::convert_ua_terms(u"Інфінітив"), infinitive_lemma}, false));
+                plain_row({table::convert_ua_terms(u"Інфінітив"), infinitive_lemma}, false));
         built.rows.append(plain_row(number_header(QString(), wide), true));
-        data_start = text::first_data_row_index_for_verbs(kinds);
+        data_start = table::first_data_row_index_for_verbs(kinds);
     }
 
     qsizetype data_rows = 0;

@@ -3,7 +3,7 @@
 // five cells each, with their highlight flags and the header flag. Pure: no widgets.
 
 #include "html/page.h"
-#include "text/row.h"
+#include "table/row.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "table/headword_text.h"
 
-#include "text/grammar_terms.h"
+#include "table/grammar_terms.h"
 
 namespace velmora::table {
 
@@ -16,15 +16,15 @@ void append_after(QString &line, const QString &part)
 
 }  // namespace
 
-QString headword_text(const services::HeadwordLine &line)
+QString headword_text(const pages::HeadwordLine &line)
 {
     QString text = line.headword;
     if (!line.grammar.isEmpty())
-        text += QStringLiteral(" — ") + text::convert_grammar_terms(line.grammar);
+        text += QStringLiteral(" — ") + table::convert_grammar_terms(line.grammar);
     if (!line.sense.isEmpty())
         append_after(text, line.sense);
     if (line.indeclinable)
-        text += QStringLiteral(", ") + text::convert_grammar_terms(u"незмінювана словникова одиниця");
+        text += QStringLiteral(", ") + table::convert_grammar_terms(u"незмінювана словникова одиниця");
     return text;
 }
 

@@ -1,7 +1,7 @@
 #include "startup_test_hooks.h"
 
 #include "app/crash_report.h"
-#include "app/main_window.h"
+#include "ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -83,7 +83,7 @@ services::ServiceConfig startup_test_config()
 
 void install_startup_test_hooks()
 {
-    MainWindow::startup_check = &fail_during_startup;
+    ui::MainWindow::startup_check = &fail_during_startup;
     set_crash_dialog(&answer_crash_dialog);
     if (qEnvironmentVariableIntValue("VELMORA_TEST_QUIT") == 1)
         qApp->installEventFilter(new QuitOnFirstFrame(qApp));

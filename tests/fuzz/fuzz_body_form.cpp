@@ -2,7 +2,8 @@
 // input is the Content-Type header; the rest is the body.
 #include "fuzz_check.h"
 #include "html/page.h"
-#include "services/body_decoding.h"
+#include "pages/body_decoding.h"
+#include "pages/declension_page.h"
 #include "services/declension_service.h"
 
 using namespace velmora;
@@ -15,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     const QByteArray content_type = eol < 0 ? input : input.first(eol);
     const QByteArray body = eol < 0 ? QByteArray() : input.sliced(eol + 1);
 
-    services::charset_of_content_type(content_type);
-    services::charset_declared_in_page(body);
-    const QString text = services::decode_body(body, content_type);
+    pages::charset_of_content_type(content_type);
+    pages::charset_declared_in_page(body);
+    const QString text = pages::decode_body(body, content_type);
     const html::Page page = html::Page::parse(text);
 
-    const html::NodeId form = services::find_form(page);
-    const services::FormFields hidden = services::collect_hidden_fields(page, form);
-    const QByteArray search = services::search_fields(page, form, QStringLiteral("за\u0301мок")).encoded();
+    const html::NodeId form = pages::find_form(page);
+    const pages::FormFields hidden = pages::collect_hidden_fields(page, form);
+    const QByteArray search = pages::search_fields(page, form, QStringLiteral("за\u0301мок")).encoded();
     check(search.contains("%24search.x=0") && search.contains("%24search.y=0"),
           "the search body reports the button's click");
-    const QByteArray choice = services::register_choice_fields(page, form, QStringLiteral("Select$1")).encoded();
+    const QByteArray choice = pages::register_choice_fields(page, form, QStringLiteral("Select$1")).encoded();
     check(choice.contains("__EVENTARGUMENT=Select%241"), "the choice body names the entry");
     for (const char c : search + choice)
         check(c > ' ' && c < 0x7F, "form bodies are printable ASCII");

@@ -2,8 +2,9 @@
 // is the word looked up; the rest is the page.
 #include "fuzz_check.h"
 #include "html/page.h"
+#include "pages/declension_page.h"
 #include "services/declension_service.h"
-#include "services/headword_line.h"
+#include "pages/headword_line.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     // At most the header rows (infinitive or gender row, number header) and the limit.
     check(built.rows.size() <= table::MAX_TABLE_ROWS + 2, "a table shows at most its row limit");
     check(built.omitted_rows == 0 || built.rows.size() >= table::MAX_TABLE_ROWS, "rows are omitted only past the limit");
-    const html::NodeId table_node = services::find_inflection_table(page);
+    const html::NodeId table_node = pages::find_inflection_table(page);
     if (table_node != html::no_node) {
         const QList<Row> rows = table::scrape_table_rows(page, table_node);
         for (const Row &row : rows)
@@ -31,21 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
         check(table::col_count_of(page, table_node) >= 0, "a column count is never negative");
     }
 
-    const services::LemmaPage lemmas = services::read_lemma_page(page, QUrl(QStringLiteral("https://127.0.0.1/")));
+    const pages::LemmaPage lemmas = pages::read_lemma_page(page, QUrl(QStringLiteral("https://127.0.0.1/")));
     for (const QString &lemma : lemmas.lemmas)
         check(!lemma.isEmpty() && lemmas.lemmas.count(lemma) == 1, "lemmas are distinct and not empty");
     for (const QString &lemma : lemmas.lemmas)
-        check(lemma.size() <= services::MAX_LEMMA_CHARS * 2, "no lemma is longer than a word can be");
+        check(lemma.size() <= pages::MAX_LEMMA_CHARS * 2, "no lemma is longer than a word can be");
     if (lemmas.audio_url)
         check(lemmas.audio_url->scheme() == u"http" || lemmas.audio_url->scheme() == u"https", "recordings are web URLs");
 
-    if (const std::optional<services::HeadwordLine> line = services::read_headword_line(page)) {
+    if (const std::optional<pages::HeadwordLine> line = pages::read_headword_line(page)) {
         check(!line->headword.isEmpty(), "a headword line has a headword");
         for (const QString *part : {&line->headword, &line->grammar, &line->sense})
-            check(part->size() <= services::MAX_HEADWORD_PART_CHARS + 1, "a headword part is cut at its limit");
+            check(part->size() <= pages::MAX_HEADWORD_PART_CHARS + 1, "a headword part is cut at its limit");
     }
 
-    for (const services::HomonymEntry &entry : services::extract_dictua_homonyms(page, word.toString()))
+    for (const pages::RegisterEntry &entry : pages::read_register_entries(page, word.toString()))
         check(!entry.select_value.isEmpty(), "a register entry selects something");
     return 0;
 }

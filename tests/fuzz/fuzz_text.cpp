@@ -4,11 +4,12 @@
 #include "fuzz_check.h"
 #include "text/query_match.h"
 #include "text/query_word.h"
-#include "text/row_classification.h"
-#include "text/term_annotation.h"
+#include "table/row_classification.h"
+#include "table/term_annotation.h"
 #include "text/unicode_text.h"
 
 using namespace velmora::text;
+using namespace velmora::table;
 using velmora::fuzz::check;
 
 namespace {

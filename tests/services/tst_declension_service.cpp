@@ -1,6 +1,7 @@
 // The declension service client against the local Web Forms fake: the form page, the search
 // post, the register postback, sessions, failures, redirects and character sets.
 
+#include "pages/declension_page.h"
 #include "services/declension_service.h"
 
 #include "fake_declension_service.h"
@@ -13,6 +14,7 @@
 #include <memory>
 
 using namespace velmora::services;
+using namespace velmora::pages;
 using velmora::html::NodeId;
 using velmora::html::no_node;
 using velmora::html::Page;
@@ -33,10 +35,10 @@ QString article_word(const Page &page)
     return span == no_node ? QString() : page.element_text(span, u"");
 }
 
-QStringList entry_list(const QList<HomonymEntry> &entries)
+QStringList entry_list(const QList<RegisterEntry> &entries)
 {
     QStringList out;
-    for (const HomonymEntry &e : entries)
+    for (const RegisterEntry &e : entries)
         out << e.display_text + u' ' + e.select_value;
     return out;
 }
@@ -82,7 +84,7 @@ void TestDeclensionService::a_search_and_a_register_choice_keep_the_session()
     const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
     QVERIFY(find_inflection_table(*result) != no_node);
     QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
-    QCOMPARE(entry_list(extract_dictua_homonyms(*result, QStringLiteral("замок"))),
+    QCOMPARE(entry_list(read_register_entries(*result, QStringLiteral("замок"))),
              (QStringList{QStringLiteral("за\u0301мок Select$0"), QStringLiteral("замо\u0301к Select$1")}));
 
     const auto chosen = page_of(s.service->post_register_choice(session, *result, find_form(*result), QStringLiteral("Select$1")));
@@ -139,12 +141,13 @@ void TestDeclensionService::a_search_without_the_form_fails_readably()
     s.fake.set_form_page(velmora::testing::read_fixture(QStringLiteral("declension/no-form.html")));
     auto session = std::make_shared<HttpSession>();
     const auto page = page_of(s.service->fetch_form_page(session));
-    try {
-        page_of(s.service->post_search(session, *page, QStringLiteral("книга")));
-        QFAIL("the search should have failed");
-    } catch (const MissingFormError &error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("the page has no search form (form1)"));
-    }
+    const HttpJobPtr search = s.service->post_search(session, *page, QStringLiteral("книга"));
+    QSignalSpy finished(search.get(), &HttpJob::finished);
+    QVERIFY(finished.wait(60'000));
+    QVERIFY(search->error());
+    QCOMPARE(search->error()->kind(), HttpError::Kind::Content);
+    QVERIFY2(search->error()->description().startsWith(QStringLiteral("the page has no search form (form1) to post (https://127.0.0.1:")),
+             qPrintable(search->error()->description()));
     QCOMPARE(s.fake.requests().size(), 1);  // nothing was posted
 }
 
@@ -227,7 +230,7 @@ void TestDeclensionService::pages_in_other_charsets_are_read_correctly()
     const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
     QCOMPARE(s.fake.mismatches(), QStringList{});
     QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
-    QCOMPARE(entry_list(extract_dictua_homonyms(*result, QStringLiteral("замок"))),
+    QCOMPARE(entry_list(read_register_entries(*result, QStringLiteral("замок"))),
              (QStringList{QStringLiteral("за\u0301мок Select$0"), QStringLiteral("замо\u0301к Select$1")}));
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 
 using namespace velmora::services;
+
 using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
 using velmora::testing::LoggedRequest;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace velmora::services;
+using namespace velmora::pages;
 using velmora::testing::FakeLemmaService;
 using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;

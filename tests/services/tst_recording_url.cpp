@@ -6,6 +6,7 @@
 
 using namespace velmora::services;
 
+
 class TestRecordingUrl : public QObject {
     Q_OBJECT
 private slots:

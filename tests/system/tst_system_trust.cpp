@@ -6,7 +6,7 @@
 #include "https_server.h"
 #include "system_world.h"
 
-#include "../services/job_wait.h"
+#include "job_wait.h"
 #include "services/http_client.h"
 #include "services/service_config.h"
 
@@ -14,6 +14,7 @@
 #include <QtTest>
 
 using namespace velmora::services;
+
 using namespace velmora::testing;
 
 class TestSystemTrust : public QObject {

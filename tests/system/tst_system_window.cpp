@@ -5,8 +5,8 @@
 
 #include "system_world.h"
 
-#include "app/dialogs.h"
-#include "app/main_window.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 #include "services/service_config.h"
 
 #include <QFrame>
@@ -24,8 +24,8 @@ using namespace velmora::testing;
 namespace {
 
 struct Window {
-    app::RecordedDialogs dialogs;
-    app::MainWindow window{services::ServiceConfig::production(), &dialogs};
+    ui::RecordedDialogs dialogs;
+    ui::MainWindow window{services::ServiceConfig::production(), &dialogs};
 
     Window()
     {

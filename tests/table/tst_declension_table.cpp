@@ -1,6 +1,7 @@
 // The table builder: scraping, layouts, header rows, glossing, highlighting, notices.
 
 #include "html/page.h"
+#include "pages/declension_page.h"
 #include "services/declension_service.h"
 #include "table/declension_table.h"
 
@@ -149,7 +150,7 @@ void TestDeclensionTable::scrape_rows()
     QFETCH(QString, table_rows);
     QFETCH(QList<Row>, rows);
     const Page page = Page::parse(page_html(table_rows));
-    const auto table = velmora::services::find_inflection_table(page);
+    const auto table = velmora::pages::find_inflection_table(page);
     QVERIFY(table != velmora::html::no_node);
     QCOMPARE(scrape_table_rows(page, table), rows);
 }
@@ -183,7 +184,7 @@ void TestDeclensionTable::col_count_counts_colspans()
     QFETCH(QString, table_rows);
     QFETCH(int, col_count);
     const Page page = Page::parse(page_html(table_rows));
-    QCOMPARE(col_count_of(page, velmora::services::find_inflection_table(page)), col_count);
+    QCOMPARE(col_count_of(page, velmora::pages::find_inflection_table(page)), col_count);
 }
 
 void TestDeclensionTable::pad_cols_pads_or_cuts_data()

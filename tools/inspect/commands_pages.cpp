@@ -4,8 +4,9 @@
 #include "inspect_command.h"
 
 #include "html/page.h"
+#include "pages/declension_page.h"
 #include "services/declension_service.h"
-#include "services/headword_line.h"
+#include "pages/headword_line.h"
 #include "services/lemma_service.h"
 #include "services/service_config.h"
 #include "table/headword_text.h"
@@ -24,7 +25,7 @@ html::Page read_page(const QString &path, const Options &options)
 
 html::NodeId required_form(const html::Page &page, const QString &path)
 {
-    const html::NodeId form = services::find_form(page);
+    const html::NodeId form = pages::find_form(page);
     if (form == html::no_node)
         throw InspectFailure(QStringLiteral("%1: no form with id \"form1\"").arg(path));
     return form;
@@ -34,7 +35,7 @@ const Registrar register_entries{
     {QStringLiteral("register"), QStringLiteral("FILE LEMMA"), 2, [](const Args &a, const Options &o, QTextStream &out) {
          const html::Page page = read_page(a[0], o);
          QString json = QStringLiteral("[");
-         for (const services::HomonymEntry &entry : services::extract_dictua_homonyms(page, a[1])) {
+         for (const pages::RegisterEntry &entry : pages::read_register_entries(page, a[1])) {
              if (json.size() > 1)
                  json += u',';
              json += QStringLiteral("{\"display_text\":") + json_string(entry.display_text)
@@ -46,7 +47,7 @@ const Registrar register_entries{
 // The article's headword line as read, and as the window shows it; null when there is none.
 const Registrar headword{
     {QStringLiteral("headword"), QStringLiteral("FILE"), 1, [](const Args &a, const Options &o, QTextStream &out) {
-         const std::optional<services::HeadwordLine> line = services::read_headword_line(read_page(a[0], o));
+         const std::optional<pages::HeadwordLine> line = pages::read_headword_line(read_page(a[0], o));
          if (!line) {
              out << "null\n";
              return;
@@ -65,7 +66,7 @@ const Registrar lemmas{
              if (!root.isValid() || root.isRelative())
                  throw InspectFailure(QStringLiteral("not an absolute URL: %1").arg(o.root));
          }
-         const services::LemmaPage result = services::read_lemma_page(read_page(a[0], o), root);
+         const pages::LemmaPage result = pages::read_lemma_page(read_page(a[0], o), root);
          QString json = QStringLiteral("{\"lemmas\":[");
          for (qsizetype i = 0; i < result.lemmas.size(); ++i) {
              if (i > 0)
@@ -80,13 +81,13 @@ const Registrar lemmas{
 const Registrar search_body{
     {QStringLiteral("search-body"), QStringLiteral("FILE LEMMA"), 2, [](const Args &a, const Options &o, QTextStream &out) {
          const html::Page page = read_page(a[0], o);
-         out << QString::fromLatin1(services::search_fields(page, required_form(page, a[0]), a[1]).encoded()) << '\n';
+         out << QString::fromLatin1(pages::search_fields(page, required_form(page, a[0]), a[1]).encoded()) << '\n';
      }}};
 
 const Registrar choice_body{
     {QStringLiteral("choice-body"), QStringLiteral("FILE VALUE"), 2, [](const Args &a, const Options &o, QTextStream &out) {
          const html::Page page = read_page(a[0], o);
-         out << QString::fromLatin1(services::register_choice_fields(page, required_form(page, a[0]), a[1]).encoded())
+         out << QString::fromLatin1(pages::register_choice_fields(page, required_form(page, a[0]), a[1]).encoded())
              << '\n';
      }}};
 

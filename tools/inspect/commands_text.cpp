@@ -4,7 +4,7 @@
 
 #include "text/query_match.h"
 #include "text/query_word.h"
-#include "text/term_annotation.h"
+#include "table/term_annotation.h"
 #include "text/unicode_text.h"
 
 namespace velmora::inspect {
@@ -29,7 +29,7 @@ const Registrar normalize_spaces{{QStringLiteral("normalize-spaces"), QStringLit
 
 const Registrar gloss{{QStringLiteral("gloss"), QStringLiteral("TEXT"), 1,
                        [](const Args &a, const Options &, QTextStream &out) {
-                           out << text::convert_ua_terms(a[0]) << '\n';
+                           out << table::convert_ua_terms(a[0]) << '\n';
                        }}};
 
 const Registrar match{{QStringLiteral("match"), QStringLiteral("CELL QUERY"), 2,

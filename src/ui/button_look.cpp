@@ -1,0 +1,57 @@
+#include "ui/button_look.h"
+
+#include <QPushButton>
+#include <QVariant>
+
+namespace velmora::ui {
+
+namespace {
+const char background_property[] = "velmora_background";
+const char active_background_property[] = "velmora_active_background";
+}
+
+void set_button_look(QPushButton *button, const ButtonLook &look)
+{
+    QString sheet;
+    // With a border of its own the button is drawn flat in exactly this colour; with only a
+    // background colour the style would shade it.
+    if (look.background)
+        // The colours named for buttons are light ones: their text is dark in dark palettes too.
+        sheet += QStringLiteral("QPushButton { background-color: %1; color: black; border: 1px solid #8a8a8a;"
+                                " border-radius: 3px; padding: 4px 8px; }"
+                                " QPushButton:disabled { color: #808080; }")
+                     .arg(look.background->name());
+    if (look.active_background)
+        sheet += QStringLiteral("QPushButton:hover { background-color: %1; }").arg(look.active_background->name());
+    button->setStyleSheet(sheet);
+    button->setProperty(background_property, look.background ? QVariant(*look.background) : QVariant());
+    button->setProperty(active_background_property,
+                        look.active_background ? QVariant(*look.active_background) : QVariant());
+}
+
+ButtonLook button_look(const QPushButton *button)
+{
+    ButtonLook look;
+    const QVariant bg = button->property(background_property);
+    const QVariant active = button->property(active_background_property);
+    if (bg.isValid())
+        look.background = bg.value<QColor>();
+    if (active.isValid())
+        look.active_background = active.value<QColor>();
+    return look;
+}
+
+void style_picker_button(QPushButton *button, PickerButtonKind kind)
+{
+    QFont font(QStringLiteral("Arial"), 16);
+    font.setBold(kind == PickerButtonKind::Current);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    button->setStyleSheet(kind == PickerButtonKind::Current
+                              ? QStringLiteral("QPushButton { border: 2px solid black; background-color: gold;"
+                                               " color: black; padding: 2px 8px; }")
+                              : QStringLiteral("QPushButton { border: 2px groove gray; padding: 2px 8px; }"));
+    button->setProperty("velmora_current", kind == PickerButtonKind::Current);
+}
+
+}  // namespace velmora::ui

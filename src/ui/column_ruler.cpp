@@ -1,0 +1,238 @@
+#include "ui/column_ruler.h"
+
+#include "ui/table_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QtMath>
+
+namespace velmora::ui {
+
+namespace {
+
+const QColor BACKGROUND_COLOUR(0xea, 0xea, 0xea);   // "#eaeaea"
+const QColor STOP_LINE_COLOUR(0xbb, 0xbb, 0xbb);    // "#bbbbbb"
+const QColor HANDLE_COLOUR(0xcc, 0xcc, 0xcc);       // "#cccccc"
+const QColor BOTTOM_LINE_COLOUR(0xc0, 0xc0, 0xc0);  // "#c0c0c0"
+constexpr int HANDLE_HALF_WIDTH = 3;
+
+int pointer_x(const QMouseEvent *event) { return qFloor(event->position().x()); }
+
+}  // namespace
+
+ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), view_(view)
+{
+    setObjectName(QStringLiteral("header"));
+    setFixedHeight(HEADER_HEIGHT);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, BACKGROUND_COLOUR);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    // The handles move with the text under them.
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_ruler);
+    // A new table may have moved the stops.
+    connect(view_, &TableView::tabs_fitted, this, &ColumnRuler::draw_ruler);
+}
+
+void ColumnRuler::draw_ruler() { update(); }
+
+int ColumnRuler::scroll_offset() const { return view_->horizontalScrollBar()->value(); }
+
+int ColumnRuler::text_origin() const
+{
+    const QWidget *viewport = view_->viewport();
+    int x;
+    if (viewport->window() == window())
+        x = viewport->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
+    else  // not laid out together: as if the ruler's left edge were the view's
+        x = viewport->mapTo(view_, QPoint()).x();
+    return x + qRound(view_->document()->documentMargin());
+}
+
+int ColumnRuler::ruler_x(int widget_x) const
+{
+    return table::ruler_x_at(widget_x, scroll_offset(), text_origin());
+}
+
+int ColumnRuler::widget_x(int ruler_x) const
+{
+    return table::widget_x_of(ruler_x, scroll_offset(), text_origin());
+}
+
+void ColumnRuler::on_handle_press(int x)
+{
+    const table::RulerDrag drag = table::press_on_ruler(view_->tabs_px(), ruler_x(x));
+    // A press beside every handle leaves the drag state as it was.
+    if (drag.dragging_idx)
+        drag_ = drag;
+}
+
+void ColumnRuler::on_handle_drag(int x)
+{
+    if (!drag_.dragging_idx)
+        return;
+    const QList<int> moved = table::drag_motion(drag_, view_->tabs_px(), ruler_x(x), view_->column_room());
+    view_->move_stop(*drag_.dragging_idx, moved.value(*drag_.dragging_idx));
+    draw_ruler();
+    emit tabs_changed();
+}
+
+void ColumnRuler::on_handle_release()
+{
+    const bool was_dragging = drag_.dragging_idx.has_value();
+    drag_ = table::RulerDrag{};
+    if (was_dragging)
+        emit tabs_changed();
+}
+
+QSize ColumnRuler::sizeHint() const { return {200, HEADER_HEIGHT}; }
+
+QSize ColumnRuler::minimumSizeHint() const { return {0, HEADER_HEIGHT}; }
+
+void ColumnRuler::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    const int offset = scroll_offset();
+
+    // Background and bottom line span the surface from its own x 0 to the widget's width, as
+    // a scrolled drawing surface would: scrolled right by d, the rightmost d pixels show the
+    // plain background.
+    painter.fillRect(QRect(-offset, 0, w, h), BACKGROUND_COLOUR);
+    for (int stop : view_->tabs_px()) {
+        const int x = widget_x(stop);
+        painter.setPen(STOP_LINE_COLOUR);
+        painter.drawLine(x, 0, x, h - 1);
+        painter.fillRect(QRect(QPoint(x - HANDLE_HALF_WIDTH, 0), QPoint(x + HANDLE_HALF_WIDTH, h - 1)),
+                         HANDLE_COLOUR);
+    }
+    // Lines end short of their end point, like the surface's: 0 to w covers w pixels.
+    painter.setPen(BOTTOM_LINE_COLOUR);
+    painter.drawLine(-offset, h - 1, w - 1 - offset, h - 1);
+}
+
+void ColumnRuler::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        on_handle_press(pointer_x(event));
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void ColumnRuler::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        on_handle_drag(pointer_x(event));
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void ColumnRuler::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        on_handle_release();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+namespace {
+
+// Keeps `xsb` standing in for the view's hidden horizontal scrollbar and the view's text
+// width at the scroll extent. Lives as long as the ruler.
+class HorizontalScrollLink : public QObject {
+public:
+    HorizontalScrollLink(QScrollBar *xsb, TableView *view, ColumnRuler *ruler)
+        : QObject(ruler), xsb_(xsb), view_(view), ruler_(ruler)
+    {
+        QScrollBar *inner = view->horizontalScrollBar();
+        connect(inner, &QScrollBar::rangeChanged, this, [this] { follow_view(); });
+        connect(inner, &QScrollBar::valueChanged, xsb, &QScrollBar::setValue);
+        connect(xsb, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+        connect(ruler, &ColumnRuler::tabs_changed, this, [this] { keep_extent(); });
+        connect(view, &TableView::tabs_fitted, this, [this] { keep_extent(); });
+        // A new table may be wider or narrower than the last; measured once the edits of one
+        // event have settled rather than after every row.
+        connect(view->document(), &QTextDocument::contentsChanged, this, [this] { schedule(); });
+        // The view sets its page step after its range when resized.
+        view->viewport()->installEventFilter(this);
+        keep_extent();
+        follow_view();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            schedule();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void schedule()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                keep_extent();
+                follow_view();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void follow_view()
+    {
+        if (!xsb_ || !view_)
+            return;
+        const QScrollBar *inner = view_->horizontalScrollBar();
+        xsb_->setRange(inner->minimum(), inner->maximum());
+        xsb_->setPageStep(inner->pageStep());
+        xsb_->setSingleStep(inner->singleStep());
+        xsb_->setValue(inner->value());
+    }
+
+    // The document is as wide as the wider of its text width and its longest line; with the
+    // text width at the scroll extent the view scrolls exactly as far as the ruler needs.
+    // While a stop is dragged the extent only grows: shrinking it would pull a view scrolled
+    // to its right end along with the pointer, and the stop would run away from it.
+    void keep_extent()
+    {
+        if (!view_)
+            return;
+        QTextDocument *doc = view_->document();
+        const qreal margin = doc->documentMargin();
+        const int content_width = qCeil(doc->idealWidth() - 2 * margin);
+        const qreal text_width = table::scroll_extent(content_width, view_->tabs_px()) + 2 * margin;
+        const bool dragging = ruler_ && ruler_->dragging_idx().has_value();
+        if (doc->textWidth() == text_width || (dragging && doc->textWidth() > text_width))
+            return;
+        doc->setTextWidth(text_width);
+    }
+
+    QPointer<QScrollBar> xsb_;
+    QPointer<TableView> view_;
+    QPointer<ColumnRuler> ruler_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+void link_horizontal_scrolling(QScrollBar *xsb, TableView *view, ColumnRuler *ruler)
+{
+    xsb->setOrientation(Qt::Horizontal);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new HorizontalScrollLink(xsb, view, ruler);
+}
+
+}  // namespace velmora::ui

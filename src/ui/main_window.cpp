@@ -1,0 +1,517 @@
+#include "ui/main_window.h"
+
+#include "ui/accessible_names.h"
+#include "ui/button_look.h"
+#include "ui/clipboard_watch.h"
+#include "ui/message_box_dialogs.h"
+#include "ui/homonym_pickers.h"
+#include "ui/messages.h"
+#include "ui/pronunciation.h"
+#include "ui/scrollbar_link.h"
+#include "ui/status_line.h"
+#include "ui/window_fit.h"
+#include "ui/column_ruler.h"
+#include "table/headword_text.h"
+#include "ui/table_view.h"
+#include "text/unicode_text.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora::ui {
+
+namespace {
+
+QFont arial(int points, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return font;
+}
+
+const QFont &FONT()
+{
+    static const QFont font = arial(18, true);
+    return font;
+}
+
+// The word entry: twenty characters wide, and down to five on a screen too narrow for the top
+// bar, so that the buttons beside it stay on screen (640 px, a 1280 px screen at 2x).
+class WordEntry : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override { return {width_for(20), QLineEdit::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {width_for(5), QLineEdit::minimumSizeHint().height()}; }
+
+private:
+    // Characters of the entry's font, plus its frame and text margins.
+    int width_for(int characters) const
+    {
+        const QMargins tm = textMargins();
+        return fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + tm.left() + tm.right() + 8;
+    }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
+{
+    if (!dialogs) {
+        owned_dialogs_ = std::make_unique<MessageBoxDialogs>(this);
+        dialogs = owned_dialogs_.get();
+    }
+    dialogs_ = dialogs;
+    controller_ = new lookup::LookupController(config, this);
+
+    setWindowTitle(messages::window_title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    build_top_bar();
+    if (startup_check)
+        startup_check();
+    build_picker_panels();
+    build_table_area();
+    build_status_line();
+
+    pickers_ = new HomonymPickers(homonym_frame_, dictua_homonym_frame_, this);
+    pronunciation_ = new Pronunciation(btn_audio_, *dialogs_, controller_->http(), config.audio_timeout_ms, this);
+    clipboard_watch_ = new ClipboardWatch(btn_clipboard_, entry_, this);
+    connect(btn_audio_, &QPushButton::clicked, this,
+            [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
+    connect(btn_clipboard_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
+    for (QPushButton *button : {btn_clipboard_, btn_audio_})
+        connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
+    wire_controller();
+    set_accessible_names(this);
+    arrange_top_bar();
+}
+
+void MainWindow::wire_controller()
+{
+    lookup::LookupController *c = controller_;
+    connect(c, &lookup::LookupController::status_changed, this, &MainWindow::set_status);
+    connect(c, &lookup::LookupController::pickers_cleared, pickers_, [this] {
+        pickers_->clear_homonym_frame();
+        pickers_->clear_dictua_homonym_frame();
+    });
+    connect(c, &lookup::LookupController::audio_url_shown, pronunciation_, &Pronunciation::update_audio_button);
+    connect(c, &lookup::LookupController::headword_shown, this, &MainWindow::show_headword);
+    connect(c, &lookup::LookupController::table_ready, this, &MainWindow::display_table);
+    connect(c, &lookup::LookupController::lemma_choices, this, &MainWindow::show_lemma_choices);
+    connect(c, &lookup::LookupController::register_entries, this,
+            [this](const QList<pages::RegisterEntry> &entries, qsizetype current_idx,
+                   const QList<std::optional<pages::HeadwordLine>> &seen) {
+                QStringList lines;
+                for (const std::optional<pages::HeadwordLine> &line : seen)
+                    lines << (line ? table::headword_text(*line) : QString());
+                pickers_->show_dictua_homonym_selection(entries, current_idx, lines);
+                follow_view_height();
+            });
+    connect(c, &lookup::LookupController::message, this,
+            [this](DialogKind kind, const QString &title, const QString &text, const QString &details) {
+                dialogs_->show(kind, title, text, details);
+            });
+    connect(c, &lookup::LookupController::table_withdrawn, this, [this] {
+        show_headword(std::nullopt);
+        text_->clear_view();
+        pronunciation_->update_audio_button(std::nullopt);
+    });
+    connect(c, &lookup::LookupController::input_recalled, entry_, &QLineEdit::setText);
+    connect(c, &lookup::LookupController::busy_changed, this, [this](bool busy) {
+        // The window stays usable while a lookup runs: a busy cursor, not a wait cursor.
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
+    connect(pickers_, &HomonymPickers::lemma_chosen, c, &lookup::LookupController::choose_lemma);
+    connect(pickers_, &HomonymPickers::register_entry_chosen, c, &lookup::LookupController::choose_register_entry);
+    // After a picker's button, and after a dialog, the next word can be typed at once.
+    connect(pickers_, &HomonymPickers::lemma_chosen, this, &MainWindow::return_to_entry);
+    connect(pickers_, &HomonymPickers::register_entry_chosen, this, &MainWindow::return_to_entry);
+    connect(dialogs_, &Dialogs::closed, this, &MainWindow::return_to_entry);
+    connect(entry_, &QLineEdit::textEdited, c, &lookup::LookupController::on_input_edited);
+}
+
+void MainWindow::get_declension()
+{
+    input_recall_.add(text::trim_spaces(entry_->text()));
+    // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
+    // comes back to the entry, ready for the next word.
+    if (!entry_->hasFocus())
+        return_to_entry();
+    controller_->look_up(entry_->text());
+}
+
+void MainWindow::return_to_entry()
+{
+    entry_->setFocus(Qt::OtherFocusReason);
+    entry_->selectAll();
+}
+
+void MainWindow::show_lemma_choices(const QStringList &lemmas)
+{
+    show_headword(std::nullopt);
+    text_->clear_view();
+    pickers_->show_homonym_selection(lemmas);
+    follow_view_height();
+}
+
+void MainWindow::show_headword(const std::optional<pages::HeadwordLine> &line)
+{
+    const QString text = line ? table::headword_text(*line) : QString();
+    headword_line_->setText(text);
+    headword_line_->setAccessibleDescription(text);
+    headword_line_->setVisible(!text.isEmpty());
+    // The line takes the place of the margin above the table: on a short screen (640 x 400)
+    // every pixel is a table row's.
+    table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
+    text_->set_heading(text);
+}
+
+void MainWindow::display_table(const table::BuiltTable &built)
+{
+    text_->clear_view();
+    table_note_->setVisible(built.omitted_rows > 0);
+    if (built.omitted_rows > 0)
+        table_note_->setText(messages::rows_omitted(table::MAX_TABLE_ROWS, built.omitted_rows));
+    if (built.notice) {
+        // No table for this word: nothing to pronounce under an empty view.
+        pronunciation_->update_audio_button(std::nullopt);
+        dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
+        return;
+    }
+    for (const table::ViewRow &row : built.rows) {
+        QStringList cells;
+        QList<QStringList> tags;
+        for (int i = 0; i < MAX_COLS; ++i) {
+            cells << row.cells[size_t(i)];
+            tags << (row.queryhl[size_t(i)] ? QStringList{QStringLiteral("queryhl")} : QStringList{});
+        }
+        text_->add_row(cells, tags, row.hdr);
+    }
+    text_->table_written();
+    text_->adjust_table_height();
+    follow_view_height();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::build_top_bar()
+{
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("top"));
+    top_rows_ = new QVBoxLayout(top);
+    top_rows_->setContentsMargins(0, 5, 0, 5);
+    top_rows_->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    top_rows_->addLayout(row);
+    top_first_row_ = row;
+
+    auto *label = new QLabel(messages::word_label, top);
+    label->setFont(FONT());
+
+    entry_ = new WordEntry(top);
+    entry_->setObjectName(QStringLiteral("entry"));
+    entry_->setFont(FONT());
+    entry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    entry_->installEventFilter(this);
+
+    btn_fetch_ = new QPushButton(messages::fetch_button, top);
+    btn_fetch_->setObjectName(QStringLiteral("btn_fetch"));
+    btn_fetch_->setFont(FONT());
+    btn_fetch_->setAutoDefault(false);
+    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::get_declension);
+    // A click must not leave the focus on a button, where typed text goes nowhere.
+    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::return_to_entry);
+
+    // The clipboard and pronunciation buttons end the top bar's row, or make a second row
+    // when one row would be wider than the screen (arrange_top_bar).
+    top_tools_ = new QWidget(top);
+    top_tools_->setObjectName(QStringLiteral("top_tools"));
+    auto *tools = new QHBoxLayout(top_tools_);
+    tools->setSpacing(0);
+
+    btn_clipboard_ = new QPushButton(messages::clipboard_off, top_tools_);
+    btn_clipboard_->setObjectName(QStringLiteral("btn_clipboard"));
+    btn_clipboard_->setFont(arial(14));
+    btn_clipboard_->setAutoDefault(false);
+    set_button_look(btn_clipboard_, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
+
+    btn_audio_ = new QPushButton(messages::audio_button, top_tools_);
+    btn_audio_->setObjectName(QStringLiteral("btn_audio"));
+    btn_audio_->setFont(arial(14));
+    btn_audio_->setAutoDefault(false);
+    btn_audio_->setEnabled(false);
+
+    row->addWidget(label);
+    row->addSpacing(5);
+    row->addWidget(entry_);
+    row->addSpacing(5);
+    row->addWidget(btn_fetch_);
+    tools->addWidget(btn_clipboard_);
+    tools->addSpacing(10 + 5);
+    tools->addWidget(btn_audio_);
+    tools->addSpacing(5);
+    place_top_tools(false);
+
+    static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignHCenter);
+
+    // Return starts a lookup wherever the focus is in the window; Escape cancels one;
+    // Alt+Left and Alt+Right step through this run's lookups.
+    auto bind = [this](QKeyCombination keys, auto action) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    bind(QKeyCombination(Qt::Key_Return), [this] { get_declension(); });
+    bind(QKeyCombination(Qt::Key_Enter), [this] { get_declension(); });
+    bind(QKeyCombination(Qt::Key_Escape), [this] { controller_->cancel(); });
+    bind(QKeyCombination(Qt::AltModifier, Qt::Key_Left), [this] { controller_->back(); });
+    bind(QKeyCombination(Qt::AltModifier, Qt::Key_Right), [this] { controller_->forward(); });
+    // The mouse's back and forward buttons, wherever the pointer is in the window.
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::build_picker_panels()
+{
+    auto make_panel = [this](const QString &name) {
+        auto *frame = new QFrame(this);
+        frame->setObjectName(name);
+        auto *inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(10, 0, 10, 6);
+        inner->setSpacing(0);
+        inner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        frame->hide();
+        static_cast<QVBoxLayout *>(layout())->addWidget(frame);
+        return frame;
+    };
+    homonym_frame_ = make_panel(QStringLiteral("homonym_frame"));
+    dictua_homonym_frame_ = make_panel(QStringLiteral("dictua_homonym_frame"));
+}
+
+void MainWindow::build_table_area()
+{
+    auto *table_frame = new QWidget(this);
+    table_frame->setObjectName(QStringLiteral("table_frame"));
+    auto *column = new QVBoxLayout(table_frame);
+    table_column_ = column;
+    column->setContentsMargins(8, 6, 8, 6);
+    column->setSpacing(0);
+
+    xsb_ = new QScrollBar(Qt::Horizontal, table_frame);
+    xsb_->setObjectName(QStringLiteral("xsb"));
+
+    auto *body_frame = new QWidget(table_frame);
+    body_frame->setObjectName(QStringLiteral("body_frame"));
+    auto *body = new QHBoxLayout(body_frame);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    text_ = new ui::TableView(body_frame);
+    text_->setObjectName(QStringLiteral("text"));
+    ysb_ = new QScrollBar(Qt::Vertical, body_frame);
+    ysb_->setObjectName(QStringLiteral("ysb"));
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    link_scrollbar(ysb_, text_->verticalScrollBar());
+    body->addWidget(text_, 1);
+    body->addWidget(ysb_);
+
+    header_ = new ui::ColumnRuler(text_, table_frame);
+    header_->setObjectName(QStringLiteral("header"));
+
+    // Under a table cut short: how many rows are not shown.
+    table_note_ = new QLabel(table_frame);
+    table_note_->setObjectName(QStringLiteral("table_note"));
+    table_note_->setTextFormat(Qt::PlainText);
+    table_note_->setFont(arial(12));
+    table_note_->setContentsMargins(0, 4, 0, 0);
+    table_note_->hide();
+
+    // Above the table: what it is a table of. Selectable, so that it can be copied; it wraps
+    // rather than widen the window.
+    headword_line_ = new QLabel(table_frame);
+    headword_line_->setObjectName(QStringLiteral("headword_line"));
+    headword_line_->setTextFormat(Qt::PlainText);
+    headword_line_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    headword_line_->setWordWrap(true);
+    headword_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headword_line_->setFont(arial(10));
+    headword_line_->setContentsMargins(0, 0, 0, 0);
+    headword_line_->hide();
+
+    column->addWidget(headword_line_);
+    column->addWidget(xsb_);
+    column->addWidget(header_);
+    column->addWidget(body_frame, 1);
+    column->addWidget(table_note_);
+    static_cast<QVBoxLayout *>(layout())->addWidget(table_frame, 1);
+
+    link_horizontal_scrolling(xsb_, text_, header_);
+    text_->set_tabs();
+    header_->draw_ruler();
+    connect(text_, &ui::TableView::cell_copied, this,
+            [this](const QString &cell) { set_status(messages::copied(cell)); });
+    connect(text_, &ui::TableView::table_copied, this, [this] { set_status(messages::table_copied); });
+    connect(text_, &ui::TableView::copy_status_expired, this, [this] { set_status(QString()); });
+    text_->copy_table_action()->setText(messages::copy_whole_table);
+}
+
+void MainWindow::build_status_line()
+{
+    status_ = new StatusLine(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_->setContentsMargins(10, 0, 10, 8);
+    status_->setTextFormat(Qt::PlainText);
+    static_cast<QVBoxLayout *>(layout())->addWidget(status_);
+}
+
+void MainWindow::set_status(const QString &text) { status_->set_full_text(text); }
+
+QString MainWindow::status_text() const { return status_->full_text(); }
+
+void MainWindow::place_top_tools(bool below)
+{
+    if (tools_below_ == below && top_tools_->parentWidget()->layout()->indexOf(top_tools_) >= 0)
+        return;
+    tools_below_ = below;
+    top_first_row_->removeWidget(top_tools_);
+    top_rows_->removeWidget(top_tools_);
+    if (below) {
+        top_tools_->layout()->setContentsMargins(0, 0, 0, 0);
+        top_rows_->addWidget(top_tools_, 0, Qt::AlignLeft);
+    } else {
+        top_tools_->layout()->setContentsMargins(10, 0, 0, 0);
+        top_first_row_->addWidget(top_tools_);
+    }
+}
+
+void MainWindow::arrange_top_bar()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Let a new button text reach the layouts' sizes first (see fit_window_to_content).
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // One row as long as it fits on the screen beside the window's frame, with the entry
+    // narrowed if need be.
+    const int frame = frameGeometry().width() - geometry().width();
+    // Beside the first row, the buttons keep 10 px from it (their left margin there).
+    const int one_row = tools_below_
+        ? top_first_row_->minimumSize().width() + 10 + top_tools_->sizeHint().width()
+        : top_first_row_->minimumSize().width();
+    place_top_tools(one_row > screen->availableGeometry().width() - frame);
+}
+
+void MainWindow::follow_view_height()
+{
+    arrange_top_bar();
+    if (!isVisible())
+        return;
+    adjusting_size_ = true;
+    fit_window_to_content(this, user_resized_);
+    adjusting_size_ = false;
+    fitted_size_ = size();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitted_size_ = size();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto button = static_cast<QMouseEvent *>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            if (button == Qt::BackButton)
+                controller_->back();
+            else
+                controller_->forward();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && types_into_entry(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    if (watched == entry_ && event->type() == QEvent::KeyPress) {
+        // Up and Down recall earlier inputs, as in a shell.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        std::optional<QString> recalled;
+        if (key->key() == Qt::Key_Up && key->modifiers() == Qt::NoModifier)
+            recalled = input_recall_.older(entry_->text());
+        else if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier)
+            recalled = input_recall_.newer();
+        else
+            return false;
+        if (recalled)
+            entry_->setText(*recalled);
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::types_into_entry(QObject *watched, QKeyEvent *key)
+{
+    // Only the first delivery, to the focus widget of this window; the entry types for itself.
+    if (watched == entry_ || watched != QApplication::focusWidget()
+        || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;  // shortcuts such as Ctrl+C in the table
+    const QString typed = key->text();
+    // Space is left alone: on a focused button it presses the button.
+    if (typed.isEmpty() || text::trim_spaces(typed).isEmpty())
+        return false;
+    for (const QChar c : typed)
+        if (!c.isPrint())
+            return false;  // Tab, Backspace, Escape and the like keep their meaning
+    // A new word replaces the old one, as after a lookup.
+    return_to_entry();
+    QKeyEvent forwarded(key->type(), key->key(), key->modifiers(), typed, key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(entry_, &forwarded);
+    return true;
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The connections are opened right after the first frame: opening them loads the TLS
+    // library and the system's CAs, which the first frame does not need.
+    if (event->type() == QEvent::Paint && !first_frame_done_) {
+        first_frame_done_ = true;
+        QTimer::singleShot(0, controller_, &lookup::LookupController::warm_up_connections);
+    }
+    return handled;
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A resize that the window system reports after the first layout and that we did not ask
+    // for is the user's: from then on the window keeps the size the user gave it.
+    // A window system reports our own resizes later, as spontaneous ones, and may report a
+    // size it has already replaced: what counts is the size the window has now, and a size we
+    // gave ourselves is ours.
+    if (event->spontaneous() && !adjusting_size_ && event->oldSize().isValid() && size() != fitted_size_)
+        user_resized_ = true;
+}
+
+}  // namespace velmora::ui

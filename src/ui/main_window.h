@@ -1,0 +1,134 @@
+#pragma once
+// The one main window: the top bar, the two picker panels, the table area (scrollbar, ruler,
+// table view) and the status line. It owns the application state and the parts that act
+// on it; everything runs on the GUI thread.
+
+#include "ui/dialogs.h"
+#include "lookup/input_recall.h"
+#include "lookup/lookup_controller.h"
+#include "services/service_config.h"
+
+#include <QWidget>
+#include <memory>
+
+class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace velmora::table {
+struct BuiltTable;
+}
+
+namespace velmora::ui {
+
+class TableView;
+class ColumnRuler;
+
+class StatusLine;
+class HomonymPickers;
+class Pronunciation;
+class ClipboardWatch;
+
+// The one main window: the top bar, the two picker panels, the table area (scrollbar, ruler,
+// table view) and the status line. It wires its widgets to the lookup controller, which does
+// the lookups; everything runs on the GUI thread.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `dialogs` may be null: the window then shows modal message boxes. Tests pass a recorder.
+    explicit MainWindow(const services::ServiceConfig &config, Dialogs *dialogs = nullptr);
+    ~MainWindow() override;
+
+    lookup::LookupController &controller() { return *controller_; }
+
+    QLineEdit *entry() const { return entry_; }
+    QPushButton *btn_fetch() const { return btn_fetch_; }
+    QPushButton *btn_clipboard() const { return btn_clipboard_; }
+    QPushButton *btn_audio() const { return btn_audio_; }
+    QFrame *homonym_frame() const { return homonym_frame_; }
+    QFrame *dictua_homonym_frame() const { return dictua_homonym_frame_; }
+    ui::TableView *text() const { return text_; }
+    ui::ColumnRuler *header() const { return header_; }
+    QScrollBar *xsb() const { return xsb_; }
+    QLabel *headword_line() const { return headword_line_; }
+
+    Pronunciation &pronunciation() { return *pronunciation_; }
+    ClipboardWatch &clipboard_watch() { return *clipboard_watch_; }
+
+    // The status line (status_var).
+    void set_status(const QString &text);
+    QString status_text() const;
+
+    // Called once while the window is being built, after the crash report is in place.
+    // Only test builds set it, to fail during start-up on purpose.
+    static inline void (*startup_check)() = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build_top_bar();
+    void build_picker_panels();
+    void build_table_area();
+    void build_status_line();
+    void wire_controller();
+    void get_declension();
+    void display_table(const table::BuiltTable &table);
+    void show_lemma_choices(const QStringList &lemmas);
+    void show_headword(const std::optional<pages::HeadwordLine> &line);
+    // After the table view asked for a new height: the window follows it unless the user
+    // has resized the window.
+    void follow_view_height();
+    // The top bar in one row, or in two (the clipboard and pronunciation buttons below) when
+    // one row would be wider than the screen.
+    void arrange_top_bar();
+    void place_top_tools(bool below);
+    // Focus in the entry with its text selected, so the next word replaces it.
+    void return_to_entry();
+    // A printable key pressed while the focus is elsewhere in the window goes to the entry.
+    bool types_into_entry(QObject *watched, QKeyEvent *key);
+
+    std::unique_ptr<Dialogs> owned_dialogs_;
+    Dialogs *dialogs_;
+    lookup::LookupController *controller_;
+    lookup::InputRecall input_recall_;
+
+    QVBoxLayout *top_rows_ = nullptr;
+    QHBoxLayout *top_first_row_ = nullptr;
+    QWidget *top_tools_ = nullptr;
+    bool tools_below_ = false;
+    QLineEdit *entry_ = nullptr;
+    QPushButton *btn_fetch_ = nullptr;
+    QPushButton *btn_clipboard_ = nullptr;
+    QPushButton *btn_audio_ = nullptr;
+    QFrame *homonym_frame_ = nullptr;
+    QFrame *dictua_homonym_frame_ = nullptr;
+    QScrollBar *xsb_ = nullptr;
+    ui::ColumnRuler *header_ = nullptr;
+    ui::TableView *text_ = nullptr;
+    QScrollBar *ysb_ = nullptr;
+    QLabel *table_note_ = nullptr;
+    QLabel *headword_line_ = nullptr;
+    QVBoxLayout *table_column_ = nullptr;
+    StatusLine *status_ = nullptr;
+
+    HomonymPickers *pickers_ = nullptr;
+    Pronunciation *pronunciation_ = nullptr;
+    ClipboardWatch *clipboard_watch_ = nullptr;
+
+    bool user_resized_ = false;
+    QSize fitted_size_;  // the size the window last gave itself
+    bool adjusting_size_ = false;
+    bool first_frame_done_ = false;
+};
+
+}  // namespace velmora::ui

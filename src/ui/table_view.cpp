@@ -1,0 +1,471 @@
+#include "ui/table_view.h"
+
+#include "table/column_fit.h"
+#include "text/unicode_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QtMath>
+
+namespace velmora::ui {
+
+namespace {
+
+constexpr int COPY_STATUS_CLEAR_MS = 1200;
+
+QTextCharFormat style_format(const QString &name)
+{
+    QTextCharFormat format;
+    if (name == u"hdr")
+        format.setFontWeight(QFont::Bold);
+    else if (name == u"queryhl") {
+        format.setBackground(QColor(QStringLiteral("gold")));
+        // Gold is light whatever the palette: the text on it is dark in dark palettes too.
+        format.setForeground(QColor(QStringLiteral("black")));
+    }
+    return format;
+}
+
+qsizetype code_point_count(QStringView s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i, ++n) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return n;
+}
+
+// The stop for the index-th tab of a line. Lines with more tabs than stops continue at the
+// spacing of the last two stops.
+qreal stop_for(const QList<int> &stops, qsizetype index)
+{
+    if (stops.isEmpty())
+        return 0;
+    if (index < stops.size())
+        return stops[index];
+    const qreal last = stops.last();
+    const qreal step = stops.size() >= 2 ? last - stops[stops.size() - 2] : last;
+    return last + std::max<qreal>(step, 1) * qreal(index - stops.size() + 1);
+}
+
+}  // namespace
+
+TableView::TableView(QWidget *parent) : QTextEdit(parent)
+{
+    setLineWrapMode(QTextEdit::NoWrap);
+    // The table is to be read and copied from, not edited: selection, double-click copy and
+    // keyboard scrolling stay; typing, Return and pasting do nothing here.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFont(QFont(QStringLiteral("Arial"), 16));
+    setAcceptRichText(false);
+    copy_table_action_ = new QAction(this);
+    copy_table_action_->setShortcut(QKeySequence::Copy);  // shown in the menu; keyPressEvent acts on it
+    connect(copy_table_action_, &QAction::triggered, this, &TableView::copy_table);
+    // Tab positions are measured from the left edge of the text area, so the text starts there.
+    document()->setDocumentMargin(0);
+    setViewportMargins(0, 0, 0, 0);
+    // Only the program writes formats; an undo history of them would be noise.
+    document()->setUndoRedoEnabled(false);
+    connect(document(), &QTextDocument::contentsChange, this, &TableView::on_contents_change);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
+    set_tabs();
+}
+
+void TableView::on_contents_change(int, int removed, int added)
+{
+    if (applying_tabs_ || retab_pending_ || (removed == 0 && added == 0))
+        return;
+    retab_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        retab_pending_ = false;
+        set_tabs();
+    });
+}
+
+void TableView::clear_view()
+{
+    clear();
+    rows_.clear();
+    widest_.clear();
+    first_highlight_.reset();
+    reveal_armed_ = false;
+}
+
+void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell,
+                        bool is_header)
+{
+    const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
+    rows_.append(table::CopiedRow{cells, is_header});
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const int first_block = cursor.blockNumber();
+    const QTextCharFormat plain;
+
+    cursor.beginEditBlock();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const int start = cursor.position();
+        cursor.insertText(cells[i], plain);
+        const int end = cursor.position();
+        if (i < tags_per_cell.size() && end > start) {
+            QTextCursor range(document());
+            range.setPosition(start);
+            range.setPosition(end, QTextCursor::KeepAnchor);
+            for (const QString &tag : tags_per_cell[i])
+                range.mergeCharFormat(style_format(tag));
+            if (!first_highlight_ && tags_per_cell[i].contains(QStringLiteral("queryhl")))
+                first_highlight_ = std::pair{start, end};
+        }
+        if (i + 1 < cells.size())
+            cursor.insertText(QStringLiteral("\t"), plain);
+    }
+    cursor.insertText(QStringLiteral("\n"), plain);
+
+    if (is_header) {
+        try {
+            const QTextBlock line = document()->findBlockByNumber(first_block);
+            QTextCursor range(line);
+            range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            range.mergeCharFormat(style_format(QStringLiteral("hdr")));
+        } catch (const std::exception &) {
+            // A header that cannot be styled is still shown.
+        }
+    }
+
+    // A cell holding a line break splits the row over several lines; each gets its stops.
+    for (QTextBlock b = document()->findBlockByNumber(first_block); b.isValid(); b = b.next())
+        apply_tabs_to_block(b);
+    cursor.endEditBlock();
+}
+
+void TableView::set_tabs()
+{
+    const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
+    QTextCursor batch(document());
+    batch.beginEditBlock();
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        apply_tabs_to_block(b);
+    batch.endEditBlock();
+}
+
+void TableView::apply_tabs_to_block(const QTextBlock &block)
+{
+    const QList<QTextOption::Tab> tabs = tab_positions_for(block);
+    if (block.blockFormat().tabPositions() == tabs)
+        return;
+    QTextBlockFormat format;
+    format.setTabPositions(tabs);
+    QTextCursor cursor(block);
+    cursor.mergeBlockFormat(format);
+}
+
+TableView::LineMeasure TableView::measure_line(const QTextBlock &block) const
+{
+    // Walk the line's fragments in their own fonts (bold on header lines), measuring the
+    // text between tabs.
+    QPaintDevice *device = document()->documentLayout()->paintDevice();
+    const QFont base = document()->defaultFont();
+    LineMeasure measure;
+    double width = 0;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QFont font = fragment.charFormat().font().resolve(base);
+        const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+        const QString text = fragment.text();
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype tab = text.indexOf(u'\t', from);
+            const QStringView piece = QStringView(text).mid(from, (tab < 0 ? text.size() : tab) - from);
+            if (!piece.isEmpty())
+                width += metrics.horizontalAdvance(piece.toString());
+            if (tab < 0)
+                break;
+            measure.cell_widths.append(width);
+            measure.tab_spaces.append(metrics.horizontalAdvance(u' '));
+            width = 0;
+            from = tab + 1;
+        }
+    }
+    measure.cell_widths.append(width);
+    return measure;
+}
+
+QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) const
+{
+    // Each tab goes to its own stop, or one space past the text before it when that text
+    // already reaches the stop.
+    const LineMeasure measure = measure_line(block);
+    QList<QTextOption::Tab> tabs;
+    qreal x = 0;
+    for (qsizetype i = 0; i < measure.tab_spaces.size(); ++i) {
+        x += measure.cell_widths[i];
+        const qreal stop = stop_for(tabs_px_, i);
+        x = x < stop ? stop : x + measure.tab_spaces[i];
+        tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
+    }
+    return tabs;
+}
+
+QList<double> TableView::widest_cells() const
+{
+    QList<double> widest;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const QList<double> widths = measure_line(b).cell_widths;
+        if (widest.size() < widths.size())
+            widest.resize(widths.size(), 0.0);
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            widest[i] = std::max(widest[i], widths[i]);
+    }
+    return widest;
+}
+
+void TableView::fit_stops_to_columns()
+{
+    widest_ = widest_cells();
+    const QList<int> fitted = table::stops_for_table(DEFAULT_TABS, dragged_stops_, widest_);
+    if (fitted == tabs_px_)
+        return;
+    tabs_px_ = fitted;
+    set_tabs();
+    emit tabs_fitted();
+}
+
+void TableView::move_stop(int idx, int x)
+{
+    if (idx < 0 || idx >= tabs_px_.size())
+        return;
+    tabs_px_[idx] = x;
+    if (idx < dragged_stops_.size())
+        dragged_stops_[idx] = x;
+    set_tabs();
+}
+
+QList<int> TableView::column_room() const
+{
+    QList<int> room;
+    for (const double width : widest_)
+        room.append(qCeil(width) + table::COLUMN_GAP);
+    return room;
+}
+
+void TableView::table_written()
+{
+    fit_stops_to_columns();
+    reveal_armed_ = first_highlight_.has_value();
+    reveal_first_highlight();
+    // The window fits its size to the new table after this returns: show the cell again then.
+    QTimer::singleShot(0, this, &TableView::reveal_if_armed);
+}
+
+void TableView::reveal_if_armed()
+{
+    if (reveal_armed_)
+        reveal_first_highlight();
+}
+
+void TableView::on_scrolled()
+{
+    if (!revealing_ && !resizing_)
+        reveal_armed_ = false;
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    {
+        const QScopedValueRollback<bool> own_scrolling(resizing_, true);
+        QTextEdit::resizeEvent(event);
+    }
+    reveal_if_armed();
+}
+
+std::optional<QRect> TableView::first_highlight_rect() const
+{
+    if (!first_highlight_)
+        return std::nullopt;
+    const int size = document()->characterCount() - 1;
+    const auto [start, end] = *first_highlight_;
+    if (end > size)
+        return std::nullopt;  // edited away
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    const QRect from = cursorRect(cursor);
+    cursor.setPosition(end);
+    const QRect to = cursorRect(cursor);
+    return from.united(to);
+}
+
+namespace {
+
+// The scroll value that brings [low, high) into [0, extent) with the least movement; the
+// start wins when the range does not fit.
+int scrolled_to_show(int value, int low, int high, int extent)
+{
+    if (high - low > extent || low < 0)
+        return value + low;
+    if (high > extent)
+        return value + high - extent;
+    return value;
+}
+
+}  // namespace
+
+void TableView::reveal_first_highlight()
+{
+    const std::optional<QRect> cell = first_highlight_rect();
+    if (!cell)
+        return;
+    const QScopedValueRollback<bool> own_scrolling(revealing_, true);
+    const QRect area = viewport()->rect();
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setValue(scrolled_to_show(vertical->value(), cell->top(), cell->bottom() + 1, area.height()));
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setValue(scrolled_to_show(horizontal->value(), cell->left(), cell->right() + 1, area.width()));
+}
+
+void TableView::adjust_table_height(int min_lines, int max_lines)
+{
+    try {
+        // After n rows the view holds n lines and the empty last line: n + 2 lines in all
+        // leaves one blank line below the table.
+        const int total_lines = document()->blockCount();
+        requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
+        updateGeometry();
+    } catch (const std::exception &) {
+        // Fitting the height is cosmetic.
+    }
+}
+
+int TableView::height_of_lines(int lines) const
+{
+    // Lines holding glosses fall back to a CJK font and header lines are bold: a table's lines
+    // are taller than the view font's line spacing, so they are measured as laid out.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    qreal height = 0;
+    int counted = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && counted < lines; b = b.next(), ++counted)
+        height += layout->blockBoundingRect(b).height();
+    // Lines below the content are as high as the empty last line is laid out.
+    qreal empty_line = layout->blockBoundingRect(document()->lastBlock()).height();
+    if (empty_line <= 0)
+        empty_line = QFontMetricsF(font()).lineSpacing();
+    height += qreal(lines - counted) * empty_line;
+    return qCeil(height);
+}
+
+QSize TableView::sizeHint() const
+{
+    QSize hint = QTextEdit::sizeHint();
+    const QMargins vm = viewportMargins();
+    const int text_height = height_of_lines(requested_lines_) + 2 * qRound(document()->documentMargin());
+    hint.setHeight(text_height + 2 * frameWidth() + vm.top() + vm.bottom());
+    // As wide as the table's longest line, with room for the text cursor after it.
+    const int table_width = qCeil(document()->idealWidth()) + cursorWidth();
+    hint.setWidth(std::max(hint.width(), table_width + 2 * frameWidth() + vm.left() + vm.right()));
+    return hint;
+}
+
+void TableView::copy_cell_at_click(const QPoint &pos)
+{
+    try {
+        QTextCursor cursor = cursorForPosition(pos);
+        // cursorForPosition gives the nearest boundary between characters; the cell is decided
+        // by the character under the pointer, so a pointer in the right half of a character
+        // (a tab's blank stretch included) still counts as that character.
+        if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+        const QTextBlock block = cursor.block();
+        const QString row_txt = block.text();
+        const qsizetype offset =
+            code_point_count(QStringView(row_txt).left(cursor.position() - block.position()));
+
+        const QStringList parts = row_txt.split(u'\t');
+        qsizetype cum = 0;
+        qsizetype clicked_col = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const qsizetype plen = code_point_count(parts[i]);
+            if (cum <= offset && offset <= cum + plen) {
+                clicked_col = i;
+                break;
+            }
+            cum += plen + 1;
+        }
+        const QString cell_text = text::trim_spaces(parts.value(clicked_col));
+        if (cell_text.isEmpty())
+            return;
+
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(cell_text);
+        QCoreApplication::processEvents();
+        emit cell_copied(cell_text);
+        // Cleared after a fixed time, whatever the status line shows by then.
+        QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
+    } catch (const std::exception &) {
+        // Copying is a convenience; a failure leaves everything as it was.
+    }
+}
+
+void TableView::copy_table()
+{
+    if (rows_.isEmpty())
+        return;
+    auto *data = new QMimeData;
+    data->setText(table::table_plain_text(heading_, rows_));
+    data->setHtml(table::table_html(heading_, rows_));
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(data);  // the clipboard owns it
+    else
+        delete data;
+    emit table_copied();
+    QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
+}
+
+void TableView::keyPressEvent(QKeyEvent *event)
+{
+    // Learners keep whole tables; a part of one is still a double-click (one cell) away.
+    if (event->matches(QKeySequence::Copy) && !rows_.isEmpty()) {
+        copy_table();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    copy_table_action_->setEnabled(!rows_.isEmpty());
+    const QList<QAction *> standard = menu->actions();
+    menu->insertAction(standard.value(0), copy_table_action_);
+    if (!standard.isEmpty())
+        menu->insertSeparator(standard.value(0));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);  // keeps the word selection
+    if (event->button() == Qt::LeftButton)
+        copy_cell_at_click(event->position().toPoint());
+}
+
+}  // namespace velmora::ui

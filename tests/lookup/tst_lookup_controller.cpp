@@ -1,0 +1,393 @@
+// The lookup controller without any widget, against the local fake dictionaries: what it
+// signals, in which order, and what the services receive.
+
+#include "lookup/lookup_controller.h"
+#include "patience.h"
+#include "ui/messages.h"
+#include "fake_declension_service.h"
+#include "fake_lemma_service.h"
+#include "fixture_pages.h"
+#include "test_pki.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::testing;
+using lookup::LookupController;
+
+namespace {
+
+// Everything the controller says, one line per signal, in order.
+class Recorder {
+public:
+    explicit Recorder(LookupController &c)
+    {
+        QObject::connect(&c, &LookupController::status_changed, [this](const QString &t) { log << QStringLiteral("status:") + t; });
+        QObject::connect(&c, &LookupController::pickers_cleared, [this] { log << QStringLiteral("pickers cleared"); });
+        QObject::connect(&c, &LookupController::audio_url_shown, [this](const std::optional<QUrl> &url) {
+            log << (url ? QStringLiteral("audio:") + url->path() : QStringLiteral("audio:none"));
+        });
+        QObject::connect(&c, &LookupController::table_ready, [this](const table::BuiltTable &t) {
+            log << (t.notice ? QStringLiteral("notice:") + ui::messages::table_notice(*t.notice)
+                             : QStringLiteral("table:") + t.rows.value(1).cells[1]);
+        });
+        QObject::connect(&c, &LookupController::lemma_choices,
+                         [this](const QStringList &l) { log << QStringLiteral("lemmas:") + l.join(u','); });
+        QObject::connect(&c, &LookupController::register_entries,
+                         [this](const QList<pages::RegisterEntry> &e, qsizetype i) {
+                             log << QStringLiteral("register:%1 of %2").arg(i + 1).arg(e.size());
+                         });
+        QObject::connect(&c, &LookupController::message,
+                         [this](ui::DialogKind, const QString &title, const QString &t, const QString &details) {
+                             log << QStringLiteral("message:") + title + u'|' + t;
+                             if (!details.isEmpty())
+                                 log << QStringLiteral("details:") + details;
+                         });
+        QObject::connect(&c, &LookupController::table_withdrawn, [this] { log << QStringLiteral("withdrawn"); });
+        QObject::connect(&c, &LookupController::input_recalled, [this](const QString &t) { log << QStringLiteral("input:") + t; });
+    }
+    QStringList take() { return std::exchange(log, {}); }
+    QStringList log;
+};
+
+struct Setup {
+    explicit Setup(int timeout_ms = 3000)
+    {
+        load_standard_fixtures(lemma);
+        load_standard_fixtures(declension);
+        services::ServiceConfig config;
+        config.lemma_service_base = lemma.base();
+        config.lemma_service_root = lemma.root();
+        config.declension_base = declension.base();
+        config.lemma_timeout_ms = config.declension_timeout_ms = config.audio_timeout_ms = timeout_ms;
+        config.extra_ca = {TestPki::instance().ca};
+        controller = std::make_unique<LookupController>(config);
+        recorder = std::make_unique<Recorder>(*controller);
+    }
+
+    // Runs a command and waits until the controller is idle again.
+    template <typename Action>
+    void run(Action action)
+    {
+        QSignalSpy idle(controller.get(), &LookupController::idle);
+        action();
+        if (idle.isEmpty())
+            QVERIFY(idle.wait(20'000));
+    }
+    void look_up(const QString &text) { run([&] { controller->look_up(text); }); }
+
+    int requests() const { return int(lemma.requests().size() + declension.requests().size()); }
+
+    FakeLemmaService lemma;
+    FakeDeclensionService declension;
+    std::unique_ptr<LookupController> controller;
+    std::unique_ptr<Recorder> recorder;
+};
+
+const QString knyha_nominative = QStringLiteral("кни́га");
+
+}  // namespace
+
+class TestLookupController : public QObject {
+    Q_OBJECT
+private slots:
+    void new_lemma_signals_in_the_order_the_window_shows_them();
+    void form_page_is_requested_together_with_the_lemma_search();
+    void lemma_picker_choice_searches_in_the_prepared_session();
+    void same_input_again_is_shown_without_any_request();
+    void another_form_of_a_seen_lemma_costs_only_the_lemma_search();
+    void cancel_aborts_and_shows_nothing_of_the_lookup();
+    void new_lookup_replaces_a_pending_one();
+    void busy_while_a_lookup_runs();
+    void register_choice_over_a_forgotten_session_is_retried_once_data();
+    void register_choice_over_a_forgotten_session_is_retried_once();
+    void fresh_register_choice_is_not_retried();
+    void history_steps_back_and_forward_from_the_cache();
+    void a_handshake_stalled_at_start_up_does_not_spoil_later_lookups();
+    void headword_line_comes_before_its_table_or_notice();
+};
+
+void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
+{
+    Setup s;
+    s.look_up(QStringLiteral("книги"));
+    QCOMPARE(s.recorder->take(),
+             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:原型を検索中（127.0.0.1）…"),
+                          QStringLiteral("status:変化表取得中（原型: книга）…"), QStringLiteral("audio:/audio/knyha.mp3"),
+                          QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:完了（原型: книга）")}));
+    QCOMPARE(s.controller->current_audio_url(), std::optional<QUrl>(s.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
+    const QList<LoggedRequest> requests = s.declension.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QCOMPARE(requests[1].method, QByteArray("POST"));
+    QCOMPARE(requests[1].cookies().size(), 1);
+    QVERIFY(s.declension.mismatches().isEmpty());
+}
+
+void TestLookupController::form_page_is_requested_together_with_the_lemma_search()
+{
+    Setup s;
+    // The lemma search is answered only long after the test: the form page cannot be waiting
+    // for it, however slow the machine.
+    s.lemma.set_stall_ms(velmora::testing::PATIENCE_MS);
+    QSignalSpy idle(s.controller.get(), &LookupController::idle);
+    s.controller->look_up(QStringLiteral("книги"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.declension.requests().size(), 1, velmora::testing::PATIENCE_MS);
+    QCOMPARE(s.declension.requests()[0].method, QByteArray("GET"));
+    QCOMPARE(s.lemma.requests().size(), 1);
+    QVERIFY(idle.isEmpty());
+    // No search post before the lemma is known.
+    QTest::qWait(300);
+    QCOMPARE(s.declension.requests().size(), 1);
+    s.controller->cancel();
+    QCOMPARE(idle.size(), 1);
+
+    // Unstalled, the post follows in the form page's session.
+    s.lemma.set_stall_ms(0);
+    s.declension.server().clear_log();
+    s.look_up(QStringLiteral("книги"));
+    QCOMPARE(s.declension.requests().size(), 2);
+    QCOMPARE(s.declension.requests()[1].method, QByteArray("POST"));
+    QCOMPARE(s.declension.requests()[1].cookies().size(), 1);
+    QVERIFY(s.declension.mismatches().isEmpty());
+}
+
+void TestLookupController::lemma_picker_choice_searches_in_the_prepared_session()
+{
+    Setup s;
+    s.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/knyha.html")));
+    s.look_up(QStringLiteral("брав"));
+    QCOMPARE(s.recorder->take(), (QStringList{QStringLiteral("pickers cleared"),
+                                               QStringLiteral("status:原型を検索中（127.0.0.1）…"), QStringLiteral("status:"),
+                                               QStringLiteral("lemmas:брати,братися")}));
+    QVERIFY(!s.controller->busy());
+    s.run([&] { s.controller->choose_lemma(QStringLiteral("брати")); });
+    QCOMPARE(s.recorder->take(),
+             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:変化表取得中（原型: брати）…"),
+                          QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
+                          QStringLiteral("status:完了（原型: брати）")}));
+    const QList<LoggedRequest> requests = s.declension.requests();
+    QCOMPARE(requests.size(), 2);  // the form page of the lookup, then the search: nothing more
+    QCOMPARE(s.declension.sessions_opened(), 1);
+    QVERIFY(s.declension.mismatches().isEmpty());
+}
+
+void TestLookupController::same_input_again_is_shown_without_any_request()
+{
+    Setup s;
+    s.look_up(QStringLiteral("замок"));
+    s.recorder->take();
+    const int before = s.requests();
+    s.look_up(QStringLiteral("замок"));
+    QCOMPARE(s.requests(), before);
+    const QStringList shown = s.recorder->take();
+    QVERIFY2(shown.contains(QStringLiteral("register:1 of 2")), qPrintable(shown.join(u'\n')));
+    QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: замок）"));
+    QCOMPARE(s.controller->current_dictua_homonyms().size(), 2);
+}
+
+void TestLookupController::another_form_of_a_seen_lemma_costs_only_the_lemma_search()
+{
+    Setup s;
+    s.look_up(QStringLiteral("книга"));
+    const int declension_before = int(s.declension.requests().size());
+    s.recorder->take();
+    s.look_up(QStringLiteral("книги"));
+    QCOMPARE(s.lemma.searched_words().last(), QStringLiteral("книги"));
+    QVERIFY(s.recorder->take().contains(QStringLiteral("table:") + knyha_nominative));
+    // The form page fetched alongside may go out, but no search is posted again.
+    int posts = 0;
+    for (const LoggedRequest &r : s.declension.requests().mid(declension_before))
+        posts += r.method == "POST";
+    QCOMPARE(posts, 0);
+}
+
+void TestLookupController::cancel_aborts_and_shows_nothing_of_the_lookup()
+{
+    Setup s;
+    s.declension.set_stall_ms(800);
+    QSignalSpy idle(s.controller.get(), &LookupController::idle);
+    s.controller->look_up(QStringLiteral("книга"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.declension.requests().isEmpty(), velmora::testing::PATIENCE_MS);
+    QVERIFY(s.controller->busy());
+    s.controller->cancel();
+    QCOMPARE(idle.size(), 1);
+    QVERIFY(!s.controller->busy());
+    QTest::qWait(1500);  // the stalled answers would have arrived by now
+    const QStringList shown = s.recorder->take();
+    QCOMPARE(shown.last(), QStringLiteral("status:"));
+    for (const QString &line : shown)
+        QVERIFY2(!line.startsWith(u"table") && !line.startsWith(u"message") && !line.startsWith(u"register"),
+                 qPrintable(line));
+    QCOMPARE(idle.size(), 1);
+}
+
+void TestLookupController::new_lookup_replaces_a_pending_one()
+{
+    Setup s;
+    s.declension.set_stall_ms(600);
+    s.controller->look_up(QStringLiteral("книга"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.declension.requests().isEmpty(), velmora::testing::PATIENCE_MS);
+    s.look_up(QStringLiteral("добрий"));
+    QTest::qWait(800);
+    const QStringList shown = s.recorder->take();
+    QCOMPARE(shown.filter(QStringLiteral("table:")).size(), 1);
+    QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: добрий）"));
+    QVERIFY(shown.filter(QStringLiteral("message:")).isEmpty());
+}
+
+void TestLookupController::busy_while_a_lookup_runs()
+{
+    Setup s;
+    QSignalSpy busy(s.controller.get(), &LookupController::busy_changed);
+    s.look_up(QStringLiteral("книга"));
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(busy[0][0].toBool(), true);
+    QCOMPARE(busy[1][0].toBool(), false);
+    busy.clear();
+    s.look_up(QStringLiteral("книга"));  // from the cache: never busy
+    QCOMPARE(busy.size(), 0);
+}
+
+void TestLookupController::register_choice_over_a_forgotten_session_is_retried_once_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("the server answers an error page") << int(FakeDeclensionService::MismatchAnswer::ErrorPage500);
+    QTest::newRow("the server answers its bare form page") << int(FakeDeclensionService::MismatchAnswer::PageWithoutTable);
+}
+
+void TestLookupController::register_choice_over_a_forgotten_session_is_retried_once()
+{
+    QFETCH(int, answer);
+    Setup s;
+    s.declension.set_mismatch_answer(FakeDeclensionService::MismatchAnswer(answer));
+    s.look_up(QStringLiteral("замок"));
+    s.look_up(QStringLiteral("книга"));
+    s.look_up(QStringLiteral("замок"));  // from the cache, with its old session
+    s.declension.forget_sessions();
+    s.recorder->take();
+    s.run([&] { s.controller->choose_register_entry(1); });
+    const QStringList shown = s.recorder->take();
+    QVERIFY2(shown.filter(QStringLiteral("message:")).isEmpty(), qPrintable(shown.join(u'\n')));
+    QCOMPARE(shown.last(), QStringLiteral("status:完了（同音異義語 2）"));
+    QVERIFY(shown.contains(QStringLiteral("register:2 of 2")));
+    // The stale post, then a new session: form page, search, the same choice.
+    const QList<LoggedRequest> requests = s.declension.requests();
+    const QList<LoggedRequest> last = requests.mid(requests.size() - 4);
+    QCOMPARE(last[0].method, QByteArray("POST"));
+    QCOMPARE(last[1].method, QByteArray("GET"));
+    QCOMPARE(last[2].method, QByteArray("POST"));
+    QCOMPARE(last[3].method, QByteArray("POST"));
+    QVERIFY(last[3].body.contains("__EVENTARGUMENT=Select%241"));
+    QCOMPARE(s.declension.mismatches().size(), 1);
+}
+
+void TestLookupController::fresh_register_choice_is_not_retried()
+{
+    Setup s;
+    s.look_up(QStringLiteral("замок"));
+    s.declension.forget_sessions();
+    const int before = int(s.declension.requests().size());
+    s.recorder->take();
+    s.run([&] { s.controller->choose_register_entry(1); });
+    const QStringList shown = s.recorder->take();
+    const QStringList failed = shown.filter(QStringLiteral("message:"));
+    QCOMPARE(failed, QStringList{QStringLiteral(
+                         "message:エラー|同音異義語の取得に失敗しました: 「変化表辞書」がエラーを返しました（ステータス 500）。"
+                         "辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「取得」を押してください。")});
+    const qsizetype at = shown.indexOf(failed[0]);
+    QVERIFY2(shown.value(at + 1).startsWith(QStringLiteral("details:HTTP 500")), qPrintable(shown.join(u'\n')));
+    // The status is emptied before the dialog opens, and a failed choice keeps its table.
+    QCOMPARE(shown.value(at - 1), QStringLiteral("status:"));
+    QCOMPARE(shown.filter(QStringLiteral("status:")).size(), 2);  // "…", then empty
+    QVERIFY(!shown.contains(QStringLiteral("withdrawn")));
+    QCOMPARE(int(s.declension.requests().size()), before + 1);
+}
+
+void TestLookupController::history_steps_back_and_forward_from_the_cache()
+{
+    Setup s;
+    s.look_up(QStringLiteral("книга"));
+    s.look_up(QStringLiteral("добрий"));
+    s.recorder->take();
+    const int before = s.requests();
+    s.run([&] { s.controller->back(); });
+    QStringList shown = s.recorder->take();
+    QCOMPARE(shown.first(), QStringLiteral("input:книга"));
+    QVERIFY(shown.contains(QStringLiteral("table:") + knyha_nominative));
+    s.controller->back();  // nothing further back
+    QVERIFY(s.recorder->take().isEmpty());
+    s.run([&] { s.controller->forward(); });
+    shown = s.recorder->take();
+    QCOMPARE(shown.first(), QStringLiteral("input:добрий"));
+    QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: добрий）"));
+    QCOMPARE(s.requests(), before);
+    QCOMPARE(s.controller->history(), (QStringList{QStringLiteral("книга"), QStringLiteral("добрий")}));
+}
+
+void TestLookupController::a_handshake_stalled_at_start_up_does_not_spoil_later_lookups()
+{
+    Setup s(1000);
+    // The declension service's handshake stalls during the warm-up, then the service is back.
+    s.declension.server().stall_handshakes(true);
+    s.controller->warm_up_connections();
+    QTRY_COMPARE(s.declension.server().stalled_handshakes(), 1);
+    s.declension.server().stall_handshakes(false);
+    // The warm-up's connection is dropped at its time-out...
+    QTRY_COMPARE_WITH_TIMEOUT(s.declension.server().stalled_connections_open(), 0, 5000);
+    s.recorder->take();
+    // ...and the lookups that follow open a new one and succeed.
+    for (const QString &input : {QStringLiteral("книги"), QStringLiteral("читаю")}) {
+        s.look_up(input);
+        const QStringList said = s.recorder->take();
+        QVERIFY2(said.filter(QStringLiteral("message:")).isEmpty(), qPrintable(said.join(u'\n')));
+        QVERIFY2(said.filter(QStringLiteral("table:")).size() == 1, qPrintable(said.join(u'\n')));
+    }
+    QCOMPARE(s.declension.server().stalled_handshakes(), 1);
+    QVERIFY(s.declension.mismatches().isEmpty());
+}
+
+// The window shows the line above the table it belongs to: the line comes just before the
+// table; for an article without a table, after the previous table is withdrawn and before the
+// notice; and a result shown again from memory brings its own line.
+void TestLookupController::headword_line_comes_before_its_table_or_notice()
+{
+    Setup s;
+    QStringList order;
+    QObject receiver;  // goes before `order`, and its connections with it
+    LookupController *c = s.controller.get();
+    QObject::connect(c, &LookupController::headword_shown, &receiver,
+                     [&](const std::optional<pages::HeadwordLine> &line) {
+                         order << (line ? QStringLiteral("headword:") + line->headword
+                                              + (line->indeclinable ? QStringLiteral(" (indeclinable)") : QString())
+                                        : QStringLiteral("headword:none"));
+                     });
+    QObject::connect(c, &LookupController::table_ready, &receiver, [&] { order << QStringLiteral("table"); });
+    QObject::connect(c, &LookupController::table_withdrawn, &receiver, [&] { order << QStringLiteral("withdrawn"); });
+    QObject::connect(c, &LookupController::message, &receiver, [&] { order << QStringLiteral("message"); });
+
+    s.look_up(QStringLiteral("книги"));
+    QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
+    order.clear();
+    s.look_up(QStringLiteral("дуже"));
+    QCOMPARE(order, (QStringList{QStringLiteral("withdrawn"), QStringLiteral("headword:ду\u0301же (indeclinable)"),
+                                 QStringLiteral("message")}));
+    order.clear();
+    const auto searches = [&] {
+        qsizetype posts = 0;
+        for (const LoggedRequest &request : s.declension.requests())
+            posts += request.method == "POST";
+        return posts;
+    };
+    const qsizetype searched = searches();
+    s.look_up(QStringLiteral("книга"));  // the lemma seen before: its page from memory
+    QCOMPARE(searches(), searched);
+    QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
+}
+
+QTEST_GUILESS_MAIN(TestLookupController)
+#include "tst_lookup_controller.moc"

@@ -1,0 +1,66 @@
+#pragma once
+// A real main window wired to the local fake dictionaries, with its dialogs recorded.
+
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "fake_declension_service.h"
+#include "fake_lemma_service.h"
+
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace velmora::testing {
+
+// Before the QApplication is made: when the platform is the offscreen one (the tests' own),
+// give it one screen of this size instead of its 800 x 600, without window frames.
+void use_offscreen_screen(int width, int height);
+
+// Recorded: dialogs are kept in `dialogs` and never shown. Real: the window's own
+// production dialogs (window-modal message boxes that a test must close).
+enum class HarnessDialogs { Recorded, Real };
+
+class AppHarness {
+public:
+    // Time-outs are short so that stalls are quick to test.
+    explicit AppHarness(int timeout_ms = 2000, bool load_fixtures = true,
+                        HarnessDialogs shown_dialogs = HarnessDialogs::Recorded);
+    ~AppHarness();
+
+    services::ServiceConfig config;
+    FakeLemmaService lemma;
+    FakeDeclensionService declension;
+    ui::RecordedDialogs dialogs;
+    std::unique_ptr<ui::MainWindow> window;
+
+    // Types `input` into the entry, presses Return there and waits until the lookup has
+    // ended (shown its result or failure).
+    void look_up(const QString &input);
+    // Clicks a button (a picker's, say) and waits until the command it gave has ended.
+    void click(QWidget *button);
+    // Runs `action` and waits until the controller is idle again.
+    template <typename Action>
+    void until_idle(Action action);
+
+    // The view's lines (the last, empty line included).
+    QStringList view_lines() const;
+    // The texts of all character runs styled "queryhl", in document order.
+    QStringList highlighted_texts() const;
+    // Whether line `line` is bold over its whole length.
+    bool line_is_bold(int line) const;
+    QString status() const;
+    // The dialogs shown since the last call, as "title|message".
+    QStringList take_dialogs();
+};
+
+template <typename Action>
+void AppHarness::until_idle(Action action)
+{
+    QSignalSpy idle(&window->controller(), &lookup::LookupController::idle);
+    action();
+    if (idle.isEmpty() && !idle.wait(30'000))
+        qWarning("the lookup did not end");
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,171 @@
+// Dark palettes: the colours the window names (gold, lightgray, lightgreen) stay light, so the
+// text drawn on them must stay dark. Each check reads the pixels of a screenshot.
+
+#include "app_harness.h"
+#include "ui/table_view.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+QPalette dark_palette()
+{
+    QPalette dark;
+    const QColor window(0x2b, 0x2b, 0x2b);
+    const QColor base(0x1e, 0x1e, 0x1e);
+    const QColor light_text(0xee, 0xee, 0xee);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, window);
+        dark.setColor(group, QPalette::Base, base);
+        dark.setColor(group, QPalette::AlternateBase, window);
+        dark.setColor(group, QPalette::Button, window);
+        dark.setColor(group, QPalette::WindowText, light_text);
+        dark.setColor(group, QPalette::Text, light_text);
+        dark.setColor(group, QPalette::ButtonText, light_text);
+        dark.setColor(group, QPalette::BrightText, Qt::white);
+        dark.setColor(group, QPalette::Highlight, QColor(0x3d, 0x6a, 0x99));
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    return dark;
+}
+
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Contrast {
+    QColor background;
+    QColor text;
+    double ratio = 0;
+};
+
+// The background is the most frequent colour of `area` in `image`; the text is the pixel that
+// differs most from it (the glyphs' cores).
+Contrast text_contrast(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    Contrast result;
+    int best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best) {
+            best = it.value();
+            result.background = QColor::fromRgb(it.key());
+        }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = contrast(result.background, QColor::fromRgb(it.key()));
+        if (ratio > result.ratio) {
+            result.ratio = ratio;
+            result.text = QColor::fromRgb(it.key());
+        }
+    }
+    return result;
+}
+
+QString describe(const Contrast &c)
+{
+    return QStringLiteral("text %1 on %2: contrast %3")
+        .arg(c.text.name(), c.background.name())
+        .arg(c.ratio, 0, 'f', 2);
+}
+
+// Screenshot of a button, inside its border.
+Contrast button_contrast(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    return text_contrast(image, image.rect().adjusted(4, 4, -4, -4));
+}
+
+}  // namespace
+
+class TestDarkPalette : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setPalette(dark_palette()); }
+    void highlighted_cell_is_dark_on_gold();
+    void coloured_buttons_keep_dark_text();
+    void register_picker_buttons_read_well();
+};
+
+void TestDarkPalette::highlighted_cell_is_dark_on_gold()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY(!app.highlighted_texts().isEmpty());
+    ui::TableView *view = app.window->text();
+    QCoreApplication::processEvents();
+    const std::optional<QRect> cell = view->first_highlight_rect();
+    QVERIFY(cell);
+    const QImage shot = view->viewport()->grab().toImage();
+    // Between the cell's first and last caret positions, a pixel in from the carets.
+    const Contrast highlighted = text_contrast(shot, cell->adjusted(2, 1, -2, -1));
+    QCOMPARE(highlighted.background, QColor(QStringLiteral("gold")));
+    QVERIFY2(highlighted.ratio >= 7, qPrintable(describe(highlighted)));
+
+    // The plain text around it follows the dark palette and reads as well.
+    const QTextBlock first_line = view->document()->firstBlock();
+    QTextCursor start(first_line);
+    QTextCursor end(first_line);
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QRect line = view->cursorRect(start).united(view->cursorRect(end)).adjusted(2, 1, -2, -1);
+    const Contrast plain = text_contrast(shot, line);
+    QCOMPARE(plain.background, QColor(0x1e, 0x1e, 0x1e));
+    QVERIFY2(plain.ratio >= 7, qPrintable(describe(plain)));
+}
+
+void TestDarkPalette::coloured_buttons_keep_dark_text()
+{
+    AppHarness app;
+    QPushButton *clipboard = app.window->btn_clipboard();
+    const Contrast off = button_contrast(clipboard);
+    QCOMPARE(off.background, QColor(QStringLiteral("lightgray")));
+    QVERIFY2(off.ratio >= 7, qPrintable(describe(off)));
+
+    QTest::mouseClick(clipboard, Qt::LeftButton);
+    QCOMPARE(clipboard->text(), QStringLiteral("クリップボード：ON"));
+    const Contrast on = button_contrast(clipboard);
+    QCOMPARE(on.background, QColor(QStringLiteral("lightgreen")));
+    QVERIFY2(on.ratio >= 7, qPrintable(describe(on)));
+    QTest::mouseClick(clipboard, Qt::LeftButton);
+
+    app.look_up(QStringLiteral("книги"));  // a lemma with a recording: the audio button turns green
+    QPushButton *audio = app.window->btn_audio();
+    QVERIFY(audio->isEnabled());
+    const Contrast available = button_contrast(audio);
+    QCOMPARE(available.background, QColor(QStringLiteral("lightgreen")));
+    QVERIFY2(available.ratio >= 7, qPrintable(describe(available)));
+}
+
+void TestDarkPalette::register_picker_buttons_read_well()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("замок"));
+    QList<QPushButton *> buttons = app.window->dictua_homonym_frame()->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    const Contrast current = button_contrast(buttons[0]);
+    QCOMPARE(current.background, QColor(QStringLiteral("gold")));
+    QVERIFY2(current.ratio >= 7, qPrintable(describe(current)));
+    const Contrast other = button_contrast(buttons[1]);
+    QVERIFY2(other.ratio >= 7, qPrintable(describe(other)));
+}
+
+QTEST_MAIN(TestDarkPalette)
+#include "tst_dark_palette.moc"

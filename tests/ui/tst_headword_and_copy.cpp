@@ -1,0 +1,275 @@
+// The headword line above the table (what the table is a table of) and the whole table taken
+// away: Ctrl+C and the context menu's item put the line and the table on the clipboard as
+// tab-separated text and as an HTML table.
+
+#include "app_harness.h"
+#include "html/page.h"
+#include "patience.h"
+#include "ui/table_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+using velmora::testing::AppHarness;
+
+namespace {
+
+// The rows of every table in an HTML document, each cell's text, read with the program's own
+// page reader.
+QList<QStringList> html_rows(const QString &html, QString *paragraph)
+{
+    using namespace velmora::html;
+    const Page page = Page::parse(html);
+    ElementQuery p;
+    p.tags = QStringList{QStringLiteral("p")};
+    const NodeId first_p = page.find_first(page.document(), p);
+    *paragraph = first_p == no_node ? QString() : page.element_text(first_p, u" ");
+    ElementQuery tr;
+    tr.tags = QStringList{QStringLiteral("tr")};
+    ElementQuery cell;
+    cell.tags = QStringList{QStringLiteral("td"), QStringLiteral("th")};
+    QList<QStringList> rows;
+    for (const NodeId row : page.find_all(page.document(), tr)) {
+        QStringList cells;
+        for (const NodeId c : page.find_all(row, cell))
+            cells << page.element_text(c, u" ");
+        rows << cells;
+    }
+    return rows;
+}
+
+QList<QPushButton *> register_buttons(AppHarness &app)
+{
+    QList<QPushButton *> buttons;
+    for (auto *button : app.window->dictua_homonym_frame()->findChildren<QPushButton *>())
+        if (button->isVisible())
+            buttons << button;
+    return buttons;
+}
+
+}  // namespace
+
+class TestHeadwordAndCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void shows_the_headword_line_data();
+    void shows_the_headword_line();
+    void a_register_choice_shows_its_own_line();
+    void the_line_goes_with_the_table();
+    void register_buttons_tell_the_entries_apart();
+    void copies_the_whole_table_data();
+    void copies_the_whole_table();
+    void copy_without_a_table_leaves_the_clipboard();
+};
+
+void TestHeadwordAndCopy::shows_the_headword_line_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<QStringList>("dialogs");
+
+    QTest::newRow("a noun with its gender and sense")
+        << QStringLiteral("замок") << QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)") << true
+        << QStringList();
+    QTest::newRow("a feminine noun")
+        << QStringLiteral("книги") << QStringLiteral("кни\u0301га — іменник жіночого роду（名詞・女性）") << true
+        << QStringList();
+    QTest::newRow("an imperfective verb")
+        << QStringLiteral("читаю") << QStringLiteral("чита\u0301ти — дієслово недоконаного виду（動詞・不完了体）") << true
+        << QStringList();
+    QTest::newRow("an adjective") << QStringLiteral("доброго") << QStringLiteral("до\u0301брий — прикметник（形容詞）")
+                                  << true << QStringList();
+    QTest::newRow("a word without forms: its line with the note, and the notice")
+        << QStringLiteral("дуже") << QStringLiteral("ду\u0301же — прислівник（副詞）, незмінювана словникова одиниця（不変化語）")
+        << false << QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")};
+}
+
+void TestHeadwordAndCopy::shows_the_headword_line()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, line);
+    QFETCH(bool, table);
+    QFETCH(QStringList, dialogs);
+
+    AppHarness app;
+    app.window->show();
+    app.look_up(input);
+    QLabel *label = app.window->headword_line();
+    QCOMPARE(label->objectName(), QStringLiteral("headword_line"));
+    QCOMPARE(label->text(), line);
+    QVERIFY(label->isVisible());
+    QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(app.view_lines().size() > 1, table);
+    QCOMPARE(app.take_dialogs(), dialogs);
+}
+
+void TestHeadwordAndCopy::a_register_choice_shows_its_own_line()
+{
+    AppHarness app;
+    app.window->show();
+    app.look_up(QStringLiteral("замок"));
+    const QList<QPushButton *> buttons = register_buttons(app);
+    QCOMPARE(buttons.size(), 2);
+    app.click(buttons[1]);
+    QCOMPARE(app.window->headword_line()->text(), QStringLiteral("замо\u0301к — іменник чоловічого роду（名詞・男性）(пристрій)"));
+    // Back to the first entry: its line again, from the page kept for it.
+    QCOMPARE(register_buttons(app).size(), 2);
+    app.click(register_buttons(app)[0]);
+    QCOMPARE(app.window->headword_line()->text(), QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
+    // Looked up again (from the kept result): the same line.
+    app.look_up(QStringLiteral("книги"));
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(app.window->headword_line()->text(), QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
+}
+
+// A lookup that ends without a table of its word, or with a choice of lemmas, shows no
+// line of the word before.
+void TestHeadwordAndCopy::the_line_goes_with_the_table()
+{
+    AppHarness app;
+    app.window->show();
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY(app.window->headword_line()->isVisible());
+    app.look_up(QStringLiteral("брав"));  // two lemmas: a picker, no table
+    QVERIFY(app.window->homonym_frame()->isVisible());
+    QVERIFY(!app.window->headword_line()->isVisible());
+    QCOMPARE(app.window->headword_line()->text(), QString());
+
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY(app.window->headword_line()->isVisible());
+    app.declension.set_status_for("POST", 500);
+    app.look_up(QStringLiteral("добрий"));
+    QCOMPARE(app.take_dialogs().size(), 1);
+    QVERIFY(!app.window->headword_line()->isVisible());
+}
+
+// Each button keeps its text; once an entry's article was shown, its button's tooltip and
+// accessible description give its headword line, and the shown entry's button says so.
+void TestHeadwordAndCopy::register_buttons_tell_the_entries_apart()
+{
+    const QString building = QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)");
+    const QString lock = QStringLiteral("замо\u0301к — іменник чоловічого роду（名詞・男性）(пристрій)");
+    const auto tips = [](const QList<QPushButton *> &buttons) {
+        QStringList out;
+        for (QPushButton *b : buttons) {
+            if (b->accessibleDescription() != b->toolTip())
+                return QStringList{QStringLiteral("description differs: ") + b->accessibleDescription()};
+            out << b->text() + u'|' + b->toolTip();
+        }
+        return out;
+    };
+    AppHarness app;
+    app.window->show();
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(tips(register_buttons(app)),
+             (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|")}));
+    app.click(register_buttons(app)[1]);
+    QCOMPARE(tips(register_buttons(app)),
+             (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
+    // Looked up again later in the run (the entry chosen last is shown again), the entries seen
+    // are still told apart.
+    app.look_up(QStringLiteral("книги"));
+    app.look_up(QStringLiteral("замок"));
+    QCOMPARE(tips(register_buttons(app)),
+             (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
+}
+
+void TestHeadwordAndCopy::copies_the_whole_table_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+C in the view") << QStringLiteral("keys");
+    QTest::newRow("the context menu's item") << QStringLiteral("menu");
+}
+
+void TestHeadwordAndCopy::copies_the_whole_table()
+{
+    QFETCH(QString, how);
+    AppHarness app;
+    app.window->show();
+    app.look_up(QStringLiteral("замок"));
+    velmora::ui::TableView *view = app.window->text();
+    const QString line = app.window->headword_line()->text();
+    QVERIFY(!line.isEmpty());
+    // A selection of part of a line does not narrow the copy.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
+    if (how == u"keys") {
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QAction *action = view->copy_table_action();
+        QCOMPARE(action->text(), QStringLiteral("表全体をコピー"));
+        QVERIFY(action->isEnabled());
+        action->trigger();
+    }
+    QCOMPARE(app.status(), QStringLiteral("表全体をコピーしました"));
+
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QVERIFY(data->hasText());
+    QVERIFY(data->hasHtml());
+
+    // Plain text: the line, then one line per row of the view, cells between tabs, without
+    // the columns no row uses.
+    QStringList text_lines = data->text().split(u'\n');
+    QCOMPARE(text_lines.takeLast(), QString());  // every line ends in a line end
+    QCOMPARE(text_lines.takeFirst(), line);
+    QStringList view_lines = app.view_lines();
+    view_lines.removeLast();  // the view's empty last line
+    QCOMPARE(text_lines.size(), view_lines.size());
+    QVERIFY(text_lines.size() > 5);
+    qsizetype widest = 0;
+    for (qsizetype i = 0; i < view_lines.size(); ++i) {
+        QStringList shown = view_lines[i].split(u'\t');
+        const QStringList copied = text_lines[i].split(u'\t');
+        QVERIFY2(shown.size() >= copied.size(), qPrintable(text_lines[i]));
+        while (shown.size() > copied.size()) {
+            QCOMPARE(shown.last(), QString());
+            shown.removeLast();
+        }
+        QCOMPARE(copied, shown);
+        widest = std::max(widest, copied.size());
+    }
+    QCOMPARE(widest, qsizetype(3));  // the case, singular, plural
+    QCOMPARE(text_lines[0], QStringLiteral("\tоднина（単数）\tмножина（複数）"));
+
+    // HTML: the line in a paragraph, then a table of the same cells, header row first.
+    QString paragraph;
+    const QList<QStringList> rows = html_rows(data->html(), &paragraph);
+    QCOMPARE(paragraph, line);
+    QCOMPARE(rows.size(), text_lines.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows[i], text_lines[i].split(u'\t'));
+    QVERIFY(data->html().contains(QStringLiteral("<tr><th></th><th>однина（単数）</th>")));
+
+    // The status goes back to empty after a while, as after a cell's copy.
+    QTRY_COMPARE_WITH_TIMEOUT(app.status(), QString(), velmora::testing::PATIENCE_MS);
+}
+
+void TestHeadwordAndCopy::copy_without_a_table_leaves_the_clipboard()
+{
+    AppHarness app;
+    app.window->show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
+    velmora::ui::TableView *view = app.window->text();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("вставка"));
+    app.look_up(QStringLiteral("дуже"));  // found, but without a table
+    QVERIFY(app.window->headword_line()->isVisible());
+    view->copy_table_action()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("вставка"));
+    QCOMPARE(app.status(), QString());
+}
+
+QTEST_MAIN(TestHeadwordAndCopy)
+#include "tst_headword_and_copy.moc"

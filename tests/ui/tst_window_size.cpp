@@ -1,0 +1,234 @@
+// The window's size: as wide as its top bar and its table, never wider than the screen, and
+// a status line that never widens it.
+
+#include "ui/window_fit.h"
+#include "patience.h"
+#include "app_harness.h"
+#include "fixture_pages.h"
+#include "ui/column_ruler.h"
+#include "ui/table_view.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+// Whether the view shows its whole table without scrolling sideways.
+bool table_fits(const AppHarness &app)
+{
+    const ui::TableView *view = app.window->text();
+    return view->viewport()->width() >= qCeil(view->document()->idealWidth());
+}
+
+QRect available_area(const AppHarness &app)
+{
+    return app.window->screen()->availableGeometry();
+}
+
+}  // namespace
+
+class TestWindowSize : public QObject {
+    Q_OBJECT
+private slots:
+    void geometry_is_fitted_to_the_screen_data();
+    void geometry_is_fitted_to_the_screen();
+    void wanted_size_data();
+    void wanted_size();
+    void window_opens_as_wide_as_its_top_bar();
+    void window_widens_to_show_the_whole_table();
+    void long_input_never_widens_the_window();
+    void table_after_the_lemma_picker_is_shown_whole();
+    void narrowed_window_widens_again_for_a_table();
+    void table_wider_than_the_screen_leaves_the_window_on_it();
+};
+
+void TestWindowSize::geometry_is_fitted_to_the_screen_data()
+{
+    QTest::addColumn<QRect>("current");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+
+    const QRect screen(0, 0, 1920, 1040);
+    const QMargins no_frame;
+    const QMargins frame(4, 30, 4, 4);
+    QTest::newRow("a window that fits keeps its place and takes the wanted size")
+        << QRect(100, 100, 800, 600) << QSize(1000, 700) << no_frame << screen << QRect(100, 100, 1000, 700);
+    QTest::newRow("a wanted width of 3857 px is cut to the screen's width")
+        << QRect(0, 0, 800, 600) << QSize(3857, 600) << no_frame << screen << QRect(0, 0, 1920, 600);
+    QTest::newRow("the frame counts against the screen")
+        << QRect(4, 30, 800, 600) << QSize(3857, 2000) << frame << screen << QRect(4, 30, 1912, 1006);
+    QTest::newRow("a window that would pass the right edge moves left")
+        << QRect(1500, 100, 300, 400) << QSize(1000, 400) << no_frame << screen << QRect(920, 100, 1000, 400);
+    QTest::newRow("a window that would pass the bottom edge moves up, frame included")
+        << QRect(100, 800, 600, 200) << QSize(600, 500) << frame << screen << QRect(100, 536, 600, 500);
+    QTest::newRow("a window that shrinks stays where it is")
+        << QRect(1500, 100, 400, 400) << QSize(371, 300) << no_frame << screen << QRect(1500, 100, 371, 300);
+    QTest::newRow("an available area away from the origin (a second screen, a top panel)")
+        << QRect(1930, 40, 800, 600) << QSize(2500, 600) << no_frame << QRect(1920, 32, 1280, 992)
+        << QRect(1920, 40, 1280, 600);
+}
+
+void TestWindowSize::geometry_is_fitted_to_the_screen()
+{
+    QFETCH(QRect, current);
+    QFETCH(QSize, wanted);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(ui::fitted_window_geometry(current, wanted, frame, available), fitted);
+}
+
+void TestWindowSize::wanted_size_data()
+{
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<QSize>("current");
+    QTest::addColumn<bool>("user_resized");
+    QTest::addColumn<QSize>("wanted");
+
+    QTest::newRow("the window follows its content, wider") << QSize(1000, 700) << QSize(800, 600) << false
+                                                           << QSize(1000, 700);
+    QTest::newRow("the window follows its content, narrower") << QSize(800, 500) << QSize(1000, 700) << false
+                                                              << QSize(800, 500);
+    QTest::newRow("a window the user made larger keeps its size") << QSize(800, 500) << QSize(1200, 900) << true
+                                                                  << QSize(1200, 900);
+    QTest::newRow("a window the user made narrower widens for its content, keeping its height")
+        << QSize(1000, 700) << QSize(371, 900) << true << QSize(1000, 900);
+}
+
+void TestWindowSize::wanted_size()
+{
+    QFETCH(QSize, content);
+    QFETCH(QSize, current);
+    QFETCH(bool, user_resized);
+    QFETCH(QSize, wanted);
+    QCOMPARE(ui::wanted_window_size(content, current, user_resized), wanted);
+}
+
+void TestWindowSize::window_opens_as_wide_as_its_top_bar()
+{
+    AppHarness app;
+    auto *top = app.window->findChild<QWidget *>(QStringLiteral("top"));
+    QVERIFY(top);
+    QCOMPARE(app.window->width(), top->sizeHint().width());
+}
+
+void TestWindowSize::window_widens_to_show_the_whole_table()
+{
+    AppHarness app;
+    const int before = app.window->width();
+    app.look_up(QStringLiteral("книги"));
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+    QVERIFY2(table_fits(app), "the table is clipped");
+    QVERIFY(app.window->width() > before);
+    QVERIFY(app.window->frameGeometry().width() <= available_area(app).width());
+}
+
+void TestWindowSize::long_input_never_widens_the_window()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    const int width = app.window->width();
+    // 500 characters: no word, so the whole first token is tried and echoed in the status.
+    const QString long_input = QString(500, u'ж');
+    app.declension.add_search_result(long_input, read_fixture(QStringLiteral("declension/knyha.html")));
+    app.look_up(long_input);
+    const QString done = QStringLiteral("完了（原型: ") + long_input + QStringLiteral("）");
+    QCOMPARE(app.status(), done);
+    // The window is as wide as its top bar and table ask, whatever the status says.
+    QCOMPARE(app.window->width(), app.window->sizeHint().width());
+    QVERIFY(app.window->width() <= width);
+    QVERIFY(app.window->frameGeometry().width() <= available_area(app).width());
+
+    auto *status = app.window->findChild<QLabel *>(QStringLiteral("status"));
+    QVERIFY(status);
+    // Elided in the middle: both ends are shown, the full text is in the tooltip.
+    const QString shown = status->text();
+    QVERIFY2(shown.size() < done.size() && shown.contains(u'…'), qPrintable(shown));
+    QVERIFY(shown.startsWith(QStringLiteral("完了（原型: ж")));
+    QVERIFY(shown.endsWith(QStringLiteral("ж）")));
+    QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
+    QCOMPARE(status->toolTip(), done);
+    const int hint = app.window->sizeHint().width();
+    app.window->set_status(QString());
+    QCOMPARE(app.window->sizeHint().width(), hint);
+
+    // The entry and the button stay on screen.
+    const QRect screen = available_area(app);
+    for (QWidget *w : {static_cast<QWidget *>(app.window->entry()),
+                       static_cast<QWidget *>(app.window->findChild<QPushButton *>(QStringLiteral("btn_fetch")))}) {
+        const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
+        QVERIFY2(screen.contains(on_screen), qPrintable(w->objectName()));
+    }
+
+    // A short status is shown whole again.
+    app.look_up(QStringLiteral("книги"));
+    QCOMPARE(status->text(), QStringLiteral("完了（原型: книга）"));
+}
+
+void TestWindowSize::table_after_the_lemma_picker_is_shown_whole()
+{
+    AppHarness app;
+    app.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/chytaty.html")));
+    app.look_up(QStringLiteral("книги"));
+    app.look_up(QStringLiteral("брав"));
+    QVERIFY(app.window->homonym_frame()->isVisible());
+    QPushButton *first = app.window->homonym_frame()->findChildren<QPushButton *>().value(0);
+    QVERIFY(first);
+    app.click(first);
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
+    QVERIFY(app.window->homonym_frame()->isHidden());
+    QTRY_VERIFY2_WITH_TIMEOUT(table_fits(app), "the table is clipped after the picker", velmora::testing::PATIENCE_MS);
+    // The next lookup's table as well.
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY2(table_fits(app), "the next table is clipped");
+}
+
+void TestWindowSize::narrowed_window_widens_again_for_a_table()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    // The user narrows the window: the window system resizes it.
+    app.window->windowHandle()->resize(371, app.window->height());
+    QTRY_COMPARE_WITH_TIMEOUT(app.window->width(), 371, velmora::testing::PATIENCE_MS);
+    QVERIFY(!table_fits(app));
+    const int height = app.window->height();
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY2(table_fits(app), "a narrowed window keeps clipping the table");
+    QCOMPARE(app.window->height(), height);
+}
+
+void TestWindowSize::table_wider_than_the_screen_leaves_the_window_on_it()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    ui::ColumnRuler *ruler = app.window->header();
+    const int last = app.window->text()->tabs_px().last();
+    ruler->on_handle_press(ruler->widget_x(last));
+    ruler->on_handle_drag(ruler->widget_x(last) + 1500);
+    ruler->on_handle_release();
+    app.look_up(QStringLiteral("книги"));
+    const QRect screen = available_area(app);
+    QVERIFY(app.window->text()->sizeHint().width() > screen.width());
+    QCOMPARE(app.window->frameGeometry().width(), screen.width());
+    QVERIFY(screen.contains(app.window->frameGeometry()));
+}
+
+// A screen as large as a small laptop's, so that a table fits and a dragged stop does not.
+int main(int argc, char **argv)
+{
+    use_offscreen_screen(1280, 800);
+    QApplication app(argc, argv);
+    TestWindowSize test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_window_size.moc"
