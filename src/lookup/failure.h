@@ -4,7 +4,10 @@
 // description for the details. Free of widgets.
 
 #include <QString>
-#include <exception>
+
+namespace velmora::services {
+class HttpError;
+}
 
 namespace velmora::lookup {
 
@@ -21,14 +24,11 @@ struct Failure {
     Dictionary dictionary = Dictionary::Declension;
     FailureKind kind = FailureKind::Unreadable;
     int status = 0;   // for ServerError
-    QString details;  // the description from the HTTP client or the page reader
+    QString details;  // the description from the HTTP client
     bool operator==(const Failure &) const = default;
 };
 
-// The failure behind `error`: an HttpError tells its kind; anything else arose while reading
-// the answer.
-Failure failure_from(Dictionary dictionary, const std::exception &error);
-// A failure of one of our own checks on a page that arrived (a missing form, say).
-Failure unreadable_page(Dictionary dictionary, const QString &details);
+// The failure behind a failed request to `dictionary`.
+Failure failure_from(Dictionary dictionary, const services::HttpError &error);
 
 }  // namespace velmora::lookup

@@ -1,14 +1,9 @@
 #include "lookup/lookup_controller.h"
 
-#include "lookup/background_read.h"
-#include "ui/messages.h"
-#include "services/page_fetch.h"
-#include "text/query_word.h"
 #include "text/unicode_text.h"
 
 #include <QDateTime>
 
-#include <cstdio>
 #include <utility>
 
 namespace velmora::lookup {
@@ -26,62 +21,14 @@ QString seen_key(const QString &lemma, const pages::RegisterEntry &entry)
     return lemma + QChar(0x1F) + entry.select_value + QChar(0x1F) + entry.display_text;
 }
 
-// A register postback answered by a session the server no longer knows: the form page
-// again, without the table or the register.
-bool looks_like_a_lost_session(const html::Page &page)
-{
-    static const html::ElementQuery register_grid = [] {
-        html::ElementQuery query;
-        query.tags = QStringList{QStringLiteral("table")};
-        query.attrs_equal = {{QStringLiteral("id"), QStringLiteral("ContentPlaceHolder1_dgv")}};
-        return query;
-    }();
-    return pages::find_inflection_table(page) == html::no_node
-        || page.find_first(page.document(), register_grid) == html::no_node;
-}
-
-}  // namespace
-
-// What a worker thread makes of a result page of the declension service.
-struct LookupController::ResultPageRead {
-    html::PagePtr page;
-    std::optional<Failure> error;  // the page could not be read
-    bool has_table = false;
-    bool lost_session = false;     // see looks_like_a_lost_session
-    QList<pages::RegisterEntry> homonyms;  // when read for a search
-    table::BuiltTable table;
-    std::optional<pages::HeadwordLine> headword;
-};
-
-namespace {
-
-// Runs on a worker thread: everything it uses is its own.
-LookupController::ResultPageRead read_result_page(const services::HttpResponse &response, const QString &register_lemma,
-                                const QString &input)
-{
-    LookupController::ResultPageRead read;
-    try {
-        read.page = services::parse_response_page(response);
-    } catch (const std::exception &error) {
-        read.error = failure_from(Dictionary::Declension, error);
-        return read;
-    }
-    read.has_table = pages::find_inflection_table(*read.page) != html::no_node;
-    read.lost_session = looks_like_a_lost_session(*read.page);
-    if (!register_lemma.isEmpty())
-        read.homonyms = pages::read_register_entries(*read.page, register_lemma);
-    read.table = table::build_declension_table(*read.page, input);  // or its notice
-    read.headword = pages::read_headword_line(*read.page);
-    return read;
-}
-
 }  // namespace
 
 LookupController::LookupController(const services::ServiceConfig &config, QObject *parent)
     : QObject(parent),
       config_(config),
       client_(config_),
-      declension_(client_, config_.declension_base, config_.declension_timeout_ms)
+      declension_(client_, config_.declension_base, config_.declension_timeout_ms),
+      tools_{.config = config_, .client = client_, .declension = declension_, .take_form = [this] { return take_form(); }}
 {
 }
 
@@ -104,15 +51,9 @@ void LookupController::cancel()
 
 bool LookupController::abort_pending()
 {
-    ++command_;  // a page still being read for the old command is dropped when it is done
-    lemma_job_.reset();
-    post_job_.reset();
-    if (stage_ == Stage::Idle)
+    if (!current_)
         return false;
-    // A form page being fetched for this lookup goes with it; one kept for the lemma picker
-    // (fetched while nothing runs) stays.
-    prepared_.reset();
-    stage_ = Stage::Idle;
+    current_.reset();  // its requests, and a form page fetched for it, go with it
     return true;
 }
 
@@ -139,38 +80,38 @@ void LookupController::choose_lemma(const QString &lemma)
     const QString chosen = lemma;  // the caller's button is about to go
     abort_pending();
     emit pickers_cleared();
-    current_dictua_homonyms_.clear();
+    current_register_entries_.clear();
     register_.reset();
-    lemma_failure_.reset();
-    table_for_lemma(chosen);
+    auto *command = new LookupCommand(tools_, input_, this);  // the input whose lemmas were offered
+    run(command);
+    command->start_with_lemma(chosen, std::move(prepared_), current_audio_url_);
 }
 
 void LookupController::choose_register_entry(qsizetype idx)
 {
-    if (!register_ || idx < 0 || idx >= register_->result.homonyms.size())
+    if (!register_ || idx < 0 || idx >= register_->result.register_entries.size())
         return;
     abort_pending();
-    stage_ = Stage::Choice;
-    choice_idx_ = idx;
     input_ = register_->input;
     unrecorded_.reset();
-    lemma_failure_.reset();
-    set_status(ui::messages::fetching_homonym(idx + 1));
-    if (pages::find_form(*register_->result.page) == html::no_node) {
-        end_with_message(ui::DialogKind::Error, ui::messages::title_error, ui::messages::form_not_found);
-        return;
-    }
-    set_busy(true);
-    post_register_choice(false);
+    auto *choice = new RegisterChoice(tools_, *register_, idx, this);
+    current_.reset(choice);
+    connect(choice, &Command::progress, this, &LookupController::set_status);
+    connect(choice, &Command::network_used, this, [this] {
+        set_busy(true);
+        note_network_activity();
+    });
+    connect(choice, &Command::finished, this, [this, choice] { on_register_choice_finished(*choice); });
+    choice->start();
 }
 
-// ---- the lookup ------------------------------------------------------------------------------
+// ---- lookups ---------------------------------------------------------------------------------
 
 void LookupController::start_lookup(const QString &text, bool record_history)
 {
     const bool interrupted = abort_pending();
     emit pickers_cleared();
-    current_dictua_homonyms_.clear();
+    current_register_entries_.clear();
     register_.reset();
     prepared_.reset();
 
@@ -181,7 +122,7 @@ void LookupController::start_lookup(const QString &text, bool record_history)
             current_audio_url_ = shown_audio_url_;
             set_status(shown_status_);
         }
-        emit message(ui::DialogKind::Warning, ui::messages::title_input_error, ui::messages::enter_a_word, QString());
+        emit notice(Notice::empty_input());
         finish();
         return;
     }
@@ -189,205 +130,75 @@ void LookupController::start_lookup(const QString &text, bool record_history)
     unrecorded_.reset();
     if (record_history)
         unrecorded_ = raw;
-    lemma_failure_.reset();
     input_ = raw;
-    query_ = text::extract_query_word(raw);
-    stage_ = Stage::Lemmas;
-    set_status(ui::messages::searching_lemma(config_.lemma_service_base.host()));
     current_audio_url_.reset();
-
-    if (const pages::LemmaPage *cached = lemma_cache_.find(query_)) {
-        after_lemmas(*cached);
-        return;
-    }
-    set_busy(true);
-    // The form page does not depend on the lemma: ask for it at the same time.
-    prepare_form();
-    lemma_job_ = services::fetch_lemmas_from_lemma_service(client_, query_);
-    connect(lemma_job_.get(), &services::HttpJob::finished, this, &LookupController::on_lemma_search_finished);
-    note_network_activity();
+    auto *command = new LookupCommand(tools_, raw, this);
+    run(command);
+    command->start();
 }
 
-void LookupController::on_lemma_search_finished()
+void LookupController::run(LookupCommand *command)
 {
-    const services::HttpJobPtr job = std::move(lemma_job_);
-    if (const std::optional<services::HttpError> &error = job->error()) {
-        // Reported on standard output; the lookup goes on with the typed word.
-        lemma_failure_ = failure_from(Dictionary::Lemma, *error);
-        after_lemmas(services::lemma_search_result(*job, config_));
-        return;
-    }
-    // A lemma page under the size limit can hold 100 000 headings: read it off this thread.
-    struct LemmaRead {
-        pages::LemmaPage found;
-        std::optional<Failure> error;
-    };
-    const quint64 command = command_;
-    read_in_background(
-        this,
-        [response = job->response(), root = config_.lemma_service_root] {
-            LemmaRead read;
-            try {
-                read.found = pages::read_lemma_page(*services::parse_response_page(response), root);
-            } catch (const std::exception &error) {
-                read.error = failure_from(Dictionary::Lemma, error);
-            }
-            return read;
-        },
-        [this, command](LemmaRead read) {
-            if (command != command_)
-                return;  // cancelled or replaced while the page was read
-            if (read.error) {
-                // A page that cannot be read ends the lookup without a dialog; the status says why.
-                std::fprintf(stderr, "%s\n", qPrintable(read.error->details));
-                stage_ = Stage::Idle;
-                nothing_shown();
-                emit table_withdrawn();
-                set_status(ui::messages::what_failed(*read.error));
-                finish();
-                return;
-            }
-            lemma_cache_.put(query_, read.found);
-            after_lemmas(read.found);
-        });
+    current_.reset(command);
+    connect(command, &Command::progress, this, &LookupController::set_status);
+    connect(command, &Command::network_used, this, [this] {
+        set_busy(true);
+        note_network_activity();
+    });
+    connect(command, &Command::finished, this, [this, command] { on_lookup_finished(*command); });
 }
 
-void LookupController::after_lemmas(const pages::LemmaPage &found)
+void LookupController::on_lookup_finished(LookupCommand &command)
 {
-    current_audio_url_ = found.audio_url;
-    if (found.lemmas.size() > 1) {
-        // The lookup ends here; a prepared form page stays for the lemma chosen.
-        stage_ = Stage::Idle;
-        set_status(QString());
+    const CommandPtr<Command> ended = std::move(current_);  // deleted later
+    LookupCommand::Outcome outcome = command.take_outcome();
+    using Kind = LookupCommand::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::LemmaChoices:
+        // The lookup ends here; the form page prepared for it waits for the lemma chosen.
+        current_audio_url_ = outcome.audio_url;
+        prepared_ = std::move(outcome.unused_form);
+        set_status(Status{});
         nothing_shown();
         record_in_history();
-        emit lemma_choices(found.lemmas);
+        emit lemma_choices(outcome.lemmas);
         finish();
         return;
-    }
-    table_for_lemma(found.lemmas.isEmpty() ? query_ : found.lemmas.first());
-}
-
-void LookupController::table_for_lemma(const QString &lemma)
-{
-    stage_ = Stage::Table;
-    lemma_ = lemma;
-    set_status(ui::messages::fetching_table(lemma));
-    if (const SearchResult *cached = search_cache_.find(lemma)) {
-        prepared_.reset();  // not needed: let its session go
-        // Built again for this input (its highlights differ), off this thread like any page.
-        const quint64 command = command_;
-        read_in_background(
-            this, [page = cached->page, input = input_] { return table::build_declension_table(*page, input); },
-            [this, command, result = *cached](const table::BuiltTable &built) {
-                if (command == command_)
-                    show_search_result(result, built, true);
-            });
+    case Kind::Table:
+        current_audio_url_ = outcome.audio_url;
+        show_search_result(outcome.result, outcome.table, outcome.from_cache, outcome.lemma_failure);
+        return;
+    case Kind::NoTable:
+        current_audio_url_ = outcome.audio_url;
+        end_with_notice(Notice::no_table_for(outcome.lemma),
+                        outcome.lemma_failure, outcome.headword);
+        return;
+    case Kind::Failed:
+        current_audio_url_ = outcome.audio_url;
+        end_with_notice(Notice::failed(Notice::During::Lookup, outcome.lemma, *outcome.failure),
+                        outcome.lemma_failure);
         return;
     }
-    set_busy(true);
-    if (!prepared_usable())
-        prepare_form();
-    post_search_when_ready();
-}
-
-void LookupController::prepare_form()
-{
-    prepared_.emplace();
-    prepared_->session = std::make_shared<services::HttpSession>();
-    prepared_->made_ms = now_ms();
-    prepared_->job = declension_.fetch_form_page(prepared_->session);
-    connect(prepared_->job.get(), &services::HttpJob::finished, this, [this] {
-        const services::HttpJobPtr job = std::move(prepared_->job);
-        if (job->error()) {
-            prepared_->error = failure_from(Dictionary::Declension, *job->error());
-        } else {
-            try {
-                prepared_->page = services::parse_response_page(job->response());
-            } catch (const std::exception &error) {
-                prepared_->error = failure_from(Dictionary::Declension, error);
-            }
-        }
-        if (stage_ == Stage::Table)
-            post_search_when_ready();
-    });
-}
-
-bool LookupController::prepared_usable() const
-{
-    return prepared_ && (prepared_->job || prepared_->page || prepared_->error)
-        && now_ms() - prepared_->made_ms < prepared_form_lifetime_ms;
-}
-
-void LookupController::post_search_when_ready()
-{
-    if (!prepared_ || prepared_->job || post_job_)
-        return;  // the form page is still on its way
-    Prepared prepared = std::move(*prepared_);
-    prepared_.reset();  // a session serves one search only
-    if (prepared.error) {
-        fail(ui::messages::fetch_failed, *prepared.error);
-        return;
-    }
-    try {
-        post_job_ = declension_.post_search(prepared.session, *prepared.page, lemma_);
-    } catch (const std::exception &error) {
-        fail(ui::messages::fetch_failed, failure_from(Dictionary::Declension, error));
-        return;
-    }
-    note_network_activity();
-    const services::HttpSessionPtr session = prepared.session;
-    connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
-        const services::HttpJobPtr job = std::move(post_job_);
-        if (const std::optional<services::HttpError> &error = job->error()) {
-            fail(ui::messages::fetch_failed, failure_from(Dictionary::Declension, *error));
-            return;
-        }
-        const quint64 command = command_;
-        read_in_background(
-            this,
-            [response = job->response(), lemma = lemma_, input = input_] {
-                return read_result_page(response, lemma, input);
-            },
-            [this, command, session](ResultPageRead read) {
-                if (command != command_)
-                    return;  // cancelled or replaced while the page was read
-                if (read.error) {
-                    fail(ui::messages::fetch_failed, *read.error);
-                    return;
-                }
-                if (!read.has_table) {
-                    // A word found without forms still shows what it is.
-                    end_with_message(ui::DialogKind::Information, ui::messages::title_result,
-                                     ui::messages::no_table_for_lemma(lemma_), QString(), read.headword);
-                    return;
-                }
-                SearchResult result{lemma_, session, read.page, read.homonyms, 0, read.headword};
-                search_cache_.put(lemma_, result);
-                show_search_result(result, read.table, false);
-            });
-    });
 }
 
 void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable &built,
-                                          bool from_cache)
+                                          bool from_cache, const std::optional<Failure> &lemma_failure)
 {
-    stage_ = Stage::Idle;
-    const SearchResult shown = result;  // the cache entry may move while signals run
+    const SearchResult shown = result;
     bool table = false;
-    if (shown.homonyms.size() > 1) {
-        current_dictua_homonyms_ = shown.homonyms;
+    if (shown.register_entries.size() > 1) {
+        current_register_entries_ = shown.register_entries;
         register_ = RegisterContext{shown, input_, from_cache};
         table = display(built, shown.headword);
-        remember_headword(shown.lemma, shown.homonyms[shown.current_idx], shown.headword);
-        emit register_entries(shown.homonyms, shown.current_idx, seen_headwords(shown.lemma, shown.homonyms));
+        remember_headword(shown.lemma, shown.register_entries[shown.current_entry], shown.headword);
+        emit register_entries(shown.register_entries, shown.current_entry,
+                              seen_headwords(shown.lemma, shown.register_entries));
     } else {
-        current_dictua_homonyms_.clear();
+        current_register_entries_.clear();
         register_.reset();
         table = display(built, shown.headword);
     }
-    const QString done = lemma_failure_ ? ui::messages::done_lemma_after_fallback(shown.lemma, *lemma_failure_)
-                                        : ui::messages::done_lemma(shown.lemma);
+    const Status done{Status::Step::TableShown, {}, shown.lemma, -1, lemma_failure};
     if (table) {
         table_shown(done);
         record_in_history();
@@ -400,61 +211,36 @@ void LookupController::show_search_result(const SearchResult &result, const tabl
 
 // ---- register choices ------------------------------------------------------------------------
 
-void LookupController::post_register_choice(bool retrying)
+void LookupController::on_register_choice_finished(RegisterChoice &choice)
 {
-    const RegisterContext &context = *register_;
-    const html::Page &page = *context.result.page;
-    post_job_ = declension_.post_register_choice(context.result.session, page, pages::find_form(page),
-                                                 context.result.homonyms[choice_idx_].select_value);
-    note_network_activity();
-    connect(post_job_.get(), &services::HttpJob::finished, this,
-            [this, retrying] { on_register_choice_finished(retrying); });
-}
-
-void LookupController::on_register_choice_finished(bool retrying)
-{
-    const services::HttpJobPtr job = std::move(post_job_);
-    const bool may_retry = register_->from_cache && !retrying;
-    if (const std::optional<services::HttpError> &error = job->error()) {
-        if (may_retry)
-            return retry_register_choice();
-        fail(ui::messages::homonym_failed, failure_from(Dictionary::Declension, *error));
+    const CommandPtr<Command> ended = std::move(current_);  // deleted later
+    RegisterChoice::Outcome outcome = choice.take_outcome();
+    const qsizetype idx = choice.entry();
+    using Kind = RegisterChoice::Outcome::Kind;
+    if (outcome.kind == Kind::FormMissing) {
+        end_with_notice(Notice::form_missing(Notice::During::RegisterChoice));
         return;
     }
-    const quint64 command = command_;
-    read_in_background(
-        this, [response = job->response(), input = input_] { return read_result_page(response, QString(), input); },
-        [this, command, may_retry](ResultPageRead read) {
-            if (command != command_)
-                return;  // cancelled or replaced while the page was read
-            if (read.error) {
-                if (may_retry)
-                    return retry_register_choice();
-                fail(ui::messages::homonym_failed, *read.error);
-                return;
-            }
-            if (may_retry && read.lost_session)
-                return retry_register_choice();
-            show_register_choice(read);
-        });
-}
-
-void LookupController::show_register_choice(const ResultPageRead &read)
-{
-    stage_ = Stage::Idle;
+    register_->result.session = outcome.context.result.session;
+    register_->result.page = outcome.context.result.page;
+    if (outcome.kind == Kind::Failed) {
+        end_with_notice(Notice::failed(Notice::During::RegisterChoice, register_->result.lemma, *outcome.failure));
+        return;
+    }
+    const ResultPageRead &read = outcome.read;
     register_->result.page = read.page;
-    register_->result.current_idx = choice_idx_;
+    register_->result.current_entry = idx;
     register_->result.headword = read.headword;
     register_->from_cache = false;
-    search_cache_.put(register_->result.lemma, register_->result);
+    tools_.search_cache.put(register_->result.lemma, register_->result);
     const RegisterContext context = *register_;
     const bool table = display(read.table, read.headword);
-    if (context.result.homonyms.size() > 1) {
-        remember_headword(context.result.lemma, context.result.homonyms[choice_idx_], read.headword);
-        emit register_entries(context.result.homonyms, choice_idx_,
-                              seen_headwords(context.result.lemma, context.result.homonyms));
+    if (context.result.register_entries.size() > 1) {
+        remember_headword(context.result.lemma, context.result.register_entries[idx], read.headword);
+        emit register_entries(context.result.register_entries, idx,
+                              seen_headwords(context.result.lemma, context.result.register_entries));
     }
-    const QString done = ui::messages::done_homonym(choice_idx_ + 1);
+    const Status done = Status::register_entry_shown(context.result.lemma, idx);
     if (table)
         table_shown(done);
     else
@@ -463,50 +249,11 @@ void LookupController::show_register_choice(const ResultPageRead &read)
     finish();
 }
 
-// The kept session is gone on the server: search again in a new one, then choose again.
-void LookupController::retry_register_choice()
-{
-    auto session = std::make_shared<services::HttpSession>();
-    post_job_ = declension_.fetch_form_page(session);
-    connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
-        const services::HttpJobPtr form_job = std::move(post_job_);
-        try {
-            const html::PagePtr form_page = services::parse_response_page(form_job->result());
-            post_job_ = declension_.post_search(session, *form_page, register_->result.lemma);
-        } catch (const std::exception &error) {
-            fail(ui::messages::homonym_failed, failure_from(Dictionary::Declension, error));
-            return;
-        }
-        connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
-            const services::HttpJobPtr search_job = std::move(post_job_);
-            const html::PagePtr result = page_or_fail(*search_job, ui::messages::homonym_failed);
-            if (!result)
-                return;
-            if (pages::find_form(*result) == html::no_node) {
-                end_with_message(ui::DialogKind::Error, ui::messages::title_error, ui::messages::form_not_found);
-                return;
-            }
-            register_->result.session = session;
-            register_->result.page = result;
-            post_register_choice(true);
-        });
-    });
-}
-
 // ---- shared steps ----------------------------------------------------------------------------
 
-html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const QString &prefix)
-{
-    try {
-        return services::parse_response_page(job.result());
-    } catch (const std::exception &error) {
-        fail(prefix, failure_from(Dictionary::Declension, error));
-        return nullptr;
-    }
-}
+PreparedFormPtr LookupController::take_form() { return std::make_unique<PreparedForm>(declension_); }
 
-bool LookupController::display(const table::BuiltTable &built,
-                               const std::optional<pages::HeadwordLine> &headword)
+bool LookupController::display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword)
 {
     emit audio_url_shown(current_audio_url_);
     emit headword_shown(headword);
@@ -514,20 +261,10 @@ bool LookupController::display(const table::BuiltTable &built,
     return !built.notice;
 }
 
-void LookupController::fail(const QString &prefix, const Failure &failure)
+void LookupController::end_with_notice(const Notice &notice, const std::optional<Failure> &lemma_failure,
+                                       const std::optional<pages::HeadwordLine> &headword)
 {
-    end_with_message(ui::DialogKind::Error, ui::messages::title_error, ui::messages::failure_message(prefix, failure),
-                     failure.details);
-}
-
-void LookupController::end_with_message(ui::DialogKind kind, const QString &title, const QString &text,
-                                        const QString &details,
-                                        const std::optional<pages::HeadwordLine> &headword)
-{
-    const bool lookup = stage_ != Stage::Choice;
-    stage_ = Stage::Idle;
-    lemma_job_.reset();
-    post_job_.reset();
+    const bool lookup = notice.during == Notice::During::Lookup;
     // A register choice that fails leaves its picker and the table it showed: they still
     // belong to the word looked up. A lookup's result never shows another word's table.
     if (lookup) {
@@ -537,8 +274,11 @@ void LookupController::end_with_message(ui::DialogKind kind, const QString &titl
             emit headword_shown(headword);
     }
     // The status is settled before the dialog opens: never a "…" under a dialog.
-    set_status(lookup && lemma_failure_ ? ui::messages::lemma_fallback(*lemma_failure_) : QString());
-    emit message(kind, title, text, details);
+    Status status;
+    if (lookup && lemma_failure)
+        status = Status::lemma_search_failed(notice.lemma, *lemma_failure);
+    set_status(status);
+    emit this->notice(notice);
     finish();
 }
 
@@ -574,15 +314,15 @@ void LookupController::record_in_history()
     history_pos_ = history_.size() - 1;
 }
 
-void LookupController::table_shown(const QString &done_status)
+void LookupController::table_shown(const Status &done)
 {
-    shown_status_ = done_status;
+    shown_status_ = done;
     shown_audio_url_ = current_audio_url_;
 }
 
 void LookupController::nothing_shown()
 {
-    shown_status_.clear();
+    shown_status_ = Status{};
     shown_audio_url_.reset();
 }
 

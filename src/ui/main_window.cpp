@@ -102,7 +102,8 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
 void MainWindow::wire_controller()
 {
     lookup::LookupController *c = controller_;
-    connect(c, &lookup::LookupController::status_changed, this, &MainWindow::set_status);
+    connect(c, &lookup::LookupController::status_changed, this,
+            [this](const lookup::Status &status) { set_status(messages::status_text(status)); });
     connect(c, &lookup::LookupController::pickers_cleared, pickers_, [this] {
         pickers_->clear_homonym_frame();
         pickers_->clear_dictua_homonym_frame();
@@ -120,10 +121,10 @@ void MainWindow::wire_controller()
                 pickers_->show_dictua_homonym_selection(entries, current_idx, lines);
                 follow_view_height();
             });
-    connect(c, &lookup::LookupController::message, this,
-            [this](DialogKind kind, const QString &title, const QString &text, const QString &details) {
-                dialogs_->show(kind, title, text, details);
-            });
+    connect(c, &lookup::LookupController::notice, this, [this](const lookup::Notice &notice) {
+        const messages::DialogText dialog = messages::notice_dialog(notice);
+        dialogs_->show(dialog.kind, dialog.title, dialog.text, dialog.details);
+    });
     connect(c, &lookup::LookupController::table_withdrawn, this, [this] {
         show_headword(std::nullopt);
         text_->clear_view();

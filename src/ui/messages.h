@@ -2,12 +2,16 @@
 // Every text the window shows, in one place.
 
 #include "lookup/failure.h"
+#include "lookup/lookup_facts.h"
 #include "table/declension_table.h"
 #include "text/unicode_text.h"
+#include "ui/dialogs.h"
 
 #include <QString>
 
 namespace velmora::ui::messages {
+
+using ui::DialogKind;
 
 inline const QString window_title =
     QStringLiteral("ウクライナ語変化表（変化形入力対応・同音異義語対応・発音機能付き）");
@@ -129,6 +133,47 @@ inline QString done_homonym(qsizetype number)
 }
 inline const QString form_not_found = QStringLiteral("フォームが見つかりません");
 inline const QString homonym_failed = QStringLiteral("同音異義語の取得に失敗しました: ");
+
+// The status line for what the lookup reports.
+inline QString status_text(const lookup::Status &status)
+{
+    using Step = lookup::Status::Step;
+    switch (status.step) {
+    case Step::None: return QString();
+    case Step::SearchingLemmas: return searching_lemma(status.host);
+    case Step::FetchingTable: return fetching_table(status.lemma);
+    case Step::FetchingRegisterEntry: return fetching_homonym(status.entry + 1);
+    case Step::TableShown:
+        return status.lemma_failure ? done_lemma_after_fallback(status.lemma, *status.lemma_failure)
+                                    : done_lemma(status.lemma);
+    case Step::RegisterEntryShown: return done_homonym(status.entry + 1);
+    case Step::LemmaSearchFailed: return status.lemma_failure ? lemma_fallback(*status.lemma_failure) : QString();
+    }
+    return QString();
+}
+
+// A dialog: its kind, title, message and details (the English description of a failure).
+struct DialogText {
+    DialogKind kind = DialogKind::Error;
+    QString title;
+    QString text;
+    QString details;
+};
+// The dialog for a command that ended without a table.
+inline DialogText notice_dialog(const lookup::Notice &notice)
+{
+    using Kind = lookup::Notice::Kind;
+    switch (notice.kind) {
+    case Kind::EmptyInput: return {DialogKind::Warning, title_input_error, enter_a_word, QString()};
+    case Kind::NoTableForLemma:
+        return {DialogKind::Information, title_result, no_table_for_lemma(notice.lemma), QString()};
+    case Kind::FormMissing: return {DialogKind::Error, title_error, form_not_found, QString()};
+    case Kind::Failed: break;
+    }
+    const lookup::Failure failure = notice.failure.value_or(lookup::Failure{});
+    const QString &prefix = notice.during == lookup::Notice::During::RegisterChoice ? homonym_failed : fetch_failed;
+    return {DialogKind::Error, title_error, failure_message(prefix, failure), failure.details};
+}
 
 inline const QString no_audio = QStringLiteral("この単語の発音データは見つかりませんでした。");
 inline const QString audio_failed = QStringLiteral("音声を再生できませんでした: ");

@@ -3,7 +3,6 @@
 
 #include "lookup/lookup_controller.h"
 #include "patience.h"
-#include "ui/messages.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
@@ -22,17 +21,66 @@ using lookup::LookupController;
 namespace {
 
 // Everything the controller says, one line per signal, in order.
+// The facts of a status, in a few words.
+QString described(const lookup::Status &status)
+{
+    using Step = lookup::Status::Step;
+    QString said;
+    switch (status.step) {
+    case Step::None: break;
+    case Step::SearchingLemmas: said = QStringLiteral("searching lemmas at ") + status.host; break;
+    case Step::FetchingTable: said = QStringLiteral("fetching the table of ") + status.lemma; break;
+    case Step::FetchingRegisterEntry: said = QStringLiteral("fetching register entry %1").arg(status.entry + 1); break;
+    case Step::TableShown: said = QStringLiteral("table of ") + status.lemma + QStringLiteral(" shown"); break;
+    case Step::RegisterEntryShown: said = QStringLiteral("register entry %1 shown").arg(status.entry + 1); break;
+    case Step::LemmaSearchFailed: said = QStringLiteral("lemma search failed"); break;
+    }
+    if (status.lemma_failure && status.step != Step::LemmaSearchFailed)
+        said += QStringLiteral(" after the lemma search failed");
+    return said;
+}
+
+QString described(const lookup::Failure &failure)
+{
+    QString said = failure.dictionary == lookup::Dictionary::Lemma ? QStringLiteral("lemma dictionary: ")
+                                                                   : QStringLiteral("declension dictionary: ");
+    switch (failure.kind) {
+    case lookup::FailureKind::NoConnection: return said + QStringLiteral("no connection");
+    case lookup::FailureKind::TimedOut: return said + QStringLiteral("timed out");
+    case lookup::FailureKind::ServerError: return said + QStringLiteral("server error %1").arg(failure.status);
+    case lookup::FailureKind::Unreadable: return said + QStringLiteral("unreadable");
+    }
+    return said;
+}
+
+QString described(const lookup::Notice &notice)
+{
+    const QString during = notice.during == lookup::Notice::During::RegisterChoice ? QStringLiteral("register choice")
+                                                                                   : QStringLiteral("lookup");
+    switch (notice.kind) {
+    case lookup::Notice::Kind::EmptyInput: return QStringLiteral("empty input");
+    case lookup::Notice::Kind::NoTableForLemma: return QStringLiteral("no table for ") + notice.lemma;
+    case lookup::Notice::Kind::FormMissing: return QStringLiteral("no form to post, during the ") + during;
+    case lookup::Notice::Kind::Failed:
+        return QStringLiteral("failed during the ") + during + QStringLiteral(", ")
+            + (notice.failure ? described(*notice.failure) : QStringLiteral("without a failure"));
+    }
+    return {};
+}
+
 class Recorder {
 public:
     explicit Recorder(LookupController &c)
     {
-        QObject::connect(&c, &LookupController::status_changed, [this](const QString &t) { log << QStringLiteral("status:") + t; });
+        QObject::connect(&c, &LookupController::status_changed,
+                         [this](const lookup::Status &s) { log << QStringLiteral("status:") + described(s); });
         QObject::connect(&c, &LookupController::pickers_cleared, [this] { log << QStringLiteral("pickers cleared"); });
         QObject::connect(&c, &LookupController::audio_url_shown, [this](const std::optional<QUrl> &url) {
             log << (url ? QStringLiteral("audio:") + url->path() : QStringLiteral("audio:none"));
         });
         QObject::connect(&c, &LookupController::table_ready, [this](const table::BuiltTable &t) {
-            log << (t.notice ? QStringLiteral("notice:") + ui::messages::table_notice(*t.notice)
+            log << (t.notice ? (*t.notice == table::TableNotice::NoTable ? QStringLiteral("notice:no table")
+                                                                         : QStringLiteral("notice:no rows"))
                              : QStringLiteral("table:") + t.rows.value(1).cells[1]);
         });
         QObject::connect(&c, &LookupController::lemma_choices,
@@ -41,11 +89,10 @@ public:
                          [this](const QList<pages::RegisterEntry> &e, qsizetype i) {
                              log << QStringLiteral("register:%1 of %2").arg(i + 1).arg(e.size());
                          });
-        QObject::connect(&c, &LookupController::message,
-                         [this](ui::DialogKind, const QString &title, const QString &t, const QString &details) {
-                             log << QStringLiteral("message:") + title + u'|' + t;
-                             if (!details.isEmpty())
-                                 log << QStringLiteral("details:") + details;
+        QObject::connect(&c, &LookupController::notice, [this](const lookup::Notice &n) {
+                             log << QStringLiteral("message:") + described(n);
+                             if (n.failure && !n.failure->details.isEmpty())
+                                 log << QStringLiteral("details:") + n.failure->details;
                          });
         QObject::connect(&c, &LookupController::table_withdrawn, [this] { log << QStringLiteral("withdrawn"); });
         QObject::connect(&c, &LookupController::input_recalled, [this](const QString &t) { log << QStringLiteral("input:") + t; });
@@ -116,9 +163,9 @@ void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them(
     Setup s;
     s.look_up(QStringLiteral("книги"));
     QCOMPARE(s.recorder->take(),
-             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:原型を検索中（127.0.0.1）…"),
-                          QStringLiteral("status:変化表取得中（原型: книга）…"), QStringLiteral("audio:/audio/knyha.mp3"),
-                          QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:完了（原型: книга）")}));
+             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
+                          QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
+                          QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
     QCOMPARE(s.controller->current_audio_url(), std::optional<QUrl>(s.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
     const QList<LoggedRequest> requests = s.declension.requests();
     QCOMPARE(requests.size(), 2);
@@ -162,14 +209,14 @@ void TestLookupController::lemma_picker_choice_searches_in_the_prepared_session(
     s.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/knyha.html")));
     s.look_up(QStringLiteral("брав"));
     QCOMPARE(s.recorder->take(), (QStringList{QStringLiteral("pickers cleared"),
-                                               QStringLiteral("status:原型を検索中（127.0.0.1）…"), QStringLiteral("status:"),
+                                               QStringLiteral("status:searching lemmas at 127.0.0.1"), QStringLiteral("status:"),
                                                QStringLiteral("lemmas:брати,братися")}));
     QVERIFY(!s.controller->busy());
     s.run([&] { s.controller->choose_lemma(QStringLiteral("брати")); });
     QCOMPARE(s.recorder->take(),
-             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:変化表取得中（原型: брати）…"),
+             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:fetching the table of брати"),
                           QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
-                          QStringLiteral("status:完了（原型: брати）")}));
+                          QStringLiteral("status:table of брати shown")}));
     const QList<LoggedRequest> requests = s.declension.requests();
     QCOMPARE(requests.size(), 2);  // the form page of the lookup, then the search: nothing more
     QCOMPARE(s.declension.sessions_opened(), 1);
@@ -186,8 +233,8 @@ void TestLookupController::same_input_again_is_shown_without_any_request()
     QCOMPARE(s.requests(), before);
     const QStringList shown = s.recorder->take();
     QVERIFY2(shown.contains(QStringLiteral("register:1 of 2")), qPrintable(shown.join(u'\n')));
-    QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: замок）"));
-    QCOMPARE(s.controller->current_dictua_homonyms().size(), 2);
+    QCOMPARE(shown.last(), QStringLiteral("status:table of замок shown"));
+    QCOMPARE(s.controller->current_register_entries().size(), 2);
 }
 
 void TestLookupController::another_form_of_a_seen_lemma_costs_only_the_lemma_search()
@@ -236,7 +283,7 @@ void TestLookupController::new_lookup_replaces_a_pending_one()
     QTest::qWait(800);
     const QStringList shown = s.recorder->take();
     QCOMPARE(shown.filter(QStringLiteral("table:")).size(), 1);
-    QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: добрий）"));
+    QCOMPARE(shown.last(), QStringLiteral("status:table of добрий shown"));
     QVERIFY(shown.filter(QStringLiteral("message:")).isEmpty());
 }
 
@@ -273,7 +320,7 @@ void TestLookupController::register_choice_over_a_forgotten_session_is_retried_o
     s.run([&] { s.controller->choose_register_entry(1); });
     const QStringList shown = s.recorder->take();
     QVERIFY2(shown.filter(QStringLiteral("message:")).isEmpty(), qPrintable(shown.join(u'\n')));
-    QCOMPARE(shown.last(), QStringLiteral("status:完了（同音異義語 2）"));
+    QCOMPARE(shown.last(), QStringLiteral("status:register entry 2 shown"));
     QVERIFY(shown.contains(QStringLiteral("register:2 of 2")));
     // The stale post, then a new session: form page, search, the same choice.
     const QList<LoggedRequest> requests = s.declension.requests();
@@ -297,13 +344,12 @@ void TestLookupController::fresh_register_choice_is_not_retried()
     const QStringList shown = s.recorder->take();
     const QStringList failed = shown.filter(QStringLiteral("message:"));
     QCOMPARE(failed, QStringList{QStringLiteral(
-                         "message:エラー|同音異義語の取得に失敗しました: 「変化表辞書」がエラーを返しました（ステータス 500）。"
-                         "辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「取得」を押してください。")});
+                         "message:failed during the register choice, declension dictionary: server error 500")});
     const qsizetype at = shown.indexOf(failed[0]);
     QVERIFY2(shown.value(at + 1).startsWith(QStringLiteral("details:HTTP 500")), qPrintable(shown.join(u'\n')));
     // The status is emptied before the dialog opens, and a failed choice keeps its table.
     QCOMPARE(shown.value(at - 1), QStringLiteral("status:"));
-    QCOMPARE(shown.filter(QStringLiteral("status:")).size(), 2);  // "…", then empty
+    QCOMPARE(shown.filter(QStringLiteral("status:")).size(), 2);  // fetching, then nothing
     QVERIFY(!shown.contains(QStringLiteral("withdrawn")));
     QCOMPARE(int(s.declension.requests().size()), before + 1);
 }
@@ -324,7 +370,7 @@ void TestLookupController::history_steps_back_and_forward_from_the_cache()
     s.run([&] { s.controller->forward(); });
     shown = s.recorder->take();
     QCOMPARE(shown.first(), QStringLiteral("input:добрий"));
-    QCOMPARE(shown.last(), QStringLiteral("status:完了（原型: добрий）"));
+    QCOMPARE(shown.last(), QStringLiteral("status:table of добрий shown"));
     QCOMPARE(s.requests(), before);
     QCOMPARE(s.controller->history(), (QStringList{QStringLiteral("книга"), QStringLiteral("добрий")}));
 }
@@ -368,7 +414,7 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
                      });
     QObject::connect(c, &LookupController::table_ready, &receiver, [&] { order << QStringLiteral("table"); });
     QObject::connect(c, &LookupController::table_withdrawn, &receiver, [&] { order << QStringLiteral("withdrawn"); });
-    QObject::connect(c, &LookupController::message, &receiver, [&] { order << QStringLiteral("message"); });
+    QObject::connect(c, &LookupController::notice, &receiver, [&] { order << QStringLiteral("message"); });
 
     s.look_up(QStringLiteral("книги"));
     QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));

@@ -72,7 +72,7 @@ void TestHomonymPickers::register_with_two_entries_shows_the_first_and_the_picke
     QVERIFY(buttons[0]->styleSheet().contains(QStringLiteral("gold")));
     QVERIFY(!buttons[1]->styleSheet().contains(QStringLiteral("gold")));
     QCOMPARE(app.window->dictua_homonym_frame()->findChild<QLabel *>()->text(), QStringLiteral("同音異義語選択："));
-    QCOMPARE(app.window->controller().current_dictua_homonyms().size(), 2);
+    QCOMPARE(app.window->controller().current_register_entries().size(), 2);
 }
 
 void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
@@ -176,7 +176,7 @@ void TestHomonymPickers::new_lookup_hides_the_picker()
     QVERIFY(app.window->dictua_homonym_frame()->isVisible());
     app.look_up(QStringLiteral(" "));
     QVERIFY(app.window->dictua_homonym_frame()->isHidden());
-    QVERIFY(app.window->controller().current_dictua_homonyms().isEmpty());
+    QVERIFY(app.window->controller().current_register_entries().isEmpty());
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
 }
 
@@ -219,7 +219,7 @@ void TestHomonymPickers::a_register_of_many_entries_shows_a_bounded_wrapping_pic
     app.look_up(QStringLiteral("замок"));
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.status(), QStringLiteral("完了（原型: замок）"));
-    QCOMPARE(app.window->controller().current_dictua_homonyms().size(), 100'000);
+    QCOMPARE(app.window->controller().current_register_entries().size(), 100'000);
     QFrame *panel = app.window->dictua_homonym_frame();
     const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 100);

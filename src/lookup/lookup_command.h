@@ -1,0 +1,73 @@
+#pragma once
+// One lookup: input → query word → lemma(s) → the lemma's search result. The lemma search
+// and the form page of a new session go out together, so that a new lemma costs two round
+// trips; another form of a lemma seen costs the lemma search only, the same input nothing.
+
+#include "lookup/command.h"
+#include "lookup/lookup_tools.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace velmora::lookup {
+
+class LookupCommand : public Command {
+    Q_OBJECT
+public:
+    struct Outcome {
+        enum class Kind {
+            LemmaChoices,  // several lemmas: the user chooses
+            Table,         // `result` with its table built for the input (or the builder's notice)
+            NoTable,       // the article of `lemma` has no inflection table
+            Failed,        // `failure`
+        };
+        Kind kind = Kind::Failed;
+        QString lemma;
+        QStringList lemmas;                            // LemmaChoices
+        std::optional<QUrl> audio_url;                 // from the lemma search
+        SearchResult result;                           // Table
+        table::BuiltTable table;                       // Table
+        bool from_cache = false;                       // Table: the result was in the cache
+        std::optional<pages::HeadwordLine> headword;   // NoTable: the article's line
+        std::optional<Failure> failure;                // Failed
+        std::optional<Failure> lemma_failure;          // the lemma search failed
+        PreparedFormPtr unused_form;                   // LemmaChoices: kept for the choice
+    };
+
+    // `input` is the trimmed entry text (highlighting compares cells with it).
+    LookupCommand(LookupTools &tools, QString input, QObject *parent = nullptr);
+
+    // From the lemma search of the input's query word.
+    void start();
+    // From a lemma the user chose in the lemma picker; `form` is the form page prepared for
+    // it (may be null), `audio_url` the recording the lemma search found.
+    void start_with_lemma(const QString &lemma, PreparedFormPtr form, std::optional<QUrl> audio_url);
+
+    const QString &input() const { return input_; }
+    const QString &query() const { return query_; }
+    Outcome take_outcome() { return std::move(outcome_); }
+    void abandon() override;
+
+private:
+    void on_lemma_search_finished();
+    void after_lemmas(const pages::LemmaPage &found);
+    void table_for_lemma(const QString &lemma);
+    void post_search_when_ready();
+    void on_search_finished();
+    void end(Outcome::Kind kind);
+    void fail(const Failure &failure);
+
+    LookupTools &tools_;
+    const QString input_;  // the trimmed entry text
+    const QString query_;  // the query word of the lemma search
+    QString lemma_;        // the lemma whose table is fetched
+    services::HttpJobPtr lemma_job_;
+    services::HttpJobPtr search_job_;
+    PreparedFormPtr form_;  // the form page the search will post
+    services::HttpSessionPtr search_session_;
+    Outcome outcome_;
+};
+
+}  // namespace velmora::lookup

@@ -1,0 +1,21 @@
+#include "lookup/search_result.h"
+
+#include "services/page_fetch.h"
+
+namespace velmora::lookup {
+
+ResultPageRead read_result_page(const services::HttpResponse &response, const QString &register_lemma,
+                                const QString &input)
+{
+    ResultPageRead read;
+    read.page = services::parse_response_page(response);
+    read.has_table = pages::find_inflection_table(*read.page) != html::no_node;
+    read.lost_session = pages::looks_like_a_lost_session(*read.page);
+    if (!register_lemma.isEmpty())
+        read.register_entries = pages::read_register_entries(*read.page, register_lemma);
+    read.table = table::build_declension_table(*read.page, input);
+    read.headword = pages::read_headword_line(*read.page);
+    return read;
+}
+
+}  // namespace velmora::lookup

@@ -1,0 +1,50 @@
+#pragma once
+// What a search of the declension service found for a lemma, and the register it goes on from.
+
+#include "html/page.h"
+#include "pages/declension_page.h"
+#include "pages/headword_line.h"
+#include "services/http_client.h"
+#include "table/declension_table.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velmora::lookup {
+
+// A search result, kept by lemma: the page last shown in its session, so that a register
+// choice can go on from it.
+struct SearchResult {
+    QString lemma;
+    services::HttpSessionPtr session;
+    html::PagePtr page;
+    QList<pages::RegisterEntry> register_entries;
+    qsizetype current_entry = 0;
+    std::optional<pages::HeadwordLine> headword;  // of the page
+};
+
+// What the register picker's buttons act on.
+struct RegisterContext {
+    SearchResult result;
+    QString input;            // the trimmed input of the lookup, for highlighting
+    bool from_cache = false;  // its session may be unknown to the server by now
+};
+
+// What a worker thread made of a result page of the declension service.
+struct ResultPageRead {
+    html::PagePtr page;
+    bool has_table = false;
+    bool lost_session = false;  // see pages::looks_like_a_lost_session
+    QList<pages::RegisterEntry> register_entries;  // when read for a search
+    table::BuiltTable table;                       // for `input`, or its notice
+    std::optional<pages::HeadwordLine> headword;
+};
+
+// Runs on a worker thread: everything it uses is its own. `register_lemma` empty: the
+// register is not read (a register choice's page).
+ResultPageRead read_result_page(const services::HttpResponse &response, const QString &register_lemma,
+                                const QString &input);
+
+}  // namespace velmora::lookup
