@@ -1,6 +1,7 @@
 #include "lookup/lookup_command.h"
 
 #include "lookup/background_read.h"
+#include "lookup/meant_entry.h"
 #include "services/lemma_service.h"
 #include "services/page_fetch.h"
 #include "text/query_word.h"
@@ -18,6 +19,7 @@ void LookupCommand::abandon()
     lemma_job_.reset();
     search_job_.reset();
     form_.reset();
+    meant_choice_.reset();
 }
 
 void LookupCommand::start()
@@ -89,10 +91,7 @@ void LookupCommand::table_for_lemma(const QString &lemma)
             [this, result = *cached](const table::BuiltTable &built) {
                 if (abandoned_)
                     return;
-                outcome_.result = result;
-                outcome_.table = built;
-                outcome_.from_cache = true;
-                end(Outcome::Kind::Table);
+                table_found(result, built, true);
             });
         return;
     }
@@ -137,11 +136,51 @@ void LookupCommand::on_search_finished()
                 end(Outcome::Kind::NoTable);
                 return;
             }
-            outcome_.result = SearchResult{lemma_, search_session_, read.page, read.register_entries, 0, read.headword};
-            outcome_.table = std::move(read.table);
-            tools_.search_cache.put(lemma_, outcome_.result);
-            end(Outcome::Kind::Table);
+            SearchResult result{lemma_, search_session_, read.page, read.register_entries, 0, read.headword};
+            tools_.search_cache.put(lemma_, result);
+            table_found(std::move(result), std::move(read.table), false);
         });
+}
+
+void LookupCommand::table_found(SearchResult result, table::BuiltTable table, bool from_cache)
+{
+    outcome_.result = std::move(result);
+    outcome_.table = std::move(table);
+    outcome_.from_cache = from_cache;
+    const SearchResult &found = outcome_.result;
+    const std::optional<qsizetype> meant =
+        meant_entry(input_, found.register_entries, found.current_entry, found.headword);
+    if (!meant || outcome_.table.notice) {
+        end(Outcome::Kind::Table);
+        return;
+    }
+    // The same register choice as the user's click on that entry's button.
+    meant_choice_.reset(new RegisterChoice(tools_, RegisterContext{found, input_, from_cache}, *meant, this));
+    connect(meant_choice_.get(), &Command::network_used, this, &Command::network_used);
+    connect(meant_choice_.get(), &Command::finished, this, &LookupCommand::on_meant_entry_finished);
+    meant_choice_->start();
+}
+
+void LookupCommand::on_meant_entry_finished()
+{
+    const CommandPtr<RegisterChoice> choice = std::move(meant_choice_);
+    RegisterChoice::Outcome chosen = choice->take_outcome();
+    if (chosen.kind != RegisterChoice::Outcome::Kind::Shown) {
+        // The first entry's table is still a table of the word: show it rather than nothing.
+        end(Outcome::Kind::Table);
+        return;
+    }
+    outcome_.passed_over_entry = outcome_.result.current_entry;
+    outcome_.passed_over_headword = outcome_.result.headword;
+    SearchResult result = chosen.context.result;
+    result.page = chosen.read.page;
+    result.current_entry = choice->entry();
+    result.headword = chosen.read.headword;
+    tools_.search_cache.put(lemma_, result);
+    outcome_.result = std::move(result);
+    outcome_.table = std::move(chosen.read.table);
+    outcome_.from_cache = false;
+    end(Outcome::Kind::Table);
 }
 
 void LookupCommand::fail(const Failure &failure)

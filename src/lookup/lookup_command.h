@@ -5,6 +5,7 @@
 
 #include "lookup/command.h"
 #include "lookup/lookup_tools.h"
+#include "lookup/register_choice.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -34,6 +35,10 @@ public:
         std::optional<Failure> failure;                // Failed
         std::optional<Failure> lemma_failure;          // the lemma search failed
         PreparedFormPtr unused_form;                   // LemmaChoices: kept for the choice
+        // Table: the result's first entry was passed over for the one the learner meant
+        // (meant_entry.h); its headword line, as its page gave it.
+        std::optional<qsizetype> passed_over_entry;
+        std::optional<pages::HeadwordLine> passed_over_headword;
     };
 
     // `input` is the trimmed entry text (highlighting compares cells with it).
@@ -56,6 +61,9 @@ private:
     void table_for_lemma(const QString &lemma);
     void post_search_when_ready();
     void on_search_finished();
+    // The result is in: shown as it is, or first the register entry the learner meant.
+    void table_found(SearchResult result, table::BuiltTable table, bool from_cache);
+    void on_meant_entry_finished();
     void end(Outcome::Kind kind);
     void fail(const Failure &failure);
 
@@ -67,6 +75,7 @@ private:
     services::HttpJobPtr search_job_;
     PreparedFormPtr form_;  // the form page the search will post
     services::HttpSessionPtr search_session_;
+    CommandPtr<RegisterChoice> meant_choice_;
     Outcome outcome_;
 };
 

@@ -166,6 +166,9 @@ void LookupController::on_lookup_finished(LookupCommand &command)
         return;
     case Kind::Table:
         current_audio_url_ = outcome.audio_url;
+        if (outcome.passed_over_entry)
+            remember_headword(outcome.result.lemma, outcome.result.register_entries[*outcome.passed_over_entry],
+                              outcome.passed_over_headword);
         show_search_result(outcome.result, outcome.table, outcome.from_cache, outcome.lemma_failure);
         return;
     case Kind::NoTable:

@@ -1,0 +1,55 @@
+#include "lookup/meant_entry.h"
+
+#include "text/unicode_text.h"
+
+namespace velmora::lookup {
+
+namespace {
+
+// The first letter's case: 1 upper, -1 lower, 0 no letter (or one without case).
+int first_letter_case(const QString &s)
+{
+    for (auto it = s.cbegin(); it != s.cend(); ++it) {
+        char32_t c = it->unicode();
+        if (it->isHighSurrogate() && it + 1 != s.cend() && (it + 1)->isLowSurrogate())
+            c = QChar::surrogateToUcs4(*it, *(it + 1));
+        if (!QChar::isLetter(c))
+            continue;
+        if (QChar::isUpper(c) || QChar::isTitleCase(c))
+            return 1;
+        return QChar::isLower(c) ? -1 : 0;
+    }
+    return 0;
+}
+
+bool has_capital(const QString &s)
+{
+    const QList<uint> code_points = s.toUcs4();
+    for (const uint c : code_points)
+        if (QChar::isUpper(char32_t(c)) || QChar::isTitleCase(char32_t(c)))
+            return true;
+    return false;
+}
+
+QString spelling(const QString &s) { return text::to_lower_full(text::strip_accents(text::trim_spaces(s))); }
+
+}  // namespace
+
+std::optional<qsizetype> meant_entry(const QString &input, const QList<pages::RegisterEntry> &entries,
+                                     qsizetype shown, const std::optional<pages::HeadwordLine> &headword)
+{
+    if (shown < 0 || shown >= entries.size() || has_capital(input))
+        return std::nullopt;
+    const QString &shown_text = entries[shown].display_text;
+    const QString shown_headword = headword && !headword->headword.isEmpty() ? headword->headword : shown_text;
+    if (first_letter_case(shown_headword) != 1)
+        return std::nullopt;
+    const QString spelt = spelling(shown_text);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i != shown && first_letter_case(entries[i].display_text) == -1 && spelling(entries[i].display_text) == spelt)
+            return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmora::lookup
