@@ -45,6 +45,8 @@ private slots:
     void reads_the_headword_line();
     void reads_the_real_pages_data();
     void reads_the_real_pages();
+    void reads_the_fake_services_pages_data();
+    void reads_the_fake_services_pages();
     void cuts_an_overlong_part_data();
     void cuts_an_overlong_part();
     void words_the_line_data();
@@ -153,6 +155,46 @@ void TestHeadwordLine::reads_the_real_pages()
     if (!expected)
         return;
     QCOMPARE(*read, *expected);
+    QCOMPARE(velmora::table::headword_text(*read), shown);
+}
+
+// Our own pages of the fake declension service (tests/fixtures/declension), for words the real
+// saved pages do not show.
+void TestHeadwordLine::reads_the_fake_services_pages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<HeadwordLine>("expected");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a plural-only noun")
+        << QStringLiteral("nozhytsi.html")
+        << line(QStringLiteral("но\u0301жиці"), QStringLiteral("іменник множинний"), QString())
+        << QStringLiteral("но\u0301жиці — іменник множинний（名詞・複数のみ）");
+    QTest::newRow("a perfective verb")
+        << QStringLiteral("prochytaty.html")
+        << line(QStringLiteral("прочита\u0301ти"), QStringLiteral("дієслово доконаного виду"), QString())
+        << QStringLiteral("прочита\u0301ти — дієслово доконаного виду（動詞・完了体）");
+    QTest::newRow("the place name the search shows before the common noun")
+        << QStringLiteral("nadiia-place.html")
+        << line(QStringLiteral("Наді\u0301я"), QStringLiteral("іменник жіночого роду"),
+                QStringLiteral("(населений пункт в Україні)"))
+        << QStringLiteral("Наді\u0301я — іменник жіночого роду（名詞・女性）(населений пункт в Україні)");
+    QTest::newRow("the common noun the register's second entry shows")
+        << QStringLiteral("nadiia-hope.html")
+        << line(QStringLiteral("наді\u0301я"), QStringLiteral("іменник жіночого роду"), QString())
+        << QStringLiteral("наді\u0301я — іменник жіночого роду（名詞・女性）");
+}
+
+void TestHeadwordLine::reads_the_fake_services_pages()
+{
+    QFETCH(QString, file);
+    QFETCH(HeadwordLine, expected);
+    QFETCH(QString, shown);
+    QFile page(QStringLiteral(VELMORA_TEST_FIXTURES "/declension/") + file);
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const std::optional<HeadwordLine> read = read_headword_line(Page::parse(QString::fromUtf8(page.readAll())));
+    QVERIFY(read);
+    QCOMPARE(*read, expected);
     QCOMPARE(velmora::table::headword_text(*read), shown);
 }
 

@@ -27,12 +27,20 @@ void load_standard_fixtures(FakeLemmaService &lemma)
     lemma.add_page(QStringLiteral("книги"), read_fixture(QStringLiteral("lemma/knyhy.html")));
     lemma.add_page(QStringLiteral("брав"), read_fixture(QStringLiteral("lemma/brav.html")));
     lemma.add_page(QStringLiteral("замок"), read_fixture(QStringLiteral("lemma/zamok.html")));
+    lemma.add_page(QStringLiteral("ножиці"), read_fixture(QStringLiteral("lemma/nozhytsi.html")));
+    lemma.add_page(QStringLiteral("прочитаю"), read_fixture(QStringLiteral("lemma/prochytaiu.html")));
+    // One page whether the word is typed as the lemma, with a capital as the name is written,
+    // or as a form.
+    const QByteArray nadiia = read_fixture(QStringLiteral("lemma/nadiia.html"));
+    for (const QString &word : {QStringLiteral("надія"), QStringLiteral("Надія"), QStringLiteral("надії")})
+        lemma.add_page(word, nadiia);
     lemma.add_word(QStringLiteral("книга"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/knyha.mp3"));
     lemma.add_word(QStringLiteral("добрий"), {QStringLiteral("добрий")});
     lemma.add_word(QStringLiteral("доброго"), {QStringLiteral("ДОБРИЙ")});
     lemma.add_word(QStringLiteral("читати"), {QStringLiteral("читати")});
     lemma.add_word(QStringLiteral("читаю"), {QStringLiteral("ЧИТАТИ")});
     lemma.add_word(QStringLiteral("дуже"), {QStringLiteral("дуже")});
+    lemma.add_word(QStringLiteral("прочитати"), {QStringLiteral("прочитати")});
     // A small MPEG audio frame header followed by silence: enough for a player to accept.
     QByteArray mp3("\xFF\xFB\x90\x64", 4);
     mp3 += QByteArray(413, '\0');
@@ -50,6 +58,15 @@ void load_standard_fixtures(FakeDeclensionService &declension)
     declension.add_choice_result(QStringLiteral("Select$0"), building, QStringLiteral("замок"));
     declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/zamok-lock.html")),
                                  QStringLiteral("замок"));
+    declension.add_search_result(QStringLiteral("ножиці"), read_fixture(QStringLiteral("declension/nozhytsi.html")));
+    declension.add_search_result(QStringLiteral("прочитати"), read_fixture(QStringLiteral("declension/prochytaty.html")));
+    // The search shows the place name Наді́я, the register's first entry; the common noun
+    // наді́я is the second.
+    const QByteArray place = read_fixture(QStringLiteral("declension/nadiia-place.html"));
+    declension.add_search_result(QStringLiteral("надія"), place);
+    declension.add_choice_result(QStringLiteral("Select$0"), place, QStringLiteral("надія"));
+    declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/nadiia-hope.html")),
+                                 QStringLiteral("надія"));
 }
 
 QByteArray register_page_with_rows(int rows)

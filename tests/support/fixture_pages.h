@@ -1,7 +1,8 @@
 #pragma once
 // Our own fixture pages under tests/fixtures, and the standard set of words both fake
 // dictionaries know (книга/книги, замок with two same-spelled entries, добрий, читати, дуже,
-// брав with two lemmas).
+// брав with two lemmas, the plural-only ножиці, the perfective прочитати/прочитаю, and
+// надія/Надія/надії, whose search shows the place name Наді́я before the common noun наді́я).
 
 #include <QByteArray>
 #include <QString>

@@ -132,12 +132,35 @@ bool has_inflection_table(const QByteArray &page)
     return page.contains("<table align=\"center\" border=\"1\"");
 }
 
+// The register grid's links of a page, "text|Select$N" each, in order.
+QStringList register_links(const QByteArray &page)
+{
+    static const QRegularExpression link(QStringLiteral(
+        R"re(<a href="javascript:__doPostBack\(&#39;ctl00\$ContentPlaceHolder1\$dgv&#39;,&#39;(Select\$\d+)&#39;\)">([^<]*)</a>)re"));
+    QStringList links;
+    auto it = link.globalMatch(QString::fromUtf8(page));
+    while (it.hasNext()) {
+        const auto match = it.next();
+        links << match.captured(2) + u'|' + match.captured(1);
+    }
+    return links;
+}
+
+// The article's headword, as the page writes it (class word_style), trimmed.
+QString article_headword(const QByteArray &page)
+{
+    static const QRegularExpression word(QStringLiteral(R"(<span class="word_style" >([^<]*)</span>)"));
+    return word.match(QString::fromUtf8(page)).captured(1).trimmed();
+}
+
 }  // namespace
 
 class TestFakeDictionaries : public QObject {
     Q_OBJECT
 private slots:
     void search_and_register_choice_round_trip();
+    void proper_noun_first_in_the_register_data();
+    void proper_noun_first_in_the_register();
     void state_check_data();
     void state_check();
     void each_page_carries_fresh_state();
@@ -192,6 +215,48 @@ void TestFakeDictionaries::search_and_register_choice_round_trip()
     QCOMPARE(unknown.status, 200);
     QVERIFY(unknown.body.contains("id=\"form1\""));
     QVERIFY(!has_inflection_table(unknown.body));
+}
+
+void TestFakeDictionaries::proper_noun_first_in_the_register_data()
+{
+    QTest::addColumn<QString>("choice");  // the register postback after the search; none if empty
+    QTest::addColumn<QString>("headword");
+    QTest::addColumn<QStringList>("page_has");
+
+    QTest::newRow("the search answers the place name, the register's first entry")
+        << QString() << QStringLiteral("Наді\u0301я")
+        << QStringList{QStringLiteral("(населений пункт в Україні)"), QStringLiteral("на/у Наді\u0301ї")};
+    QTest::newRow("the second entry after the search is the common noun")
+        << QStringLiteral("Select$1") << QStringLiteral("наді\u0301я")
+        << QStringList{QStringLiteral("наді\u0301ям"), QStringLiteral("на/у наді\u0301ях")};
+    QTest::newRow("the first entry after the search is the place name again")
+        << QStringLiteral("Select$0") << QStringLiteral("Наді\u0301я")
+        << QStringList{QStringLiteral("(населений пункт в Україні)")};
+}
+
+void TestFakeDictionaries::proper_noun_first_in_the_register()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, headword);
+    QFETCH(QStringList, page_has);
+    FakeDeclensionService service;
+    load_standard_fixtures(service);
+    Client client;
+    Response response = client.post(service.base(),
+                                    search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("надія")));
+    if (!choice.isEmpty())
+        response = client.post(service.base(), choice_fields(hidden_fields(response.body), choice));
+    QCOMPARE(response.status, 200);
+    QVERIFY(has_inflection_table(response.body));
+    QCOMPARE(article_headword(response.body), headword);
+    const QString page = QString::fromUtf8(response.body);
+    for (const QString &expected : page_has)
+        QVERIFY2(page.contains(expected), qPrintable(expected));
+    // Both same-spelled entries, the capitalised one first, whichever of them is shown.
+    QCOMPARE(register_links(response.body),
+             (QStringList{QStringLiteral("Наді\u0301я|Select$0"), QStringLiteral("наді\u0301я|Select$1"),
+                          QStringLiteral("наді\u0301ятися|Select$2")}));
+    QVERIFY2(service.mismatches().isEmpty(), qPrintable(service.mismatches().join(u'\n')));
 }
 
 void TestFakeDictionaries::state_check_data()
@@ -403,6 +468,9 @@ void TestFakeDictionaries::lemma_search_data()
     QTest::newRow("word with two lemmas gives two headings")
         << QByteArray("swrd=%D0%B1%D1%80%D0%B0%D0%B2") << QStringLiteral("брав")
         << QStringList{QStringLiteral(">БРАТИ</h4>"), QStringLiteral(">БРАТИСЯ</h4>")};
+    QTest::newRow("the word typed with a capital, as the name is written, finds the same lemma")
+        << QByteArray("swrd=%D0%9D%D0%B0%D0%B4%D1%96%D1%8F") << QStringLiteral("Надія")
+        << QStringList{QStringLiteral("<h4 class=\"text-uppercase\">НАДІЯ</h4>")};
     QTest::newRow("unknown word gets side headings inside links and no headword")
         << QByteArray("swrd=a+b") << QStringLiteral("a b")
         << QStringList{QStringLiteral("class=\"no_underline\"><h4 class=\"text-uppercase\">ЗВЕРТАННЯ</h4></a>"),

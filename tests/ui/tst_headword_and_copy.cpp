@@ -83,6 +83,12 @@ void TestHeadwordAndCopy::shows_the_headword_line_data()
     QTest::newRow("an imperfective verb")
         << QStringLiteral("читаю") << QStringLiteral("чита\u0301ти — дієслово недоконаного виду（動詞・不完了体）") << true
         << QStringList();
+    QTest::newRow("a plural-only noun")
+        << QStringLiteral("ножиці") << QStringLiteral("но\u0301жиці — іменник множинний（名詞・複数のみ）") << true
+        << QStringList();
+    QTest::newRow("a perfective verb, looked up by a form")
+        << QStringLiteral("прочитаю") << QStringLiteral("прочита\u0301ти — дієслово доконаного виду（動詞・完了体）") << true
+        << QStringList();
     QTest::newRow("an adjective") << QStringLiteral("доброго") << QStringLiteral("до\u0301брий — прикметник（形容詞）")
                                   << true << QStringList();
     QTest::newRow("a word without forms: its line with the note, and the notice")
