@@ -156,6 +156,8 @@ private slots:
     void history_steps_back_and_forward_from_the_cache();
     void a_handshake_stalled_at_start_up_does_not_spoil_later_lookups();
     void headword_line_comes_before_its_table_or_notice();
+    void a_lower_case_word_goes_on_to_the_common_noun_data();
+    void a_lower_case_word_goes_on_to_the_common_noun();
 };
 
 void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
@@ -433,6 +435,74 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
     s.look_up(QStringLiteral("книга"));  // the lemma seen before: its page from memory
     QCOMPARE(searches(), searched);
     QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
+}
+
+// What the declension service was asked, in order: "GET", "search:LEMMA", "choice:Select$N".
+QStringList declension_requests(const FakeDeclensionService &service)
+{
+    QStringList said;
+    for (const LoggedRequest &request : service.requests()) {
+        if (request.method == "GET") {
+            said << QStringLiteral("GET");
+            continue;
+        }
+        QString search;
+        QString choice;
+        for (const auto &[name, value] : FakeDeclensionService::decode_form(request.body)) {
+            if (name == u"ctl00$ContentPlaceHolder1$tsearch")
+                search = value;
+            if (name == u"__EVENTARGUMENT" && !value.isEmpty())
+                choice = value;
+        }
+        said << (choice.isEmpty() ? QStringLiteral("search:") + search : QStringLiteral("choice:") + choice);
+    }
+    return said;
+}
+
+void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("register_shown");
+    QTest::addColumn<QString>("headword");
+
+    const QStringList search{QStringLiteral("GET"), QStringLiteral("search:надія")};
+    QTest::newRow("typed in lower case: the register choice a click on наді́я makes")
+        << QStringLiteral("надія") << (search + QStringList{QStringLiteral("choice:Select$1")})
+        << QStringLiteral("register:2 of 2") << QStringLiteral("наді\u0301я");
+    QTest::newRow("another form in lower case") << QStringLiteral("надії")
+                                                << (search + QStringList{QStringLiteral("choice:Select$1")})
+                                                << QStringLiteral("register:2 of 2") << QStringLiteral("наді\u0301я");
+    QTest::newRow("typed with a capital: the place name listed first")
+        << QStringLiteral("Надія") << search << QStringLiteral("register:1 of 2") << QStringLiteral("Наді\u0301я");
+}
+
+void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, register_shown);
+    QFETCH(QString, headword);
+    Setup s;
+    QStringList headwords;
+    QObject::connect(s.controller.get(), &LookupController::headword_shown, s.controller.get(),
+                     [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
+    s.look_up(input);
+    const QStringList shown = s.recorder->take();
+    QCOMPARE(declension_requests(s.declension), requests);
+    QVERIFY(s.declension.mismatches().isEmpty());
+    // One table, the meant entry's, current in the picker that lists every entry.
+    QCOMPARE(headwords, QStringList{headword});
+    QCOMPARE(shown.filter(QStringLiteral("table:")).size(), 1);
+    QCOMPARE(shown.filter(QStringLiteral("register:")), QStringList{register_shown});
+    QCOMPARE(shown.last(), QStringLiteral("status:table of надія shown"));
+    QCOMPARE(s.controller->current_register_entries().size(), 2);
+
+    // The same input again: the entry shown, from memory, with no request.
+    const qsizetype before = s.declension.requests().size();
+    s.look_up(input);
+    QCOMPARE(s.declension.requests().size(), before);
+    QCOMPARE(s.recorder->take().filter(QStringLiteral("register:")), QStringList{register_shown});
 }
 
 QTEST_GUILESS_MAIN(TestLookupController)
