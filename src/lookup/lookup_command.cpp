@@ -13,12 +13,23 @@ LookupCommand::LookupCommand(LookupTools &tools, QString input, QObject *parent)
 {
 }
 
+LookupCommand::~LookupCommand() = default;
+
 void LookupCommand::abandon()
 {
     Command::abandon();
-    lemma_job_.reset();
-    search_job_.reset();
-    form_.reset();
+    // What is on its way finishes on its own, unseen.
+    for (services::HttpJobPtr *job : {&lemma_job_, &search_job_}) {
+        if (*job) {
+            QObject::disconnect(job->get(), nullptr, this, nullptr);
+            tools_.let_job_finish(std::move(*job));
+        }
+    }
+    if (form_) {
+        QObject::disconnect(form_.get(), nullptr, this, nullptr);
+        tools_.give_back_form(std::move(form_));
+    }
+    let_speculation_finish();
     meant_choice_.reset();
 }
 
@@ -30,15 +41,19 @@ void LookupCommand::start()
         return;
     }
     emit network_used();
-    // The form page does not depend on the lemma: ask for it at the same time.
-    form_ = tools_.take_form();
     lemma_job_ = services::fetch_lemmas_from_lemma_service(tools_.client, query_);
     connect(lemma_job_.get(), &services::HttpJob::finished, this, &LookupCommand::on_lemma_search_finished);
+    // The analyser's first guess is searched for at once, alongside the lemma search.
+    guesses_ = tools_.guess_lemmas(query_);
+    if (!guesses_.isEmpty() && !tools_.search_cache.find(guesses_.first())) {
+        speculation_ = std::make_unique<SpeculativeSearch>(tools_, guesses_.first(), input_, tools_.take_form());
+        connect(speculation_.get(), &SpeculativeSearch::network_used, this, &Command::network_used);
+        connect(speculation_.get(), &SpeculativeSearch::done, this, &LookupCommand::on_speculation_done);
+    }
 }
 
-void LookupCommand::start_with_lemma(const QString &lemma, PreparedFormPtr form, std::optional<QUrl> audio_url)
+void LookupCommand::start_with_lemma(const QString &lemma, std::optional<QUrl> audio_url)
 {
-    form_ = std::move(form);
     outcome_.audio_url = std::move(audio_url);
     table_for_lemma(lemma);
 }
@@ -47,9 +62,17 @@ void LookupCommand::on_lemma_search_finished()
 {
     const services::HttpJobPtr job = std::move(lemma_job_);
     if (const std::optional<services::HttpError> &error = job->error()) {
-        // The lookup goes on with the typed word as its lemma; the status will say why.
         outcome_.lemma_failure = failure_from(Dictionary::Lemma, *error);
-        after_lemmas(services::lemma_search_result(*job, tools_.config));
+        // Logs the failure; without the analyser's lemmas, the typed word is tried as its own.
+        const pages::LemmaPage fallback = services::lemma_search_result(*job, tools_.config);
+        if (guesses_.isEmpty() && tools_.guesser)
+            guesses_ = tools_.guess_lemmas(query_);
+        if (guesses_.isEmpty()) {
+            after_lemmas(fallback);
+            return;
+        }
+        outcome_.lemmas_guessed = true;
+        after_lemmas(pages::LemmaPage{guesses_, std::nullopt});
         return;
     }
     // A lemma page under the size limit can hold 100 000 headings: read it off this thread.
@@ -71,7 +94,7 @@ void LookupCommand::after_lemmas(const pages::LemmaPage &found)
     outcome_.audio_url = found.audio_url;
     if (found.lemmas.size() > 1) {
         outcome_.lemmas = found.lemmas;
-        outcome_.unused_form = std::move(form_);  // for the lemma chosen
+        let_speculation_finish();  // a guessed lemma chosen then comes from the cache
         end(Outcome::Kind::LemmaChoices);
         return;
     }
@@ -83,21 +106,27 @@ void LookupCommand::table_for_lemma(const QString &lemma)
     lemma_ = lemma;
     outcome_.lemma = lemma;
     emit progress(Status::fetching_table(lemma));
+    if (speculation_ && speculation_->lemma() == lemma) {
+        // The guess was right: its search is already on its way, or in.
+        if (speculation_->is_done())
+            take_speculation();
+        else
+            waiting_for_speculation_ = true;
+        return;
+    }
+    let_speculation_finish();
     if (const SearchResult *cached = tools_.search_cache.find(lemma)) {
-        form_.reset();  // not needed: let its session go
         // Built again for this input (its highlights differ), off this thread like any page.
         read_in_background(
             this, [page = cached->page, input = input_] { return table::build_declension_table(*page, input); },
             [this, result = *cached](const table::BuiltTable &built) {
-                if (abandoned_)
-                    return;
-                table_found(result, built, true);
+                if (!abandoned_)
+                    table_found(result, built, true);
             });
         return;
     }
     emit network_used();
-    if (!form_ || !form_->is_fresh())
-        form_ = tools_.take_form();
+    form_ = tools_.take_form();
     connect(form_.get(), &PreparedForm::settled, this, &LookupCommand::post_search_when_ready);
     post_search_when_ready();
 }
@@ -140,6 +169,41 @@ void LookupCommand::on_search_finished()
             tools_.search_cache.put(lemma_, result);
             table_found(std::move(result), std::move(read.table), false);
         });
+}
+
+void LookupCommand::on_speculation_done()
+{
+    if (waiting_for_speculation_)
+        take_speculation();
+}
+
+void LookupCommand::take_speculation()
+{
+    waiting_for_speculation_ = false;
+    const std::unique_ptr<SpeculativeSearch> speculation = std::move(speculation_);
+    if (speculation->failure()) {
+        fail(*speculation->failure());
+        return;
+    }
+    ResultPageRead read = *speculation->read();
+    if (!read.has_table) {
+        outcome_.headword = read.headword;
+        end(Outcome::Kind::NoTable);
+        return;
+    }
+    SearchResult result{lemma_, speculation->session(), read.page, read.register_entries, 0, read.headword};
+    table_found(std::move(result), std::move(read.table), false);
+}
+
+void LookupCommand::let_speculation_finish()
+{
+    waiting_for_speculation_ = false;
+    if (!speculation_)
+        return;
+    QObject::disconnect(speculation_.get(), nullptr, this, nullptr);
+    if (!speculation_->is_done())
+        tools_.let_search_finish(std::move(speculation_));
+    speculation_.reset();
 }
 
 void LookupCommand::table_found(SearchResult result, table::BuiltTable table, bool from_cache)
@@ -192,8 +256,6 @@ void LookupCommand::fail(const Failure &failure)
 void LookupCommand::end(Outcome::Kind kind)
 {
     outcome_.kind = kind;
-    lemma_job_.reset();
-    search_job_.reset();
     finish();
 }
 

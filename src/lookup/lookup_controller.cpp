@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace velmora::lookup {
@@ -28,7 +30,16 @@ LookupController::LookupController(const services::ServiceConfig &config, QObjec
       config_(config),
       client_(config_),
       declension_(client_, config_.declension_base, config_.declension_timeout_ms),
-      tools_{.config = config_, .client = client_, .declension = declension_, .take_form = [this] { return take_form(); }}
+      tools_{.config = config_,
+             .client = client_,
+             .declension = declension_,
+             .take_form = [this] { return take_form(); },
+             .give_back_form = [this](PreparedFormPtr form) { give_back_form(std::move(form)); },
+             .let_job_finish = [this](services::HttpJobPtr job) { let_job_finish(std::move(job)); },
+             .let_search_finish = [this](std::unique_ptr<SpeculativeSearch> search) {
+                 let_search_finish(std::move(search));
+             },
+             .guesser = nullptr}
 {
 }
 
@@ -84,7 +95,7 @@ void LookupController::choose_lemma(const QString &lemma)
     register_.reset();
     auto *command = new LookupCommand(tools_, input_, this);  // the input whose lemmas were offered
     run(command);
-    command->start_with_lemma(chosen, std::move(prepared_), current_audio_url_);
+    command->start_with_lemma(chosen, current_audio_url_);
 }
 
 void LookupController::choose_register_entry(qsizetype idx)
@@ -113,7 +124,6 @@ void LookupController::start_lookup(const QString &text, bool record_history)
     emit pickers_cleared();
     current_register_entries_.clear();
     register_.reset();
-    prepared_.reset();
 
     const QString raw = text::trim_spaces(text);
     if (raw.isEmpty()) {
@@ -155,10 +165,11 @@ void LookupController::on_lookup_finished(LookupCommand &command)
     using Kind = LookupCommand::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::LemmaChoices:
-        // The lookup ends here; the form page prepared for it waits for the lemma chosen.
+        // The lookup ends here; the user chooses.
         current_audio_url_ = outcome.audio_url;
-        prepared_ = std::move(outcome.unused_form);
-        set_status(Status{});
+        set_status(outcome.lemmas_guessed && outcome.lemma_failure
+                       ? Status::lemmas_guessed_for_choice(*outcome.lemma_failure)
+                       : Status{});
         nothing_shown();
         record_in_history();
         emit lemma_choices(outcome.lemmas);
@@ -169,23 +180,25 @@ void LookupController::on_lookup_finished(LookupCommand &command)
         if (outcome.passed_over_entry)
             remember_headword(outcome.result.lemma, outcome.result.register_entries[*outcome.passed_over_entry],
                               outcome.passed_over_headword);
-        show_search_result(outcome.result, outcome.table, outcome.from_cache, outcome.lemma_failure);
+        show_search_result(outcome.result, outcome.table, outcome.from_cache, outcome.lemma_failure,
+                           outcome.lemmas_guessed);
         return;
     case Kind::NoTable:
         current_audio_url_ = outcome.audio_url;
-        end_with_notice(Notice::no_table_for(outcome.lemma),
-                        outcome.lemma_failure, outcome.headword);
+        end_with_notice(Notice::no_table_for(outcome.lemma), outcome.lemma_failure, outcome.headword,
+                        outcome.lemmas_guessed);
         return;
     case Kind::Failed:
         current_audio_url_ = outcome.audio_url;
         end_with_notice(Notice::failed(Notice::During::Lookup, outcome.lemma, *outcome.failure),
-                        outcome.lemma_failure);
+                        outcome.lemma_failure, std::nullopt, outcome.lemmas_guessed);
         return;
     }
 }
 
 void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable &built,
-                                          bool from_cache, const std::optional<Failure> &lemma_failure)
+                                          bool from_cache, const std::optional<Failure> &lemma_failure,
+                                          bool lemmas_guessed)
 {
     const SearchResult shown = result;
     bool table = false;
@@ -201,7 +214,7 @@ void LookupController::show_search_result(const SearchResult &result, const tabl
         register_.reset();
         table = display(built, shown.headword);
     }
-    const Status done{Status::Step::TableShown, {}, shown.lemma, -1, lemma_failure};
+    const Status done = Status::table_shown(shown.lemma, lemma_failure, lemmas_guessed);
     if (table) {
         table_shown(done);
         record_in_history();
@@ -254,7 +267,89 @@ void LookupController::on_register_choice_finished(RegisterChoice &choice)
 
 // ---- shared steps ----------------------------------------------------------------------------
 
-PreparedFormPtr LookupController::take_form() { return std::make_unique<PreparedForm>(declension_); }
+// ---- form pages prepared ahead, and requests let finish ------------------------------------
+
+PreparedFormPtr LookupController::take_form()
+{
+    PreparedFormPtr form;
+    for (auto it = ready_forms_.begin(); it != ready_forms_.end(); ++it) {
+        if ((*it)->is_fresh() && !(*it)->error()) {
+            form = std::move(*it);
+            ready_forms_.erase(it);
+            break;
+        }
+    }
+    if (!form)
+        form = std::make_unique<PreparedForm>(declension_);
+    QObject::disconnect(form.get(), nullptr, this, nullptr);
+    return form;  // the next is prepared when the command has ended (finish)
+}
+
+void LookupController::give_back_form(PreparedFormPtr form)
+{
+    if (form->error() || !form->is_fresh() || qsizetype(ready_forms_.size()) >= forms_ahead()) {
+        // Not needed: let it come in (an abort would close its connection), then go.
+        if (form->is_settled())
+            return;
+        PreparedForm *unneeded = form.release();
+        unneeded->setParent(this);
+        connect(unneeded, &PreparedForm::settled, unneeded, &QObject::deleteLater);
+        return;
+    }
+    connect(form.get(), &PreparedForm::settled, this, &LookupController::form_prepared);
+    ready_forms_.insert(ready_forms_.begin(), std::move(form));
+}
+
+void LookupController::prepare_forms_ahead()
+{
+    // A failed or stale form page is no use to a search.
+    std::erase_if(ready_forms_, [](const PreparedFormPtr &form) {
+        return (form->is_settled() && form->error()) || !form->is_fresh();
+    });
+    while (qsizetype(ready_forms_.size()) < forms_ahead()) {
+        auto form = std::make_unique<PreparedForm>(declension_);
+        connect(form.get(), &PreparedForm::settled, this, &LookupController::form_prepared);
+        ready_forms_.push_back(std::move(form));
+        note_network_activity();
+    }
+}
+
+qsizetype LookupController::forms_ready() const
+{
+    return std::count_if(ready_forms_.begin(), ready_forms_.end(), [](const PreparedFormPtr &form) {
+        return form->is_settled() && !form->error() && form->is_fresh();
+    });
+}
+
+void LookupController::let_job_finish(services::HttpJobPtr job)
+{
+    if (job->is_finished())
+        return;
+    services::HttpJob *finishing = job.get();
+    connect(finishing, &services::HttpJob::finished, this, [this, finishing] {
+        std::erase_if(finishing_jobs_, [finishing](const services::HttpJobPtr &kept) { return kept.get() == finishing; });
+    });
+    finishing_jobs_.push_back(std::move(job));
+}
+
+void LookupController::let_search_finish(std::unique_ptr<SpeculativeSearch> search)
+{
+    SpeculativeSearch *finishing = search.get();
+    connect(finishing, &SpeculativeSearch::done, this, [this, finishing] {
+        for (auto &kept : finishing_searches_)
+            if (kept.get() == finishing)
+                kept.release()->deleteLater();  // from its own signal
+        std::erase_if(finishing_searches_, [](const std::unique_ptr<SpeculativeSearch> &kept) { return !kept; });
+    });
+    finishing_searches_.push_back(std::move(search));
+}
+
+void LookupController::set_lemma_guesser(std::shared_ptr<const analysis::LemmaGuesser> guesser)
+{
+    tools_.guesser = std::move(guesser);
+    if (!ready_forms_.empty())
+        prepare_forms_ahead();  // one more, for a wrong guess
+}
 
 bool LookupController::display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword)
 {
@@ -265,7 +360,7 @@ bool LookupController::display(const table::BuiltTable &built, const std::option
 }
 
 void LookupController::end_with_notice(const Notice &notice, const std::optional<Failure> &lemma_failure,
-                                       const std::optional<pages::HeadwordLine> &headword)
+                                       const std::optional<pages::HeadwordLine> &headword, bool lemmas_guessed)
 {
     const bool lookup = notice.during == Notice::During::Lookup;
     // A register choice that fails leaves its picker and the table it showed: they still
@@ -279,7 +374,7 @@ void LookupController::end_with_notice(const Notice &notice, const std::optional
     // The status is settled before the dialog opens: never a "…" under a dialog.
     Status status;
     if (lookup && lemma_failure)
-        status = Status::lemma_search_failed(notice.lemma, *lemma_failure);
+        status = Status::lemma_search_failed(notice.lemma, *lemma_failure, lemmas_guessed);
     set_status(status);
     emit this->notice(notice);
     finish();
@@ -332,6 +427,9 @@ void LookupController::nothing_shown()
 void LookupController::finish()
 {
     set_busy(false);
+    // Prepared now, over a connection that the command's requests have left free again.
+    if (!ready_forms_.empty() || last_network_ms_ >= 0)
+        prepare_forms_ahead();
     emit idle();
 }
 
@@ -350,6 +448,7 @@ void LookupController::warm_up_connections()
     note_network_activity();
     client_.warm_up(config_.lemma_service_base, config_.lemma_timeout_ms);
     client_.warm_up(config_.declension_base, config_.declension_timeout_ms);
+    prepare_forms_ahead();
 }
 
 void LookupController::on_input_edited()

@@ -11,6 +11,8 @@
 #include "lookup/lookup_tools.h"
 #include "lookup/register_choice.h"
 #include "lookup/search_result.h"
+#include "lookup/speculative_search.h"
+#include "analysis/lemma_guesser.h"
 #include "pages/declension_page.h"
 #include "pages/headword_line.h"
 #include "services/declension_service.h"
@@ -25,7 +27,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora::lookup {
 
@@ -49,6 +53,13 @@ public:
     // user starts typing after the connections may have gone idle.
     void warm_up_connections();
     void on_input_edited();
+    // The local analyser, once it is loaded (off the window's thread); until then, and
+    // without one, the lemma service alone gives lemmas.
+    void set_lemma_guesser(std::shared_ptr<const analysis::LemmaGuesser> guesser);
+    // Form pages of new sessions ready for the next searches, fetched at start and again as
+    // soon as one is used (two with the analyser: a wrong guess must not wait for one).
+    qsizetype forms_ready() const;
+    qsizetype forms_ahead() const { return tools_.guesser ? 2 : 1; }
 
     bool busy() const { return busy_; }
     const std::optional<QUrl> &current_audio_url() const { return current_audio_url_; }
@@ -84,6 +95,9 @@ signals:
     void busy_changed(bool busy);
     // A command has done all it will do (shown its result, its failure, or been cancelled).
     void idle();
+    // A form page prepared ahead has come in (for tests and benchmarks: the next lookup can
+    // post at once).
+    void form_prepared();
 
 private:
     // Drops the command in progress without a word; true if there was one.
@@ -93,7 +107,7 @@ private:
     void on_lookup_finished(LookupCommand &command);
     void on_register_choice_finished(RegisterChoice &choice);
     void show_search_result(const SearchResult &result, const table::BuiltTable &table, bool from_cache,
-                            const std::optional<Failure> &lemma_failure);
+                            const std::optional<Failure> &lemma_failure, bool lemmas_guessed);
     // Shows the headword line and the built table; false when the builder found none to show
     // (a notice instead).
     bool display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword);
@@ -101,8 +115,13 @@ private:
     // choice) that ends so also withdraws the table of the previous word; `headword`, the
     // line of an article found without a table, is shown in its place.
     void end_with_notice(const Notice &notice, const std::optional<Failure> &lemma_failure = std::nullopt,
-                         const std::optional<pages::HeadwordLine> &headword = std::nullopt);
+                         const std::optional<pages::HeadwordLine> &headword = std::nullopt,
+                         bool lemmas_guessed = false);
     PreparedFormPtr take_form();
+    void give_back_form(PreparedFormPtr form);
+    void prepare_forms_ahead();
+    void let_job_finish(services::HttpJobPtr job);
+    void let_search_finish(std::unique_ptr<SpeculativeSearch> search);
     // The lookup being shown has ended with a table: it becomes a step of the history (once).
     void record_in_history();
     // What is on screen now that a table (or nothing) is shown.
@@ -128,7 +147,9 @@ private:
     QString input_;  // the trimmed entry text of the lookup shown or under way, for highlighting
     std::optional<QString> unrecorded_;  // the input of a lookup that is to join the history
     bool busy_ = false;
-    PreparedFormPtr prepared_;  // kept for the lemma the user will choose in the lemma picker
+    std::vector<PreparedFormPtr> ready_forms_;  // prepared ahead, oldest first
+    std::vector<services::HttpJobPtr> finishing_jobs_;  // let finish, unseen
+    std::vector<std::unique_ptr<SpeculativeSearch>> finishing_searches_;
 
     // The table on screen: the status that told it was done and the recording of its word,
     // to come back to when a lookup is cancelled.

@@ -21,6 +21,7 @@ struct Status {
         TableShown,             // the table of `lemma` is shown
         RegisterEntryShown,     // the table of register entry `entry` is shown
         LemmaSearchFailed,      // the lookup ended without a table after `lemma_failure`
+        LemmasGuessed,          // the lemma picker shows the analyser's lemmas after `lemma_failure`
     };
     Step step = Step::None;
     QString host;
@@ -28,6 +29,8 @@ struct Status {
     qsizetype entry = -1;
     // The lemma search failed, so the typed word was tried as its own lemma.
     std::optional<Failure> lemma_failure;
+    // ... and the lemmas came from the local analyser instead of the typed word.
+    bool lemmas_guessed = false;
     bool operator==(const Status &) const = default;
 
     static Status searching_lemmas(const QString &host) { return with(Step::SearchingLemmas, host, {}, -1); }
@@ -36,20 +39,30 @@ struct Status {
     {
         return with(Step::FetchingRegisterEntry, {}, lemma, entry);
     }
-    static Status table_shown(const QString &lemma, const std::optional<Failure> &lemma_failure)
+    static Status table_shown(const QString &lemma, const std::optional<Failure> &lemma_failure,
+                              bool lemmas_guessed = false)
     {
         Status status = with(Step::TableShown, {}, lemma, -1);
         status.lemma_failure = lemma_failure;
+        status.lemmas_guessed = lemmas_guessed;
+        return status;
+    }
+    static Status lemmas_guessed_for_choice(const Failure &lemma_failure)
+    {
+        Status status = with(Step::LemmasGuessed, {}, {}, -1);
+        status.lemma_failure = lemma_failure;
+        status.lemmas_guessed = true;
         return status;
     }
     static Status register_entry_shown(const QString &lemma, qsizetype entry)
     {
         return with(Step::RegisterEntryShown, {}, lemma, entry);
     }
-    static Status lemma_search_failed(const QString &lemma, const Failure &lemma_failure)
+    static Status lemma_search_failed(const QString &lemma, const Failure &lemma_failure, bool lemmas_guessed = false)
     {
         Status status = with(Step::LemmaSearchFailed, {}, lemma, -1);
         status.lemma_failure = lemma_failure;
+        status.lemmas_guessed = lemmas_guessed;
         return status;
     }
 

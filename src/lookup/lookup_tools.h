@@ -2,6 +2,7 @@
 // What the commands use of the controller's: the services, the in-run cache and the form
 // pages prepared ahead of a search.
 
+#include "analysis/lemma_guesser.h"
 #include "lookup/lru_cache.h"
 #include "lookup/prepared_form.h"
 #include "lookup/search_result.h"
@@ -12,9 +13,15 @@
 
 #include <QString>
 
+#include <QObject>
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 
 namespace velmora::lookup {
+
+class SpeculativeSearch;
 
 struct LookupTools {
     static constexpr std::size_t cache_capacity = 200;
@@ -26,6 +33,20 @@ struct LookupTools {
     LruCache<QString, SearchResult> search_cache{cache_capacity};      // by lemma
     // A form page in a new session, for a search about to be posted.
     std::function<PreparedFormPtr()> take_form;
+    // A form page taken but not posted (its lookup was cancelled): ready for another.
+    std::function<void(PreparedFormPtr)> give_back_form;
+    // Requests of a cancelled command, and searches no lookup waits for, are let finish
+    // instead of being aborted: an abort closes a kept-alive connection that the next
+    // request could use.
+    std::function<void(services::HttpJobPtr job)> let_job_finish;
+    std::function<void(std::unique_ptr<SpeculativeSearch> search)> let_search_finish;
+    // The local analyser (may be null: not loaded yet, or no dictionary on this machine).
+    std::shared_ptr<const analysis::LemmaGuesser> guesser;
+
+    QStringList guess_lemmas(const QString &word) const
+    {
+        return guesser ? guesser->candidate_lemmas(word) : QStringList();
+    }
 };
 
 }  // namespace velmora::lookup

@@ -14,7 +14,11 @@ RegisterChoice::RegisterChoice(LookupTools &tools, RegisterContext context, qsiz
 void RegisterChoice::abandon()
 {
     Command::abandon();
-    job_.reset();
+    if (job_) {
+        // What is on its way finishes on its own, unseen.
+        QObject::disconnect(job_.get(), nullptr, this, nullptr);
+        tools_.let_job_finish(std::move(job_));
+    }
 }
 
 void RegisterChoice::start()

@@ -99,6 +99,19 @@ inline QString done_lemma_after_fallback(const QString &lemma, const lookup::Fai
 {
     return done_lemma(lemma) + QStringLiteral("　") + lemma_fallback(failure);
 }
+// The status line when the lemma search failed and this computer's dictionary gave the lemmas.
+inline QString lemmas_guessed(const lookup::Failure &failure)
+{
+    return what_failed(failure) + QStringLiteral("原型はこのコンピューターの辞書で推定しました。");
+}
+inline QString done_lemma_after_guess(const QString &lemma, const lookup::Failure &failure)
+{
+    return done_lemma(lemma) + QStringLiteral("　") + lemmas_guessed(failure);
+}
+inline QString lemma_choices_after_guess(const lookup::Failure &failure)
+{
+    return QStringLiteral("完了（原型の候補を表示）　") + lemmas_guessed(failure);
+}
 inline QString table_notice(table::TableNotice notice)
 {
     switch (notice) {
@@ -144,10 +157,17 @@ inline QString status_text(const lookup::Status &status)
     case Step::FetchingTable: return fetching_table(status.lemma);
     case Step::FetchingRegisterEntry: return fetching_homonym(status.entry + 1);
     case Step::TableShown:
-        return status.lemma_failure ? done_lemma_after_fallback(status.lemma, *status.lemma_failure)
-                                    : done_lemma(status.lemma);
+        if (!status.lemma_failure)
+            return done_lemma(status.lemma);
+        return status.lemmas_guessed ? done_lemma_after_guess(status.lemma, *status.lemma_failure)
+                                     : done_lemma_after_fallback(status.lemma, *status.lemma_failure);
     case Step::RegisterEntryShown: return done_homonym(status.entry + 1);
-    case Step::LemmaSearchFailed: return status.lemma_failure ? lemma_fallback(*status.lemma_failure) : QString();
+    case Step::LemmaSearchFailed:
+        if (!status.lemma_failure)
+            return QString();
+        return status.lemmas_guessed ? lemmas_guessed(*status.lemma_failure) : lemma_fallback(*status.lemma_failure);
+    case Step::LemmasGuessed:
+        return status.lemma_failure ? lemma_choices_after_guess(*status.lemma_failure) : QString();
     }
     return QString();
 }

@@ -1,6 +1,7 @@
 // The lookup controller without any widget, against the local fake dictionaries: what it
 // signals, in which order, and what the services receive.
 
+#include "analysis/hunspell_guesser.h"
 #include "lookup/lookup_controller.h"
 #include "patience.h"
 #include "fake_declension_service.h"
@@ -34,9 +35,12 @@ QString described(const lookup::Status &status)
     case Step::TableShown: said = QStringLiteral("table of ") + status.lemma + QStringLiteral(" shown"); break;
     case Step::RegisterEntryShown: said = QStringLiteral("register entry %1 shown").arg(status.entry + 1); break;
     case Step::LemmaSearchFailed: said = QStringLiteral("lemma search failed"); break;
+    case Step::LemmasGuessed: said = QStringLiteral("lemmas guessed for the picker"); break;
     }
-    if (status.lemma_failure && status.step != Step::LemmaSearchFailed)
+    if (status.lemma_failure && status.step != Step::LemmaSearchFailed && status.step != Step::LemmasGuessed)
         said += QStringLiteral(" after the lemma search failed");
+    if (status.lemmas_guessed && status.step != Step::LemmasGuessed)
+        said += QStringLiteral(", lemmas guessed");
     return said;
 }
 
@@ -101,8 +105,21 @@ public:
     QStringList log;
 };
 
+// A lemma guesser that knows the words it is given.
+class TableGuesser : public analysis::LemmaGuesser {
+public:
+    explicit TableGuesser(QHash<QString, QStringList> lemmas) : lemmas_(std::move(lemmas)) {}
+    QStringList candidate_lemmas(const QString &word) const override { return lemmas_.value(word); }
+
+private:
+    QHash<QString, QStringList> lemmas_;
+};
+
 struct Setup {
-    explicit Setup(int timeout_ms = 3000)
+    // As the window does after its first frame: the connections warmed up and the form pages
+    // prepared ahead, unless `warm` is false.
+    explicit Setup(int timeout_ms = 3000, bool warm = true,
+                   std::shared_ptr<const analysis::LemmaGuesser> guesser = nullptr)
     {
         load_standard_fixtures(lemma);
         load_standard_fixtures(declension);
@@ -114,9 +131,16 @@ struct Setup {
         config.extra_ca = {TestPki::instance().ca};
         controller = std::make_unique<LookupController>(config);
         recorder = std::make_unique<Recorder>(*controller);
+        if (guesser)
+            controller->set_lemma_guesser(std::move(guesser));
+        if (warm) {
+            controller->warm_up_connections();
+            settle();
+        }
     }
 
-    // Runs a command and waits until the controller is idle again.
+    // Runs a command and waits until the controller is idle again, and until the form pages
+    // it used are prepared again, so that the request logs hold everything it caused.
     template <typename Action>
     void run(Action action)
     {
@@ -124,8 +148,13 @@ struct Setup {
         action();
         if (idle.isEmpty())
             QVERIFY(idle.wait(20'000));
+        settle();
     }
     void look_up(const QString &text) { run([&] { controller->look_up(text); }); }
+    void settle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(controller->forms_ready() >= controller->forms_ahead(), velmora::testing::PATIENCE_MS);
+    }
 
     int requests() const { return int(lemma.requests().size() + declension.requests().size()); }
 
@@ -135,6 +164,36 @@ struct Setup {
     std::unique_ptr<Recorder> recorder;
 };
 
+// What the declension service was asked to post, in order: "search:LEMMA", "choice:Select$N".
+QStringList posts_of(const QList<LoggedRequest> &requests)
+{
+    QStringList said;
+    for (const LoggedRequest &request : requests) {
+        if (request.method != "POST")
+            continue;
+        QString search;
+        QString choice;
+        for (const auto &[name, value] : FakeDeclensionService::decode_form(request.body)) {
+            if (name == u"ctl00$ContentPlaceHolder1$tsearch")
+                search = value;
+            if (name == u"__EVENTARGUMENT" && !value.isEmpty())
+                choice = value;
+        }
+        said << (choice.isEmpty() ? QStringLiteral("search:") + search : QStringLiteral("choice:") + choice);
+    }
+    return said;
+}
+QStringList posts_of(const FakeDeclensionService &service) { return posts_of(service.requests()); }
+
+qsizetype gets_of(const FakeDeclensionService &service)
+{
+    qsizetype gets = 0;
+    for (const LoggedRequest &request : service.requests())
+        gets += request.method == "GET";
+    return gets;
+}
+
+
 const QString knyha_nominative = QStringLiteral("кни́га");
 
 }  // namespace
@@ -143,7 +202,7 @@ class TestLookupController : public QObject {
     Q_OBJECT
 private slots:
     void new_lemma_signals_in_the_order_the_window_shows_them();
-    void form_page_is_requested_together_with_the_lemma_search();
+    void without_a_form_page_prepared_the_search_fetches_one();
     void lemma_picker_choice_searches_in_the_prepared_session();
     void same_input_again_is_shown_without_any_request();
     void another_form_of_a_seen_lemma_costs_only_the_lemma_search();
@@ -158,50 +217,48 @@ private slots:
     void headword_line_comes_before_its_table_or_notice();
     void a_lower_case_word_goes_on_to_the_common_noun_data();
     void a_lower_case_word_goes_on_to_the_common_noun();
+    void a_right_guess_is_searched_for_alongside_the_lemma_search();
+    void a_wrong_guess_never_shows_its_table();
+    void a_guess_among_several_lemmas_is_kept_for_the_choice();
+    void the_guesses_stand_in_for_a_failed_lemma_search_data();
+    void the_guesses_stand_in_for_a_failed_lemma_search();
+    void the_real_analyser_guesses_the_lemma();
 };
 
 void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
 {
     Setup s;
+    const QList<LoggedRequest> at_start = s.declension.requests();
+    QCOMPARE(at_start.size(), 1);  // the form page prepared ahead
+    QCOMPARE(at_start[0].method, QByteArray("GET"));
     s.look_up(QStringLiteral("книги"));
     QCOMPARE(s.recorder->take(),
              (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
                           QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
                           QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
     QCOMPARE(s.controller->current_audio_url(), std::optional<QUrl>(s.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
-    const QList<LoggedRequest> requests = s.declension.requests();
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].method, QByteArray("GET"));
-    QCOMPARE(requests[1].method, QByteArray("POST"));
-    QCOMPARE(requests[1].cookies().size(), 1);
+    // The search went in the session prepared at start; another form page is prepared for the next.
+    QCOMPARE(posts_of(s.declension), QStringList{QStringLiteral("search:книга")});
+    QCOMPARE(gets_of(s.declension), 2);
+    QCOMPARE(s.declension.requests()[1].method, QByteArray("POST"));
+    QCOMPARE(s.declension.requests()[1].cookies().size(), 1);
     QVERIFY(s.declension.mismatches().isEmpty());
 }
 
-void TestLookupController::form_page_is_requested_together_with_the_lemma_search()
+void TestLookupController::without_a_form_page_prepared_the_search_fetches_one()
 {
-    Setup s;
-    // The lemma search is answered only long after the test: the form page cannot be waiting
-    // for it, however slow the machine.
-    s.lemma.set_stall_ms(velmora::testing::PATIENCE_MS);
-    QSignalSpy idle(s.controller.get(), &LookupController::idle);
-    s.controller->look_up(QStringLiteral("книги"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.declension.requests().size(), 1, velmora::testing::PATIENCE_MS);
-    QCOMPARE(s.declension.requests()[0].method, QByteArray("GET"));
-    QCOMPARE(s.lemma.requests().size(), 1);
-    QVERIFY(idle.isEmpty());
-    // No search post before the lemma is known.
-    QTest::qWait(300);
-    QCOMPARE(s.declension.requests().size(), 1);
-    s.controller->cancel();
-    QCOMPARE(idle.size(), 1);
-
-    // Unstalled, the post follows in the form page's session.
-    s.lemma.set_stall_ms(0);
-    s.declension.server().clear_log();
+    // Without a form page prepared ahead (before the first frame's warm-up, say), a lookup
+    // fetches one when it has a lemma to search for, and posts in its session.
+    Setup s(3000, false);
     s.look_up(QStringLiteral("книги"));
-    QCOMPARE(s.declension.requests().size(), 2);
-    QCOMPARE(s.declension.requests()[1].method, QByteArray("POST"));
-    QCOMPARE(s.declension.requests()[1].cookies().size(), 1);
+    QVERIFY(s.recorder->take().contains(QStringLiteral("status:table of книга shown")));
+    const QList<LoggedRequest> requests = s.declension.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QCOMPARE(posts_of(requests), QStringList{QStringLiteral("search:книга")});
+    QCOMPARE(requests[1].cookies().size(), 1);
+    QCOMPARE(requests[2].method, QByteArray("GET"));  // prepared ahead, for the next lookup
+    QCOMPARE(s.controller->forms_ready(), 1);
     QVERIFY(s.declension.mismatches().isEmpty());
 }
 
@@ -214,14 +271,17 @@ void TestLookupController::lemma_picker_choice_searches_in_the_prepared_session(
                                                QStringLiteral("status:searching lemmas at 127.0.0.1"), QStringLiteral("status:"),
                                                QStringLiteral("lemmas:брати,братися")}));
     QVERIFY(!s.controller->busy());
+    // Nothing was asked of the declension service for a lookup that did not post.
+    QCOMPARE(s.declension.requests().size(), 1);
     s.run([&] { s.controller->choose_lemma(QStringLiteral("брати")); });
     QCOMPARE(s.recorder->take(),
              (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:fetching the table of брати"),
                           QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
                           QStringLiteral("status:table of брати shown")}));
     const QList<LoggedRequest> requests = s.declension.requests();
-    QCOMPARE(requests.size(), 2);  // the form page of the lookup, then the search: nothing more
-    QCOMPARE(s.declension.sessions_opened(), 1);
+    QCOMPARE(posts_of(requests), QStringList{QStringLiteral("search:брати")});
+    QCOMPARE(requests[1].method, QByteArray("POST"));  // in the session of the form page prepared at start
+    QCOMPARE(s.declension.sessions_opened(), 2);        // that one, and the next one prepared
     QVERIFY(s.declension.mismatches().isEmpty());
 }
 
@@ -243,16 +303,13 @@ void TestLookupController::another_form_of_a_seen_lemma_costs_only_the_lemma_sea
 {
     Setup s;
     s.look_up(QStringLiteral("книга"));
-    const int declension_before = int(s.declension.requests().size());
+    const qsizetype declension_before = s.declension.requests().size();
     s.recorder->take();
     s.look_up(QStringLiteral("книги"));
     QCOMPARE(s.lemma.searched_words().last(), QStringLiteral("книги"));
     QVERIFY(s.recorder->take().contains(QStringLiteral("table:") + knyha_nominative));
-    // The form page fetched alongside may go out, but no search is posted again.
-    int posts = 0;
-    for (const LoggedRequest &r : s.declension.requests().mid(declension_before))
-        posts += r.method == "POST";
-    QCOMPARE(posts, 0);
+    // Not even a form page: nothing at all goes to the declension service.
+    QCOMPARE(s.declension.requests().size(), declension_before);
 }
 
 void TestLookupController::cancel_aborts_and_shows_nothing_of_the_lookup()
@@ -261,7 +318,7 @@ void TestLookupController::cancel_aborts_and_shows_nothing_of_the_lookup()
     s.declension.set_stall_ms(800);
     QSignalSpy idle(s.controller.get(), &LookupController::idle);
     s.controller->look_up(QStringLiteral("книга"));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.declension.requests().isEmpty(), velmora::testing::PATIENCE_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!posts_of(s.declension).isEmpty(), velmora::testing::PATIENCE_MS);
     QVERIFY(s.controller->busy());
     s.controller->cancel();
     QCOMPARE(idle.size(), 1);
@@ -273,6 +330,15 @@ void TestLookupController::cancel_aborts_and_shows_nothing_of_the_lookup()
         QVERIFY2(!line.startsWith(u"table") && !line.startsWith(u"message") && !line.startsWith(u"register"),
                  qPrintable(line));
     QCOMPARE(idle.size(), 1);
+
+    // The cancelled post was let finish, not aborted: its kept-alive connection serves the
+    // next lookup, which opens none.
+    s.declension.set_stall_ms(0);
+    s.settle();
+    const int connections = s.declension.server().connections_accepted();
+    s.look_up(QStringLiteral("добрий"));
+    QVERIFY(s.recorder->take().contains(QStringLiteral("status:table of добрий shown")));
+    QCOMPARE(s.declension.server().connections_accepted(), connections);
 }
 
 void TestLookupController::new_lookup_replaces_a_pending_one()
@@ -379,7 +445,7 @@ void TestLookupController::history_steps_back_and_forward_from_the_cache()
 
 void TestLookupController::a_handshake_stalled_at_start_up_does_not_spoil_later_lookups()
 {
-    Setup s(1000);
+    Setup s(1000, false);
     // The declension service's handshake stalls during the warm-up, then the service is back.
     s.declension.server().stall_handshakes(true);
     s.controller->warm_up_connections();
@@ -437,28 +503,6 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
     QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
 }
 
-// What the declension service was asked, in order: "GET", "search:LEMMA", "choice:Select$N".
-QStringList declension_requests(const FakeDeclensionService &service)
-{
-    QStringList said;
-    for (const LoggedRequest &request : service.requests()) {
-        if (request.method == "GET") {
-            said << QStringLiteral("GET");
-            continue;
-        }
-        QString search;
-        QString choice;
-        for (const auto &[name, value] : FakeDeclensionService::decode_form(request.body)) {
-            if (name == u"ctl00$ContentPlaceHolder1$tsearch")
-                search = value;
-            if (name == u"__EVENTARGUMENT" && !value.isEmpty())
-                choice = value;
-        }
-        said << (choice.isEmpty() ? QStringLiteral("search:") + search : QStringLiteral("choice:") + choice);
-    }
-    return said;
-}
-
 void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun_data()
 {
     QTest::addColumn<QString>("input");
@@ -466,7 +510,7 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun_data()
     QTest::addColumn<QString>("register_shown");
     QTest::addColumn<QString>("headword");
 
-    const QStringList search{QStringLiteral("GET"), QStringLiteral("search:надія")};
+    const QStringList search{QStringLiteral("search:надія")};
     QTest::newRow("typed in lower case: the register choice a click on наді́я makes")
         << QStringLiteral("надія") << (search + QStringList{QStringLiteral("choice:Select$1")})
         << QStringLiteral("register:2 of 2") << QStringLiteral("наді\u0301я");
@@ -489,7 +533,7 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun()
                      [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
     s.look_up(input);
     const QStringList shown = s.recorder->take();
-    QCOMPARE(declension_requests(s.declension), requests);
+    QCOMPARE(posts_of(s.declension), requests);
     QVERIFY(s.declension.mismatches().isEmpty());
     // One table, the meant entry's, current in the picker that lists every entry.
     QCOMPARE(headwords, QStringList{headword});
@@ -503,6 +547,151 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun()
     s.look_up(input);
     QCOMPARE(s.declension.requests().size(), before);
     QCOMPARE(s.recorder->take().filter(QStringLiteral("register:")), QStringList{register_shown});
+}
+
+namespace {
+
+std::shared_ptr<const analysis::LemmaGuesser> guessing(QHash<QString, QStringList> lemmas)
+{
+    return std::make_shared<const TableGuesser>(std::move(lemmas));
+}
+
+}  // namespace
+
+void TestLookupController::a_right_guess_is_searched_for_alongside_the_lemma_search()
+{
+    Setup s(3000, true, guessing({{QStringLiteral("книги"), {QStringLiteral("книга")}}}));
+    QCOMPARE(s.controller->forms_ahead(), 2);  // one for the guess, one for a wrong guess
+    s.recorder->take();
+    // The lemma service answers late: the search for the guess must not wait for it.
+    s.lemma.set_stall_ms(1500);
+    const qsizetype before = s.declension.requests().size();
+    QSignalSpy idle(s.controller.get(), &LookupController::idle);
+    s.controller->look_up(QStringLiteral("книги"));
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:книга")},
+                              velmora::testing::PATIENCE_MS);
+    QVERIFY(idle.isEmpty());  // nothing shown before the lemma service confirms the guess
+    QVERIFY(s.recorder->log.filter(QStringLiteral("table:")).isEmpty());
+    QVERIFY(idle.wait(velmora::testing::PATIENCE_MS));
+    s.settle();
+    QCOMPARE(s.recorder->take(),
+             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
+                          QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
+                          QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
+    // One search, in a session prepared ahead; the form pages are prepared again afterwards.
+    const QList<LoggedRequest> during = s.declension.requests().mid(before);
+    QCOMPARE(posts_of(during), QStringList{QStringLiteral("search:книга")});
+    QCOMPARE(during[0].method, QByteArray("POST"));
+    QCOMPARE(s.lemma.searched_words(), QStringList{QStringLiteral("книги")});
+    QVERIFY(s.declension.mismatches().isEmpty());
+}
+
+void TestLookupController::a_wrong_guess_never_shows_its_table()
+{
+    // The analyser takes книги for a form of книжка; the lemma service says книга.
+    Setup s(3000, true, guessing({{QStringLiteral("книги"), {QStringLiteral("книжка")}}}));
+    s.declension.add_search_result(QStringLiteral("книжка"), read_fixture(QStringLiteral("declension/dobryi.html")));
+    s.recorder->take();
+    const qsizetype before = s.declension.requests().size();
+    s.look_up(QStringLiteral("книги"));
+    const QStringList shown = s.recorder->take();
+    QCOMPARE(shown.filter(QStringLiteral("table:")), QStringList{QStringLiteral("table:") + knyha_nominative});
+    QVERIFY2(shown.filter(QStringLiteral("message:")).isEmpty(), qPrintable(shown.join(u'\n')));
+    QCOMPARE(shown.last(), QStringLiteral("status:table of книга shown"));
+    // Both searches went out, each in a session prepared ahead: the right one did not wait
+    // for a form page of its own.
+    const QList<LoggedRequest> during = s.declension.requests().mid(before);
+    QCOMPARE(posts_of(during), (QStringList{QStringLiteral("search:книжка"), QStringLiteral("search:книга")}));
+    QCOMPARE(during[0].method, QByteArray("POST"));
+    QCOMPARE(during[1].method, QByteArray("POST"));
+    QVERIFY(s.declension.mismatches().isEmpty());
+
+    // The guess's result was kept for its own lemma.
+    const qsizetype kept = s.declension.requests().size();
+    s.run([&] { s.controller->choose_lemma(QStringLiteral("книжка")); });
+    QCOMPARE(s.declension.requests().size(), kept);
+    QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of книжка shown"));
+}
+
+void TestLookupController::a_guess_among_several_lemmas_is_kept_for_the_choice()
+{
+    Setup s(3000, true, guessing({{QStringLiteral("брав"), {QStringLiteral("брати")}}}));
+    s.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/knyha.html")));
+    const qsizetype before = s.declension.requests().size();
+    s.look_up(QStringLiteral("брав"));
+    QVERIFY(s.recorder->take().contains(QStringLiteral("lemmas:брати,братися")));
+    // The guess's search goes on after the picker is shown, and its result is kept.
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:брати")},
+                              velmora::testing::PATIENCE_MS);
+    s.settle();
+    QTest::qWait(200);  // the result page is read on a worker thread
+    const qsizetype after_guess = s.declension.requests().size();
+    s.run([&] { s.controller->choose_lemma(QStringLiteral("брати")); });
+    QCOMPARE(s.declension.requests().size(), after_guess);
+    const QStringList shown = s.recorder->take();
+    QCOMPARE(shown.filter(QStringLiteral("table:")), QStringList{QStringLiteral("table:") + knyha_nominative});
+    QCOMPARE(shown.last(), QStringLiteral("status:table of брати shown"));
+}
+
+void TestLookupController::the_guesses_stand_in_for_a_failed_lemma_search_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("stall_ms");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList table{QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
+                            QStringLiteral("status:table of книга shown after the lemma search failed, lemmas guessed")};
+    QTest::newRow("the lemma service answers 503: the one guess's table")
+        << 503 << 0 << QStringLiteral("книги") << table;
+    QTest::newRow("the lemma service does not answer in time: the one guess's table")
+        << 0 << 2500 << QStringLiteral("книги") << table;
+    QTest::newRow("several guesses: the lemma picker")
+        << 503 << 0 << QStringLiteral("доброго")
+        << QStringList{QStringLiteral("status:lemmas guessed for the picker"), QStringLiteral("lemmas:добрий,добре")};
+    QTest::newRow("no guess: the typed word as its own lemma, as without the analyser")
+        << 503 << 0 << QStringLiteral("книга")
+        << QStringList{QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
+                       QStringLiteral("status:table of книга shown after the lemma search failed")};
+}
+
+void TestLookupController::the_guesses_stand_in_for_a_failed_lemma_search()
+{
+    QFETCH(int, status);
+    QFETCH(int, stall_ms);
+    QFETCH(QString, input);
+    QFETCH(QStringList, expected);
+    Setup s(1000, true,
+            guessing({{QStringLiteral("книги"), {QStringLiteral("книга")}},
+                      {QStringLiteral("доброго"), {QStringLiteral("добрий"), QStringLiteral("добре")}}}));
+    s.lemma.set_status(status);
+    s.lemma.set_stall_ms(stall_ms);
+    s.recorder->take();
+    s.look_up(input);
+    const QStringList shown = s.recorder->take();
+    QVERIFY2(shown.filter(QStringLiteral("message:")).isEmpty(), qPrintable(shown.join(u'\n')));
+    QCOMPARE(shown.mid(shown.size() - expected.size()), expected);
+    QVERIFY(!s.controller->current_audio_url());  // nothing to pronounce: the lemma service had no say
+}
+
+void TestLookupController::the_real_analyser_guesses_the_lemma()
+{
+    std::shared_ptr<const analysis::LemmaGuesser> real = analysis::HunspellGuesser::load_system();
+    if (!real) {
+        if (qEnvironmentVariable("CI") == u"true")
+            QFAIL("no Ukrainian Hunspell dictionary (hunspell-uk) on this machine");
+        QSKIP("no Ukrainian Hunspell dictionary (hunspell-uk) on this machine");
+    }
+    Setup s(3000, true, real);
+    s.lemma.set_stall_ms(1000);
+    const qsizetype before = s.declension.requests().size();
+    QSignalSpy idle(s.controller.get(), &LookupController::idle);
+    s.controller->look_up(QStringLiteral("читаю"));
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:читати")},
+                              velmora::testing::PATIENCE_MS);
+    QVERIFY(idle.isEmpty());
+    QVERIFY(idle.wait(velmora::testing::PATIENCE_MS));
+    QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of читати shown"));
 }
 
 QTEST_GUILESS_MAIN(TestLookupController)
