@@ -65,7 +65,7 @@ private:
 
 }  // namespace
 
-MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
+MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs, analysis::GuesserLoad load_guesser)
 {
     if (!dialogs) {
         owned_dialogs_ = std::make_unique<MessageBoxDialogs>(this);
@@ -73,6 +73,9 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs)
     }
     dialogs_ = dialogs;
     controller_ = new lookup::LookupController(config, this);
+    guesser_loader_ = new analysis::GuesserLoader(std::move(load_guesser), this);
+    connect(guesser_loader_, &analysis::GuesserLoader::loaded, controller_,
+            &lookup::LookupController::set_lemma_guesser);
 
     setWindowTitle(messages::window_title);
     auto *layout = new QVBoxLayout(this);
@@ -494,11 +497,13 @@ bool MainWindow::types_into_entry(QObject *watched, QKeyEvent *key)
 bool MainWindow::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    // The connections are opened right after the first frame: opening them loads the TLS
-    // library and the system's CAs, which the first frame does not need.
+    // The connections are opened, the form pages prepared and the analyser loaded right after
+    // the first frame: the TLS library, the system's CAs and the dictionary are not needed
+    // for it.
     if (event->type() == QEvent::Paint && !first_frame_done_) {
         first_frame_done_ = true;
         QTimer::singleShot(0, controller_, &lookup::LookupController::warm_up_connections);
+        QTimer::singleShot(0, guesser_loader_, &analysis::GuesserLoader::start);
     }
     return handled;
 }

@@ -3,6 +3,8 @@
 // table view) and the status line. It owns the application state and the parts that act
 // on it; everything runs on the GUI thread.
 
+#include "analysis/guesser_loader.h"
+#include "analysis/hunspell_guesser.h"
 #include "ui/dialogs.h"
 #include "lookup/input_recall.h"
 #include "lookup/lookup_controller.h"
@@ -41,7 +43,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // `dialogs` may be null: the window then shows modal message boxes. Tests pass a recorder.
-    explicit MainWindow(const services::ServiceConfig &config, Dialogs *dialogs = nullptr);
+    // `load_guesser` loads the local lemma analyser; it runs once, off this thread, after the
+    // first frame (the program's: Hunspell's Ukrainian dictionary on this machine).
+    explicit MainWindow(const services::ServiceConfig &config, Dialogs *dialogs = nullptr,
+                        analysis::GuesserLoad load_guesser = &analysis::HunspellGuesser::load_system);
     ~MainWindow() override;
 
     lookup::LookupController &controller() { return *controller_; }
@@ -100,6 +105,7 @@ private:
     std::unique_ptr<Dialogs> owned_dialogs_;
     Dialogs *dialogs_;
     lookup::LookupController *controller_;
+    analysis::GuesserLoader *guesser_loader_;
     lookup::InputRecall input_recall_;
 
     QVBoxLayout *top_rows_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app_harness.h"
 
 #include "fixture_pages.h"
+#include "patience.h"
 #include "ui/table_view.h"
 #include "test_pki.h"
 
@@ -50,7 +51,8 @@ void use_offscreen_screen(int width, int height)
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
 }
 
-AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_dialogs)
+AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_dialogs,
+                       analysis::GuesserLoad load_guesser)
 {
     static const bool installed = [] {
         previous_handler = qInstallMessageHandler(&quiet_offscreen_warnings);
@@ -68,14 +70,24 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
     config.declension_timeout_ms = timeout_ms;
     config.audio_timeout_ms = timeout_ms;
     config.extra_ca = {TestPki::instance().ca};
-    window = std::make_unique<ui::MainWindow>(config,
-                                               shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs);
+    if (!load_guesser)
+        load_guesser = [] { return std::unique_ptr<analysis::LemmaGuesser>(); };
+    window = std::make_unique<ui::MainWindow>(config, shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs,
+                                               std::move(load_guesser));
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
     window->controller().http().ssl_configuration();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the window was not exposed");
+    wait_for_prepared_forms();
+}
+
+void AppHarness::wait_for_prepared_forms()
+{
+    const lookup::LookupController &controller = window->controller();
+    if (!QTest::qWaitFor([&] { return controller.forms_ready() >= controller.forms_ahead(); }, PATIENCE_MS))
+        qWarning("the form pages prepared ahead did not come in");
 }
 
 AppHarness::~AppHarness() = default;
@@ -86,11 +98,13 @@ void AppHarness::look_up(const QString &input)
     entry->setFocus();
     entry->setText(input);
     until_idle([&] { QTest::keyClick(entry, Qt::Key_Return); });
+    wait_for_prepared_forms();
 }
 
 void AppHarness::click(QWidget *button)
 {
     until_idle([&] { QTest::mouseClick(button, Qt::LeftButton); });
+    wait_for_prepared_forms();
 }
 
 QStringList AppHarness::view_lines() const

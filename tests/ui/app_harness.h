@@ -24,8 +24,12 @@ enum class HarnessDialogs { Recorded, Real };
 class AppHarness {
 public:
     // Time-outs are short so that stalls are quick to test.
+    // Without `load_guesser` the window has no local analyser (the lemma service alone gives
+    // lemmas, so request logs are the same on every machine); the window's own default is
+    // analysis::HunspellGuesser::load_system.
     explicit AppHarness(int timeout_ms = 2000, bool load_fixtures = true,
-                        HarnessDialogs shown_dialogs = HarnessDialogs::Recorded);
+                        HarnessDialogs shown_dialogs = HarnessDialogs::Recorded,
+                        analysis::GuesserLoad load_guesser = nullptr);
     ~AppHarness();
 
     services::ServiceConfig config;
@@ -39,6 +43,9 @@ public:
     void look_up(const QString &input);
     // Clicks a button (a picker's, say) and waits until the command it gave has ended.
     void click(QWidget *button);
+    // Waits until the form pages the window prepares ahead are in (as they are by the time a
+    // user has typed a word), so that request logs hold what a lookup caused.
+    void wait_for_prepared_forms();
     // Runs `action` and waits until the controller is idle again.
     template <typename Action>
     void until_idle(Action action);
