@@ -6,17 +6,19 @@ namespace velmora::lookup {
 
 Failure failure_from(Dictionary dictionary, const std::exception &error)
 {
-    const auto *http = dynamic_cast<const services::HttpError *>(&error);
-    if (!http)
-        return unreadable_page(dictionary, QString::fromUtf8(error.what()));
+    return unreadable_page(dictionary, QString::fromUtf8(error.what()));
+}
+
+Failure failure_from(Dictionary dictionary, const services::HttpError &error)
+{
     using Kind = services::HttpError::Kind;
-    Failure failure{dictionary, FailureKind::Unreadable, 0, http->description()};
-    switch (http->kind()) {
+    Failure failure{dictionary, FailureKind::Unreadable, 0, error.description()};
+    switch (error.kind()) {
     case Kind::Transport: failure.kind = FailureKind::NoConnection; break;
     case Kind::Timeout: failure.kind = FailureKind::TimedOut; break;
     case Kind::Status:
         failure.kind = FailureKind::ServerError;
-        failure.status = http->status();
+        failure.status = error.status();
         break;
     // A redirect we refuse, a body too large or of the wrong type: the answer is not the
     // page we can read.

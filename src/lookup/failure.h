@@ -6,6 +6,10 @@
 #include <QString>
 #include <exception>
 
+namespace velmora::services {
+class HttpError;
+}
+
 namespace velmora::lookup {
 
 enum class Dictionary { Lemma, Declension };
@@ -25,8 +29,9 @@ struct Failure {
     bool operator==(const Failure &) const = default;
 };
 
-// The failure behind `error`: an HttpError tells its kind; anything else arose while reading
-// the answer.
+// The failure behind a failed request: its kind tells the failure's.
+Failure failure_from(Dictionary dictionary, const services::HttpError &error);
+// The failure behind `error`, which arose while reading the answer.
 Failure failure_from(Dictionary dictionary, const std::exception &error);
 // A failure of one of our own checks on a page that arrived (a missing form, say).
 Failure unreadable_page(Dictionary dictionary, const QString &details);

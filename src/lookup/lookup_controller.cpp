@@ -470,8 +470,12 @@ void LookupController::retry_register_choice()
     post_job_ = declension_.fetch_form_page(session);
     connect(post_job_.get(), &services::HttpJob::finished, this, [this, session] {
         const services::HttpJobPtr form_job = std::move(post_job_);
+        if (const std::optional<services::HttpError> &error = form_job->error()) {
+            fail(ui::messages::homonym_failed, failure_from(Dictionary::Declension, *error));
+            return;
+        }
         try {
-            const html::PagePtr form_page = services::parse_response_page(form_job->result());
+            const html::PagePtr form_page = services::parse_response_page(form_job->response());
             post_job_ = declension_.post_search(session, *form_page, register_->result.lemma);
         } catch (const std::exception &error) {
             fail(ui::messages::homonym_failed, failure_from(Dictionary::Declension, error));
@@ -497,8 +501,12 @@ void LookupController::retry_register_choice()
 
 html::PagePtr LookupController::page_or_fail(const services::HttpJob &job, const QString &prefix)
 {
+    if (const std::optional<services::HttpError> &error = job.error()) {
+        fail(prefix, failure_from(Dictionary::Declension, *error));
+        return nullptr;
+    }
     try {
-        return services::parse_response_page(job.result());
+        return services::parse_response_page(job.response());
     } catch (const std::exception &error) {
         fail(prefix, failure_from(Dictionary::Declension, error));
         return nullptr;

@@ -72,7 +72,7 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
                                                shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs);
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
-    window->controller().http().ssl_configuration();
+    window->controller().http().prepare_tls();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the window was not exposed");
