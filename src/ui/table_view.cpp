@@ -139,14 +139,9 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
     cursor.insertText(QStringLiteral("\n"), plain);
 
     if (is_header) {
-        try {
-            const QTextBlock line = document()->findBlockByNumber(first_block);
-            QTextCursor range(line);
-            range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            range.mergeCharFormat(style_format(QStringLiteral("hdr")));
-        } catch (const std::exception &) {
-            // A header that cannot be styled is still shown.
-        }
+        QTextCursor range(document()->findBlockByNumber(first_block));
+        range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        range.mergeCharFormat(style_format(QStringLiteral("hdr")));
     }
 
     // A cell holding a line break splits the row over several lines; each gets its stops.
@@ -343,15 +338,11 @@ void TableView::reveal_first_highlight()
 
 void TableView::adjust_table_height(int min_lines, int max_lines)
 {
-    try {
-        // After n rows the view holds n lines and the empty last line: n + 2 lines in all
-        // leaves one blank line below the table.
-        const int total_lines = document()->blockCount();
-        requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
-        updateGeometry();
-    } catch (const std::exception &) {
-        // Fitting the height is cosmetic.
-    }
+    // After n rows the view holds n lines and the empty last line: n + 2 lines in all
+    // leaves one blank line below the table.
+    const int total_lines = document()->blockCount();
+    requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
+    updateGeometry();
 }
 
 int TableView::height_of_lines(int lines) const
@@ -385,42 +376,38 @@ QSize TableView::sizeHint() const
 
 void TableView::copy_cell_at_click(const QPoint &pos)
 {
-    try {
-        QTextCursor cursor = cursorForPosition(pos);
-        // cursorForPosition gives the nearest boundary between characters; the cell is decided
-        // by the character under the pointer, so a pointer in the right half of a character
-        // (a tab's blank stretch included) still counts as that character.
-        if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
-            cursor.movePosition(QTextCursor::PreviousCharacter);
-        const QTextBlock block = cursor.block();
-        const QString row_txt = block.text();
-        const qsizetype offset =
-            code_point_count(QStringView(row_txt).left(cursor.position() - block.position()));
+    QTextCursor cursor = cursorForPosition(pos);
+    // cursorForPosition gives the nearest boundary between characters; the cell is decided
+    // by the character under the pointer, so a pointer in the right half of a character
+    // (a tab's blank stretch included) still counts as that character.
+    if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    const QTextBlock block = cursor.block();
+    const QString row_txt = block.text();
+    const qsizetype offset =
+        code_point_count(QStringView(row_txt).left(cursor.position() - block.position()));
 
-        const QStringList parts = row_txt.split(u'\t');
-        qsizetype cum = 0;
-        qsizetype clicked_col = 0;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const qsizetype plen = code_point_count(parts[i]);
-            if (cum <= offset && offset <= cum + plen) {
-                clicked_col = i;
-                break;
-            }
-            cum += plen + 1;
+    const QStringList parts = row_txt.split(u'\t');
+    qsizetype cum = 0;
+    qsizetype clicked_col = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qsizetype plen = code_point_count(parts[i]);
+        if (cum <= offset && offset <= cum + plen) {
+            clicked_col = i;
+            break;
         }
-        const QString cell_text = text::trim_spaces(parts.value(clicked_col));
-        if (cell_text.isEmpty())
-            return;
-
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(cell_text);
-        QCoreApplication::processEvents();
-        emit cell_copied(cell_text);
-        // Cleared after a fixed time, whatever the status line shows by then.
-        QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
-    } catch (const std::exception &) {
-        // Copying is a convenience; a failure leaves everything as it was.
+        cum += plen + 1;
     }
+    const QString cell_text = text::trim_spaces(parts.value(clicked_col));
+    if (cell_text.isEmpty())
+        return;
+
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(cell_text);
+    QCoreApplication::processEvents();
+    emit cell_copied(cell_text);
+    // Cleared after a fixed time, whatever the status line shows by then.
+    QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
 }
 
 void TableView::copy_table()

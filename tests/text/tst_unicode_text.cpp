@@ -1,4 +1,6 @@
+#include "log_capture.h"
 #include "reference_strip_accents.h"
+#include "text/icu_case_mapping.h"
 #include "text/unicode_text.h"
 
 #include <QDir>
@@ -8,6 +10,40 @@
 
 using namespace velmora::text;
 using namespace Qt::StringLiterals;
+using velmora::testing::LogCapture;
+
+namespace {
+
+// ICU mappings that fail, as ICU would on running out of memory or on an internal error.
+enum class IcuFailure { AtOnce, AfterGrowing, LengthOutOfRange };
+
+int32_t fails_at_once(UChar *, int32_t, const UChar *, int32_t, UErrorCode *status)
+{
+    *status = U_MEMORY_ALLOCATION_ERROR;
+    return 0;
+}
+
+// Asks for a larger buffer, then fails on the second call.
+int32_t fails_after_growing(UChar *, int32_t capacity, const UChar *, int32_t, UErrorCode *status)
+{
+    static bool asked = false;
+    asked = !asked;
+    *status = asked ? U_BUFFER_OVERFLOW_ERROR : U_INTERNAL_PROGRAM_ERROR;
+    return capacity + 10;
+}
+
+// Claims success with more units than the buffer holds.
+int32_t claims_too_long_a_result(UChar *, int32_t capacity, const UChar *, int32_t, UErrorCode *status)
+{
+    *status = U_ZERO_ERROR;
+    return capacity + 5;
+}
+
+QString qt_lower(QStringView s) { return s.toString().toLower(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(IcuFailure)
 
 class TstUnicodeText : public QObject {
     Q_OBJECT
@@ -29,6 +65,8 @@ private slots:
     void strip_accents_on_real_pages();
     void full_case_mapping_data();
     void full_case_mapping();
+    void failing_icu_falls_back_to_qt_data();
+    void failing_icu_falls_back_to_qt();
 };
 
 void TstUnicodeText::whitespace_set_data()
@@ -307,6 +345,8 @@ void TstUnicodeText::full_case_mapping_data()
     QTest::newRow("characters outside the BMP")
         << u"\U00010400"_s << u"\U00010428"_s << u"\U00010428"_s;
     QTest::newRow("empty") << u""_s << u""_s << u""_s;
+    QTest::newRow("twelve sharp s fold to more than the first buffer holds")
+        << QString(12, u'ß') << QString(12, u'ß') << u"ss"_s.repeated(12);
 }
 
 void TstUnicodeText::full_case_mapping()
@@ -314,8 +354,43 @@ void TstUnicodeText::full_case_mapping()
     QFETCH(QString, text);
     QFETCH(QString, lowered);
     QFETCH(QString, folded);
+    const LogCapture log;
     QCOMPARE(to_lower_full(text), lowered);
     QCOMPARE(case_fold_full(text), folded);
+    QCOMPARE(log.messages().size(), 0);  // ICU did the work
+}
+
+void TstUnicodeText::failing_icu_falls_back_to_qt_data()
+{
+    QTest::addColumn<IcuFailure>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mapped");  // by Qt's lower-casing
+    QTest::addColumn<QString>("reason");  // in the warning
+
+    QTest::newRow("ICU out of memory: Qt lowers the text")
+        << IcuFailure::AtOnce << u"КНИГИ Ґ"_s << u"книги ґ"_s << u"(U_MEMORY_ALLOCATION_ERROR)"_s;
+    QTest::newRow("ICU failing with the larger buffer it asked for: Qt lowers the text")
+        << IcuFailure::AfterGrowing << u"ДОБРИЙ"_s << u"добрий"_s << u"(U_INTERNAL_PROGRAM_ERROR)"_s;
+    QTest::newRow("ICU claiming more than the buffer holds: Qt lowers the text")
+        << IcuFailure::LengthOutOfRange << u"ЗАМОК"_s << u"замок"_s << u"(a length out of range)"_s;
+}
+
+void TstUnicodeText::failing_icu_falls_back_to_qt()
+{
+    QFETCH(IcuFailure, failure);
+    QFETCH(QString, text);
+    QFETCH(QString, mapped);
+    QFETCH(QString, reason);
+    const IcuCaseMapping map = failure == IcuFailure::AtOnce         ? &fails_at_once
+                               : failure == IcuFailure::AfterGrowing ? &fails_after_growing
+                                                                     : &claims_too_long_a_result;
+    const LogCapture log;
+    QCOMPARE(icu_case_map(text, map, &qt_lower), mapped);
+    const QList<LogCapture::Message> messages = log.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].type, QtWarningMsg);
+    QCOMPARE(messages[0].category, u"velmora.text"_s);
+    QCOMPARE(messages[0].text, u"ICU's case mapping failed "_s + reason + u"; Qt's case mapping is used instead"_s);
 }
 
 QTEST_APPLESS_MAIN(TstUnicodeText)
