@@ -195,13 +195,8 @@ void MainWindow::display_table(const table::BuiltTable &built)
         return;
     }
     for (const table::ViewRow &row : built.rows) {
-        QStringList cells;
-        QList<QStringList> tags;
-        for (int i = 0; i < MAX_COLS; ++i) {
-            cells << row.cells[size_t(i)];
-            tags << (row.queryhl[size_t(i)] ? QStringList{QStringLiteral("queryhl")} : QStringList{});
-        }
-        text_->add_row(cells, tags, row.hdr);
+        const QStringList cells(row.cells.begin(), row.cells.end());
+        text_->add_row(cells, QList<table::CellStyle>(row.styles.begin(), row.styles.end()), row.is_header);
     }
     text_->table_written();
     text_->adjust_table_height();

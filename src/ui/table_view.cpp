@@ -28,15 +28,23 @@ namespace {
 
 constexpr int COPY_STATUS_CLEAR_MS = 1200;
 
-QTextCharFormat style_format(const QString &name)
+QTextCharFormat header_format()
 {
     QTextCharFormat format;
-    if (name == u"hdr")
-        format.setFontWeight(QFont::Bold);
-    else if (name == u"queryhl") {
+    format.setFontWeight(QFont::Bold);
+    return format;
+}
+
+QTextCharFormat cell_format(table::CellStyle style)
+{
+    QTextCharFormat format;
+    switch (style) {
+    case table::CellStyle::Plain: break;
+    case table::CellStyle::QueryMatch:
         format.setBackground(QColor(QStringLiteral("gold")));
         // Gold is light whatever the palette: the text on it is dark in dark palettes too.
         format.setForeground(QColor(QStringLiteral("black")));
+        break;
     }
     return format;
 }
@@ -109,7 +117,7 @@ void TableView::clear_view()
     reveal_armed_ = false;
 }
 
-void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell,
+void TableView::add_row(const QStringList &cells, const QList<table::CellStyle> &styles,
                         bool is_header)
 {
     const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
@@ -124,13 +132,13 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
         const int start = cursor.position();
         cursor.insertText(cells[i], plain);
         const int end = cursor.position();
-        if (i < tags_per_cell.size() && end > start) {
+        const table::CellStyle style = styles.value(i, table::CellStyle::Plain);
+        if (style != table::CellStyle::Plain && end > start) {
             QTextCursor range(document());
             range.setPosition(start);
             range.setPosition(end, QTextCursor::KeepAnchor);
-            for (const QString &tag : tags_per_cell[i])
-                range.mergeCharFormat(style_format(tag));
-            if (!first_highlight_ && tags_per_cell[i].contains(QStringLiteral("queryhl")))
+            range.mergeCharFormat(cell_format(style));
+            if (!first_highlight_ && style == table::CellStyle::QueryMatch)
                 first_highlight_ = std::pair{start, end};
         }
         if (i + 1 < cells.size())
@@ -141,7 +149,7 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
     if (is_header) {
         QTextCursor range(document()->findBlockByNumber(first_block));
         range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        range.mergeCharFormat(style_format(QStringLiteral("hdr")));
+        range.mergeCharFormat(header_format());
     }
 
     // A cell holding a line break splits the row over several lines; each gets its stops.

@@ -5,6 +5,7 @@
 // line's tab positions are computed from its measured cells, since QTextEdit only honours
 // per-block tab positions for this.
 
+#include "table/row.h"
 #include "table/table_copy.h"
 
 #include <QList>
@@ -27,8 +28,8 @@ public:
     explicit TableView(QWidget *parent = nullptr);
 
     void clear_view();
-    // tags_per_cell: one list of style names ("queryhl") per cell, or empty for none.
-    void add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell = {},
+    // `styles`: one per cell; cells past its end are plain. A header line is bold.
+    void add_row(const QStringList &cells, const QList<table::CellStyle> &styles = {},
                  bool is_header = false);
     // Applies tabs_px() to every line.
     void set_tabs();
@@ -45,7 +46,7 @@ public:
     QList<double> widest_cells() const;
     void fit_stops_to_columns();
     // Scrolls the view, vertically and horizontally, just far enough to show the first cell
-    // styled "queryhl" since the view was last cleared; nothing happens without one.
+    // styled CellStyle::QueryMatch since the view was last cleared; nothing happens without one.
     void reveal_first_highlight();
     // Viewport rectangle of that cell, or absent.
     std::optional<QRect> first_highlight_rect() const;

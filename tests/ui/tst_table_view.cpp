@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+using velmora::table::CellStyle;
 using velmora::ui::TableView;
 
 namespace {
@@ -202,7 +203,8 @@ void TestTableView::header_style_covers_whole_line()
 void TestTableView::query_highlight_covers_exactly_the_cell()
 {
     TableView view;
-    view.add_row({"родовий", "кни́ги", "книг", "", ""}, {{}, {"queryhl"}, {}, {"queryhl"}, {}});
+    view.add_row({"родовий", "кни́ги", "книг", "", ""},
+                 {CellStyle::Plain, CellStyle::QueryMatch, CellStyle::Plain, CellStyle::QueryMatch, CellStyle::Plain});
     view.add_row({"давальний", "кни́зі", "книгам"});
 
     const int hl_start = cell_start(view, 0, 1);
@@ -218,7 +220,7 @@ void TestTableView::query_highlight_covers_exactly_the_cell()
 void TestTableView::clear_view_empties_the_view()
 {
     TableView view;
-    view.add_row({"a", "b"}, {{"queryhl"}, {}}, true);
+    view.add_row({"a", "b"}, {CellStyle::QueryMatch, CellStyle::Plain}, true);
     view.clear_view();
     QCOMPARE(view.toPlainText(), QString());
     view.add_row({"c"});
@@ -542,14 +544,14 @@ void TestTableView::first_highlight_is_scrolled_into_view()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int r = 0; r < 40; ++r) {
         QStringList cells;
-        QList<QStringList> tags;
+        QList<CellStyle> styles;
         for (int c = 0; c < 5; ++c) {
             cells << QStringLiteral("ряд %1 клітинка %2").arg(r).arg(c);
             // The wanted cell, and a later one that must not win over it.
             const bool highlighted = (r == line && c == col) || (r == line + 1 && c == 0);
-            tags << (highlighted ? QStringList{"queryhl"} : QStringList{});
+            styles << (highlighted ? CellStyle::QueryMatch : CellStyle::Plain);
         }
-        view.add_row(cells, tags);
+        view.add_row(cells, styles);
     }
     QCoreApplication::processEvents();
     if (scrolled_to_the_end) {
