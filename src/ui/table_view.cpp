@@ -94,7 +94,7 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     connect(document(), &QTextDocument::contentsChange, this, &TableView::on_contents_change);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
-    set_tabs();
+    apply_stops();
 }
 
 void TableView::on_contents_change(int, int removed, int added)
@@ -104,7 +104,7 @@ void TableView::on_contents_change(int, int removed, int added)
     retab_pending_ = true;
     QTimer::singleShot(0, this, [this] {
         retab_pending_ = false;
-        set_tabs();
+        apply_stops();
     });
 }
 
@@ -158,7 +158,7 @@ void TableView::add_row(const QStringList &cells, const QList<table::CellStyle> 
     cursor.endEditBlock();
 }
 
-void TableView::set_tabs()
+void TableView::apply_stops()
 {
     const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
     QTextCursor batch(document());
@@ -221,7 +221,7 @@ QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) co
     qreal x = 0;
     for (qsizetype i = 0; i < measure.tab_spaces.size(); ++i) {
         x += measure.cell_widths[i];
-        const qreal stop = stop_for(tabs_px_, i);
+        const qreal stop = stop_for(stops_, i);
         x = x < stop ? stop : x + measure.tab_spaces[i];
         tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
     }
@@ -244,22 +244,22 @@ QList<double> TableView::widest_cells() const
 void TableView::fit_stops_to_columns()
 {
     widest_ = widest_cells();
-    const QList<int> fitted = table::stops_for_table(DEFAULT_TABS, dragged_stops_, widest_);
-    if (fitted == tabs_px_)
+    const QList<int> fitted = table::stops_for_table(DEFAULT_STOPS, dragged_stops_, widest_);
+    if (fitted == stops_)
         return;
-    tabs_px_ = fitted;
-    set_tabs();
-    emit tabs_fitted();
+    stops_ = fitted;
+    apply_stops();
+    emit stops_fitted();
 }
 
 void TableView::move_stop(int idx, int x)
 {
-    if (idx < 0 || idx >= tabs_px_.size())
+    if (idx < 0 || idx >= stops_.size())
         return;
-    tabs_px_[idx] = x;
+    stops_[idx] = x;
     if (idx < dragged_stops_.size())
         dragged_stops_[idx] = x;
-    set_tabs();
+    apply_stops();
 }
 
 QList<int> TableView::column_room() const
@@ -391,22 +391,22 @@ void TableView::copy_cell_at_click(const QPoint &pos)
     if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
         cursor.movePosition(QTextCursor::PreviousCharacter);
     const QTextBlock block = cursor.block();
-    const QString row_txt = block.text();
+    const QString line_text = block.text();
     const qsizetype offset =
-        code_point_count(QStringView(row_txt).left(cursor.position() - block.position()));
+        code_point_count(QStringView(line_text).left(cursor.position() - block.position()));
 
-    const QStringList parts = row_txt.split(u'\t');
-    qsizetype cum = 0;
-    qsizetype clicked_col = 0;
+    const QStringList parts = line_text.split(u'\t');
+    qsizetype column_start = 0;
+    qsizetype clicked_column = 0;
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const qsizetype plen = code_point_count(parts[i]);
-        if (cum <= offset && offset <= cum + plen) {
-            clicked_col = i;
+        const qsizetype part_length = code_point_count(parts[i]);
+        if (column_start <= offset && offset <= column_start + part_length) {
+            clicked_column = i;
             break;
         }
-        cum += plen + 1;
+        column_start += part_length + 1;
     }
-    const QString cell_text = text::trim_spaces(parts.value(clicked_col));
+    const QString cell_text = text::trim_spaces(parts.value(clicked_column));
     if (cell_text.isEmpty())
         return;
 

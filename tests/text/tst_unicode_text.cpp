@@ -45,7 +45,7 @@ QString qt_lower(QStringView s) { return s.toString().toLower(); }
 
 Q_DECLARE_METATYPE(IcuFailure)
 
-class TstUnicodeText : public QObject {
+class TestUnicodeText : public QObject {
     Q_OBJECT
 private slots:
     void whitespace_set_data();
@@ -69,7 +69,7 @@ private slots:
     void failing_icu_falls_back_to_qt();
 };
 
-void TstUnicodeText::whitespace_set_data()
+void TestUnicodeText::whitespace_set_data()
 {
     QTest::addColumn<uint>("code_point");
     QTest::addColumn<bool>("space");
@@ -87,14 +87,14 @@ void TstUnicodeText::whitespace_set_data()
         QTest::addRow("U+%04X is not whitespace", c) << c << false;
 }
 
-void TstUnicodeText::whitespace_set()
+void TestUnicodeText::whitespace_set()
 {
     QFETCH(uint, code_point);
     QFETCH(bool, space);
     QCOMPARE(is_space(char32_t(code_point)), space);
 }
 
-void TstUnicodeText::trim_and_split_data()
+void TestUnicodeText::trim_and_split_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
@@ -117,7 +117,7 @@ void TstUnicodeText::trim_and_split_data()
         << QStringList{u"\U0001F600x"_s, u"\U0001F600"_s};
 }
 
-void TstUnicodeText::trim_and_split()
+void TestUnicodeText::trim_and_split()
 {
     QFETCH(QString, text);
     QFETCH(QString, trimmed);
@@ -126,7 +126,7 @@ void TstUnicodeText::trim_and_split()
     QCOMPARE(split_spaces(text), parts);
 }
 
-void TstUnicodeText::word_pattern_data()
+void TestUnicodeText::word_pattern_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("first_run");
@@ -153,7 +153,7 @@ void TstUnicodeText::word_pattern_data()
     QTest::newRow("empty text gives nothing") << u""_s << u""_s;
 }
 
-void TstUnicodeText::word_pattern()
+void TestUnicodeText::word_pattern()
 {
     QFETCH(QString, text);
     QFETCH(QString, first_run);
@@ -164,7 +164,7 @@ void TstUnicodeText::word_pattern()
         QCOMPARE(text.sliced(span.start, span.length), first_run);
 }
 
-void TstUnicodeText::word_pattern_runs_from_an_offset()
+void TestUnicodeText::word_pattern_runs_from_an_offset()
 {
     const QString text = u"пам’ять, ʼа 7 б"_s;
     QStringList runs;
@@ -176,7 +176,7 @@ void TstUnicodeText::word_pattern_runs_from_an_offset()
     QCOMPARE(text.sliced(find_word_pat(text, 1).start, find_word_pat(text, 1).length), u"ам"_s);
 }
 
-void TstUnicodeText::normalizes_spaces_data()
+void TestUnicodeText::normalizes_spaces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalised");
@@ -200,14 +200,14 @@ void TstUnicodeText::normalizes_spaces_data()
                                                          << u"\u200Bа\u200B"_s;
 }
 
-void TstUnicodeText::normalizes_spaces()
+void TestUnicodeText::normalizes_spaces()
 {
     QFETCH(QString, text);
     QFETCH(QString, normalised);
     QCOMPARE(normalize_spaces(text), normalised);
 }
 
-void TstUnicodeText::strip_accents_data()
+void TestUnicodeText::strip_accents_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stripped");
@@ -231,7 +231,7 @@ void TstUnicodeText::strip_accents_data()
     QTest::newRow("compatibility characters are not folded") << u"ﬁ"_s << u"ﬁ"_s;
 }
 
-void TstUnicodeText::strip_accents()
+void TestUnicodeText::strip_accents()
 {
     QFETCH(QString, text);
     QFETCH(QString, stripped);
@@ -252,7 +252,7 @@ QString from_code_points(std::initializer_list<char32_t> code_points, qsizetype 
 
 }  // namespace
 
-void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
+void TestUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stripped");
@@ -291,14 +291,14 @@ void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
     }
 }
 
-void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose()
+void TestUnicodeText::strip_accents_is_decompose_drop_marks_compose()
 {
     QFETCH(QString, text);
     QFETCH(QString, stripped);
     QCOMPARE(velmora::text::strip_accents(text), stripped);
 }
 
-void TstUnicodeText::strip_accents_on_every_code_point()
+void TestUnicodeText::strip_accents_on_every_code_point()
 {
     // Each code point alone, after a letter and before a mark.
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
@@ -311,7 +311,7 @@ void TstUnicodeText::strip_accents_on_every_code_point()
     }
 }
 
-void TstUnicodeText::strip_accents_on_real_pages()
+void TestUnicodeText::strip_accents_on_real_pages()
 {
     const QDir real(QStringLiteral(VELMORA_REAL_FIXTURES));
     const QStringList pages = real.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
@@ -327,7 +327,7 @@ void TstUnicodeText::strip_accents_on_real_pages()
     }
 }
 
-void TstUnicodeText::full_case_mapping_data()
+void TestUnicodeText::full_case_mapping_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("lowered");
@@ -349,7 +349,7 @@ void TstUnicodeText::full_case_mapping_data()
         << QString(12, u'ß') << QString(12, u'ß') << u"ss"_s.repeated(12);
 }
 
-void TstUnicodeText::full_case_mapping()
+void TestUnicodeText::full_case_mapping()
 {
     QFETCH(QString, text);
     QFETCH(QString, lowered);
@@ -360,7 +360,7 @@ void TstUnicodeText::full_case_mapping()
     QCOMPARE(log.messages().size(), 0);  // ICU did the work
 }
 
-void TstUnicodeText::failing_icu_falls_back_to_qt_data()
+void TestUnicodeText::failing_icu_falls_back_to_qt_data()
 {
     QTest::addColumn<IcuFailure>("failure");
     QTest::addColumn<QString>("text");
@@ -375,7 +375,7 @@ void TstUnicodeText::failing_icu_falls_back_to_qt_data()
         << IcuFailure::LengthOutOfRange << u"ЗАМОК"_s << u"замок"_s << u"(a length out of range)"_s;
 }
 
-void TstUnicodeText::failing_icu_falls_back_to_qt()
+void TestUnicodeText::failing_icu_falls_back_to_qt()
 {
     QFETCH(IcuFailure, failure);
     QFETCH(QString, text);
@@ -393,5 +393,5 @@ void TstUnicodeText::failing_icu_falls_back_to_qt()
     QCOMPARE(messages[0].text, u"ICU's case mapping failed "_s + reason + u"; Qt's case mapping is used instead"_s);
 }
 
-QTEST_APPLESS_MAIN(TstUnicodeText)
+QTEST_APPLESS_MAIN(TestUnicodeText)
 #include "tst_unicode_text.moc"

@@ -96,7 +96,7 @@ void AppHarness::click(QWidget *button)
 QStringList AppHarness::view_lines() const
 {
     QStringList lines;
-    for (QTextBlock block = window->text()->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = window->table_view()->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     return lines;
 }
@@ -104,7 +104,7 @@ QStringList AppHarness::view_lines() const
 QStringList AppHarness::highlighted_texts() const
 {
     QStringList texts;
-    for (QTextBlock block = window->text()->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = window->table_view()->document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.charFormat().background().color() == QColor(QStringLiteral("gold"))
@@ -117,7 +117,7 @@ QStringList AppHarness::highlighted_texts() const
 
 bool AppHarness::line_is_bold(int line) const
 {
-    const QTextBlock block = window->text()->document()->findBlockByNumber(line);
+    const QTextBlock block = window->table_view()->document()->findBlockByNumber(line);
     if (!block.isValid() || block.text().isEmpty())
         return false;
     for (auto it = block.begin(); !it.atEnd(); ++it)

@@ -120,7 +120,7 @@ void TestTableView::height_follows_row_count()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new TableView(&window);
     layout->addWidget(view);
-    QCOMPARE(view->requested_lines(), velmora::ui::DEFAULT_TEXT_HEIGHT);
+    QCOMPARE(view->requested_lines(), velmora::ui::DEFAULT_VIEW_LINES);
     const int initial_hint = view->sizeHint().height();
     // A line as the view lays it out (here every line is plain text in the view's font).
     const qreal line_height =
@@ -133,7 +133,7 @@ void TestTableView::height_follows_row_count()
     view->adjust_table_height();
 
     QCOMPARE(view->requested_lines(), lines);
-    const qreal expected = (lines - velmora::ui::DEFAULT_TEXT_HEIGHT) * line_height;
+    const qreal expected = (lines - velmora::ui::DEFAULT_VIEW_LINES) * line_height;
     QVERIFY2(qAbs(view->sizeHint().height() - initial_hint - expected) <= 1,
              qPrintable(QStringLiteral("%1 px for %2 lines of %3 px")
                             .arg(view->sizeHint().height() - initial_hint).arg(lines).arg(line_height)));
@@ -269,10 +269,10 @@ void TestTableView::tabs_place_cells()
     view.add_row(cells);
     view.add_row({"x"});  // a second line, so the first is not the document's last
     if (!stops.isEmpty()) {
-        view.set_tabs_px(stops);
-        view.set_tabs();
+        view.set_stops(stops);
+        view.apply_stops();
     }
-    const QList<int> used = view.tabs_px();
+    const QList<int> used = view.stops();
     const qreal space = QFontMetricsF(view.font()).horizontalAdvance(u' ');
 
     QCOMPARE(rect_at(view, cell_start(view, 0, 0)).x(), 0);
@@ -494,12 +494,12 @@ void TestTableView::written_table_lines_up_every_column()
     // Stops the user dragged (every later table starts from them).
     for (int i = 0; i < stops.size(); ++i)
         view.move_stop(i, stops[i]);
-    const QList<int> before = view.tabs_px();
+    const QList<int> before = view.stops();
     for (qsizetype r = 0; r < rows.size(); ++r)
         view.add_row(rows[r], {}, r == 0);
-    QSignalSpy fitted(&view, &TableView::tabs_fitted);
+    QSignalSpy fitted(&view, &TableView::stops_fitted);
     view.table_written();
-    const QList<int> after = view.tabs_px();
+    const QList<int> after = view.stops();
     QCOMPARE(fitted.count(), after == before ? 0 : 1);
 
     for (int i = 0; i < after.size(); ++i)
