@@ -5,41 +5,41 @@
 
 namespace velmora::table {
 
-std::optional<int> grab_handle(const QList<int> &stops, int cx)
+std::optional<int> grab_handle(const QList<int> &stops, int ruler_x)
 {
     std::optional<int> nearest;
-    int dist = GRAB_DISTANCE;
+    int nearest_distance = GRAB_DISTANCE;
     for (qsizetype i = 0; i < stops.size(); ++i) {
-        const int d = std::abs(cx - stops[i]);
+        const int d = std::abs(ruler_x - stops[i]);
         // Strictly nearer than the best so far: an equally near later stop does not win.
-        if (d < dist || (!nearest && d == dist)) {
+        if (d < nearest_distance || (!nearest && d == nearest_distance)) {
             nearest = int(i);
-            dist = d;
+            nearest_distance = d;
         }
     }
     return nearest;
 }
 
-int dragged_stop_position(const QList<int> &stops_at_press, int idx, int cx, const QList<int> &column_room)
+int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x, const QList<int> &column_room)
 {
-    auto least_width = [&](qsizetype column) { return std::max(MIN_COL_W, column_room.value(column, 0)); };
+    auto least_width = [&](qsizetype column) { return std::max(MIN_COLUMN_WIDTH, column_room.value(column, 0)); };
     const int left_bound = idx > 0 ? stops_at_press[idx - 1] : 0;
-    int newx = std::max(left_bound + least_width(idx), cx);
+    int position = std::max(left_bound + least_width(idx), ruler_x);
     if (idx + 1 < stops_at_press.size())
-        newx = std::min(stops_at_press[idx + 1] - least_width(idx + 1), newx);
-    return newx;
+        position = std::min(stops_at_press[idx + 1] - least_width(idx + 1), position);
+    return position;
 }
 
-RulerDrag press_on_ruler(const QList<int> &stops, int cx)
+RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x)
 {
     RulerDrag drag;
-    drag.dragging_idx = grab_handle(stops, cx);
+    drag.dragging_idx = grab_handle(stops, ruler_x);
     if (drag.dragging_idx)
         drag.stops_at_press = stops;
     return drag;
 }
 
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int cx, const QList<int> &column_room)
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x, const QList<int> &column_room)
 {
     if (!drag.dragging_idx || !drag.stops_at_press)
         return stops;
@@ -47,7 +47,7 @@ QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int cx, c
     if (i < 0 || i >= stops.size() || i >= drag.stops_at_press->size())
         return stops;
     QList<int> moved = stops;
-    moved[i] = dragged_stop_position(*drag.stops_at_press, i, cx, column_room);
+    moved[i] = dragged_stop_position(*drag.stops_at_press, i, ruler_x, column_room);
     return moved;
 }
 

@@ -12,23 +12,24 @@
 
 namespace velmora::table {
 
-inline constexpr int MIN_COL_W = 60;           // smallest gap a dragged stop keeps to its neighbours
-inline constexpr int GRAB_DISTANCE = 6;        // a press this close to a stop grabs its handle
+inline constexpr int MIN_COLUMN_WIDTH = 60;       // smallest gap a dragged stop keeps to its neighbours
+inline constexpr int GRAB_DISTANCE = 6;           // a press this close to a stop grabs its handle
 inline constexpr int ROOM_AFTER_LAST_STOP = 200;  // the scroll extent reaches this far past the last stop
 
-// The stop whose handle a press at ruler x `cx` grabs: the nearest stop no further than
+// The stop whose handle a press at `ruler_x` grabs: the nearest stop no further than
 // GRAB_DISTANCE away; of two equally near stops, the first. Absent when none is that close.
-std::optional<int> grab_handle(const QList<int> &stops, int cx);
+std::optional<int> grab_handle(const QList<int> &stops, int ruler_x);
 
-// Where stop `idx` lands when dragged to ruler x `cx`. The limits come from `stops_at_press`, the
-// stops as they were when the drag began: at least MIN_COL_W right of the previous stop (of
-// the left edge 0 for the first stop) and, unless it is the last stop, at least MIN_COL_W
-// left of the next one. The last stop has no right limit.
+// Where stop `idx` lands when dragged to `ruler_x`. The limits come from `stops_at_press`, the
+// stops as they were when the drag began: at least MIN_COLUMN_WIDTH right of the previous stop
+// (of the left edge 0 for the first stop) and, unless it is the last stop, at least
+// MIN_COLUMN_WIDTH left of the next one. The last stop has no right limit.
 // `column_room`, when given, holds the room each column of the shown table needs (column 0
 // starts at x 0, column i at stop i - 1): a column is never made narrower than that, so a
 // drag cannot push a cell past the next stop and break the alignment. Where both limits
-// cannot be met, the right one wins, as with MIN_COL_W.
-int dragged_stop_position(const QList<int> &stops_at_press, int idx, int cx, const QList<int> &column_room = {});
+// cannot be met, the right one wins, as with MIN_COLUMN_WIDTH.
+int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x,
+                          const QList<int> &column_room = {});
 
 // The drag state: the stop being dragged and a copy of the stops taken at the press, both
 // absent while idle.
@@ -37,12 +38,12 @@ struct RulerDrag {
     std::optional<QList<int>> stops_at_press;
 };
 
-// A press at ruler x `cx`: starts dragging the grabbed stop, or leaves the ruler idle.
-RulerDrag press_on_ruler(const QList<int> &stops, int cx);
+// A press at `ruler_x`: starts dragging the grabbed stop, or leaves the ruler idle.
+RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x);
 
-// Motion to ruler x `cx` with the button held: `stops` with the dragged stop moved (limits
+// Motion to `ruler_x` with the button held: `stops` with the dragged stop moved (limits
 // from the stops at the press), or `stops` unchanged when nothing is being dragged.
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int cx,
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x,
                        const QList<int> &column_room = {});
 
 // How far the view and the ruler must be able to scroll, in ruler coordinates: the wider of

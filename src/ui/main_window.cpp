@@ -196,7 +196,8 @@ void MainWindow::display_table(const table::BuiltTable &built)
     }
     for (const table::ViewRow &row : built.rows) {
         const QStringList cells(row.cells.begin(), row.cells.end());
-        table_view_->add_row(cells, QList<table::CellStyle>(row.styles.begin(), row.styles.end()), row.is_header);
+        const QList<table::CellStyle> styles(row.styles.begin(), row.styles.end());
+        table_view_->add_row(cells, styles, row.is_header);
     }
     table_view_->table_written();
     table_view_->adjust_table_height();
