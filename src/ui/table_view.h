@@ -20,7 +20,7 @@ class QTextBlock;
 
 namespace velmora::ui {
 
-inline constexpr int DEFAULT_VIEW_LINES = 15;  // lines
+inline constexpr int DEFAULT_VIEW_LINES = 15;  // the lines the view asks room for before a table
 
 class TableView : public QTextEdit {
     Q_OBJECT
@@ -52,7 +52,7 @@ public:
     std::optional<QRect> first_highlight_rect() const;
 
     QList<int> stops() const { return stops_; }
-    void set_stops(const QList<int> &tabs) { stops_ = tabs; }
+    void set_stops(const QList<int> &stops) { stops_ = stops; }
     // The user dragged stop `idx` to `x`: the stop moves, and every later table starts from
     // there.
     void move_stop(int idx, int x);
