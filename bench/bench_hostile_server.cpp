@@ -59,16 +59,14 @@ void run_hostile(benchmark::State &state, const HttpReply &reply, int timeout_ms
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        try {
-            const HttpJobPtr job = client.start(request);
-            QEventLoop loop;
-            QObject::connect(job.get(), &HttpJob::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-            const HttpResponse response = job->result();
-            outcome = QStringLiteral("accepted %1 bytes").arg(response.body.size());
-        } catch (const HttpError &error) {
-            outcome = error.description();
-        }
+        const HttpJobPtr job = client.start(request);
+        QEventLoop loop;
+        QObject::connect(job.get(), &HttpJob::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (const std::optional<HttpError> &error = job->error())
+            outcome = error->description();
+        else
+            outcome = QStringLiteral("accepted %1 bytes").arg(job->response().body.size());
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
     state.counters["peak_rss_MiB"] = peak_rss_mib();

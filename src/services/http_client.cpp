@@ -59,16 +59,16 @@ static QString size_text(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-QUrl redirect_target(const QUrl &from, const QByteArray &location)
+std::variant<QUrl, HttpError> redirect_target(const QUrl &from, const QByteArray &location)
 {
     const QUrl target = from.resolved(QUrl::fromEncoded(location));
     if (!target.isValid() || !is_web_scheme(target) || target.host().isEmpty())
-        throw HttpError(HttpError::Kind::Redirects, QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
-                            .arg(QString::fromUtf8(location), from.toDisplayString()));
+        return HttpError(HttpError::Kind::Redirects, QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
+                             .arg(QString::fromUtf8(location), from.toDisplayString()));
     if (from.scheme() == u"https" && target.scheme() != u"https")
-        throw HttpError(HttpError::Kind::Redirects,
-                        QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
-                            .arg(target.toDisplayString(), from.toDisplayString()));
+        return HttpError(HttpError::Kind::Redirects,
+                         QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
+                             .arg(target.toDisplayString(), from.toDisplayString()));
     return target;
 }
 
@@ -86,28 +86,30 @@ static bool type_matches(const QByteArray &type, const QByteArray &pattern)
     return type == pattern;
 }
 
-void check_content_type(const HttpRequest &request, const QByteArray &content_type, const QUrl &url)
+std::optional<HttpError> check_content_type(const HttpRequest &request, const QByteArray &content_type,
+                                            const QUrl &url)
 {
     if (request.accepted_types.isEmpty())
-        return;
+        return std::nullopt;
     const QByteArray type = media_type(content_type);
     for (const QByteArray &pattern : request.accepted_types)
         if (type_matches(type, pattern.toLower()))
-            return;
-    throw HttpError(HttpError::Kind::Content, QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
-                        .arg(QString::fromLatin1(content_type),
-                             QString::fromLatin1(request.accepted_types.join(" or ")),
-                             url.toDisplayString()));
+            return std::nullopt;
+    return HttpError(HttpError::Kind::Content, QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
+                         .arg(QString::fromLatin1(content_type),
+                              QString::fromLatin1(request.accepted_types.join(" or ")),
+                              url.toDisplayString()));
 }
 
 // What the network thread may hold of an answer that we have not taken yet.
 constexpr qint64 read_ahead_bytes = 1024 * 1024;
 
-void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
+std::optional<HttpError> check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
 {
     if (received > request.max_body_bytes)
-        throw HttpError(HttpError::Kind::Content, QStringLiteral("the answer is larger than %1 (%2)")
-                            .arg(size_text(request.max_body_bytes), url.toDisplayString()));
+        return HttpError(HttpError::Kind::Content, QStringLiteral("the answer is larger than %1 (%2)")
+                             .arg(size_text(request.max_body_bytes), url.toDisplayString()));
+    return std::nullopt;
 }
 
 HttpError connection_timeout_error(int timeout_ms, const QUrl &url)
@@ -160,20 +162,20 @@ std::optional<HttpError> status_error(int status, const QString &reason, const Q
                      status);
 }
 
-void check_answer_head(const HttpRequest &request, int status, const QString &reason,
-                       const QByteArray &content_type, const QUrl &url)
+std::optional<HttpError> check_answer_head(const HttpRequest &request, int status, const QString &reason,
+                                           const QByteArray &content_type, const QUrl &url)
 {
-    if (auto error = status_error(status, reason, url))
-        throw *error;
+    if (std::optional<HttpError> error = status_error(status, reason, url))
+        return error;
     if (request.accepted_types.isEmpty())
-        return;
+        return std::nullopt;
     if (status < 200 || status > 299)
-        throw HttpError(HttpError::Kind::Content, QStringLiteral("HTTP %1%2 is not a successful answer, expected 2xx (%3)")
-                            .arg(status)
-                            .arg(reason.isEmpty() ? QString() : u' ' + reason)
-                            .arg(url.toDisplayString()),
-                        status);
-    check_content_type(request, content_type, url);
+        return HttpError(HttpError::Kind::Content, QStringLiteral("HTTP %1%2 is not a successful answer, expected 2xx (%3)")
+                             .arg(status)
+                             .arg(reason.isEmpty() ? QString() : u' ' + reason)
+                             .arg(url.toDisplayString()),
+                         status);
+    return check_content_type(request, content_type, url);
 }
 
 static bool is_redirect(int status)
@@ -247,30 +249,28 @@ public:
     // A redirect that the job follows: its type and body do not count.
     bool is_hop() const { return is_redirect(status()) && !reply_->rawHeader("Location").isEmpty(); }
 
-    // After `done`: the failure of our own, if any, else the rest of the body is taken in.
-    void finish()
+    // After `done`: the failure of our own, if any; without one the rest of the body is
+    // taken in, which may fail too.
+    std::optional<HttpError> finish()
     {
         deadline_timer_.stop();
         if (!failure_) {
             step(&Exchange::check_head);
             step(&Exchange::take_data);
         }
-        if (failure_)
-            throw *failure_;
+        return failure_;
     }
     QByteArray take_body() { return std::move(body_); }
     qint64 received() const { return received_; }
 
 private:
-    void step(void (Exchange::*check)())
+    // Runs one check, unless the exchange has failed already; a failure ends the exchange.
+    void step(std::optional<HttpError> (Exchange::*check)())
     {
         if (failure_)
             return;
-        try {
-            (this->*check)();
-        } catch (const HttpError &error) {
-            fail(error);
-        }
+        if (const std::optional<HttpError> error = (this->*check)())
+            fail(*error);
     }
 
     void fail(const HttpError &error)
@@ -298,39 +298,43 @@ private:
 
     // As soon as the status is known: an answer that will fail is aborted before its body
     // is read, so an endless error page costs nothing.
-    void check_head()
+    std::optional<HttpError> check_head()
     {
         const int code = status();
         if (code <= 0)
-            return;  // no head yet
+            return std::nullopt;  // no head yet
         stage_ = Stage::HeadIn;
         if (head_checked_)
-            return;
+            return std::nullopt;
         head_checked_ = true;
         // Qt 6.4 keeps none of the headers of a head it cannot read (more than 100 lines, or a
         // malformed one), only the status; it would then wait for a body without a length.
         if (reply_->rawHeaderList().isEmpty() && code != 204 && code != 304)
-            throw HttpError(HttpError::Kind::Content,
-                            QStringLiteral("the answer's headers could not be read: more than 100 lines, or a malformed one (%1)")
-                                .arg(url_.toDisplayString()));
-        if (!is_hop())
-            check_answer_head(request_, code, reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                              reply_->rawHeader("Content-Type"), url_);
+            return HttpError(HttpError::Kind::Content,
+                             QStringLiteral("the answer's headers could not be read: more than 100 lines, or a malformed one (%1)")
+                                 .arg(url_.toDisplayString()));
+        if (is_hop())
+            return std::nullopt;
+        return check_answer_head(request_, code,
+                                 reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                                 reply_->rawHeader("Content-Type"), url_);
     }
 
     // Qt hands over the body decompressed, so this counts what the program would hold. Only
     // the final answer's body is kept; a redirect's is dropped unread.
-    void take_data()
+    std::optional<HttpError> take_data()
     {
         if (!reply_->isOpen())
-            return;
-        check_head();
+            return std::nullopt;
+        if (std::optional<HttpError> error = check_head())
+            return error;
         const qint64 available = reply_->bytesAvailable();
         if (is_hop()) {
             received_ += available;
-            check_body_size(request_, received_, url_);
+            if (std::optional<HttpError> error = check_body_size(request_, received_, url_))
+                return error;
             reply_->skip(available);
-            return;
+            return std::nullopt;
         }
         // A sink keeps what fits within the limit, also when the answer then fails by it.
         const qint64 room = std::max<qint64>(request_.max_body_bytes - received_, 0);
@@ -338,12 +342,12 @@ private:
         received_ += available;
         if (request_.body_sink) {
             if (request_.body_sink->write(data) != data.size())
-                throw HttpError(HttpError::Kind::Sink, QStringLiteral("cannot keep the answer: %1 (%2)")
-                                                            .arg(request_.body_sink->errorString(), url_.toDisplayString()));
+                return HttpError(HttpError::Kind::Sink, QStringLiteral("cannot keep the answer: %1 (%2)")
+                                                             .arg(request_.body_sink->errorString(), url_.toDisplayString()));
         } else {
             body_ += data;
         }
-        check_body_size(request_, received_, url_);
+        return check_body_size(request_, received_, url_);
     }
 
     ReplyPtr reply_;
@@ -373,6 +377,8 @@ QNetworkAccessManager *HttpClient::make_manager()
 {
     auto *manager = new QNetworkAccessManager(this);
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    if (config_.proxy.type() != QNetworkProxy::DefaultProxy)
+        manager->setProxy(config_.proxy);
     return manager;
 }
 
@@ -386,7 +392,6 @@ void HttpClient::drop_connections()
 {
     QNetworkAccessManager *old = manager_;
     manager_ = make_manager();
-    manager_->setProxy(old->proxy());
     emit connections_dropped();
 
     const auto delete_when_idle = [old] {
@@ -412,6 +417,8 @@ static const QList<QSslCertificate> &system_ca_certificates()
     static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
     return certificates;
 }
+
+void HttpClient::prepare_tls() const { ssl_configuration(); }
 
 const QSslConfiguration &HttpClient::ssl_configuration() const
 {
@@ -489,13 +496,6 @@ void HttpJob::on_connections_dropped()
 
 HttpJob::~HttpJob() { abort(); }
 
-const HttpResponse &HttpJob::result() const
-{
-    if (error_)
-        throw *error_;
-    return response_;
-}
-
 void HttpJob::abort()
 {
     finished_ = true;  // nothing more is reported
@@ -545,25 +545,19 @@ void HttpJob::on_hop_finished()
 {
     if (finished_ || !exchange_)
         return;
-    try {
-        if (std::optional<HttpResponse> response = finish_hop()) {
-            exchange_.reset();
-            response_ = std::move(*response);
-            finished_ = true;
-            emit finished();
-        }
-    } catch (const HttpError &error) {
-        // A connection that was never open in time may be a stalled handshake that Qt would
-        // keep: the next request must not wait behind it.
-        const bool never_connected = exchange_ && exchange_->stage() == Exchange::Stage::Connecting
-                                     && error.kind() == HttpError::Kind::Timeout;
-        finish_with(error);
-        if (never_connected)
-            client_.drop_connections();
-    }
+    std::optional<HttpError> error = finish_hop();
+    if (!error)
+        return;  // answered, or on its way to the redirect's target
+    // A connection that was never open in time may be a stalled handshake that Qt would
+    // keep: the next request must not wait behind it.
+    const bool never_connected = exchange_ && exchange_->stage() == Exchange::Stage::Connecting
+                                 && error->kind() == HttpError::Kind::Timeout;
+    finish_with(std::move(*error));
+    if (never_connected)
+        client_.drop_connections();
 }
 
-std::optional<HttpResponse> HttpJob::finish_hop()
+std::optional<HttpError> HttpJob::finish_hop()
 {
     Exchange &exchange = *exchange_;
     const QNetworkReply &reply = exchange.reply();
@@ -572,15 +566,17 @@ std::optional<HttpResponse> HttpJob::finish_hop()
     if (session_ && status > 0)
         session_->keep_cookies(reply, url);  // from every answer, redirects and error pages included
 
-    exchange.finish();  // our own failures: status and type, size, deadline, sink
+    // Our own failures first: status and type, size, deadline, sink.
+    if (std::optional<HttpError> failure = exchange.finish())
+        return failure;
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         // Nothing else cancels a request we did not abort: Qt's transfer time-out, which
         // counts from the start until the head is in, then from each piece of the body.
         switch (exchange.stage()) {
-        case Exchange::Stage::Connecting: throw connection_timeout_error(request_.timeout_ms, url);
-        case Exchange::Stage::Sent: throw head_timeout_error(request_.timeout_ms, url);
-        case Exchange::Stage::HeadIn: throw body_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::Connecting: return connection_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::Sent: return head_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::HeadIn: return body_timeout_error(request_.timeout_ms, url);
         }
     }
     if (const QByteArray encoding = reply.rawHeader("Content-Encoding");
@@ -589,36 +585,40 @@ std::optional<HttpResponse> HttpJob::finish_hop()
         QString reason = reply.errorString();
         if (const qsizetype colon = reason.indexOf(u':'); colon >= 0)
             reason = reason.mid(colon + 1).trimmed();
-        throw decompression_error(encoding, reason, url);
+        return decompression_error(encoding, reason, url);
     }
     if (error != QNetworkReply::NoError)
-        throw HttpError(HttpError::Kind::Transport, QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
+        return HttpError(HttpError::Kind::Transport, QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
 
     const QByteArray location = reply.rawHeader("Location");
     if (is_redirect(status) && !location.isEmpty()) {
         if (redirects_ >= request_.max_redirects)
-            throw HttpError(HttpError::Kind::Redirects, QStringLiteral("too many redirects (more than %1) from %2")
-                                                            .arg(request_.max_redirects)
-                                                            .arg(request_.url.toDisplayString()));
-        const QUrl target = redirect_target(url, location);
+            return HttpError(HttpError::Kind::Redirects, QStringLiteral("too many redirects (more than %1) from %2")
+                                                             .arg(request_.max_redirects)
+                                                             .arg(request_.url.toDisplayString()));
+        std::variant<QUrl, HttpError> target = redirect_target(url, location);
+        if (HttpError *refused = std::get_if<HttpError>(&target))
+            return std::move(*refused);
         if (request_.method == "POST" && (status == 301 || status == 302 || status == 303)) {
             request_.method = "GET";
             request_.body.clear();
             request_.content_type.clear();
         }
         ++redirects_;
-        url_ = target;
-        send();
+        url_ = std::get<QUrl>(std::move(target));
+        send();  // the next hop replaces this one
         return std::nullopt;
     }
 
-    HttpResponse response;
-    response.final_url = url;
-    response.status = status;
-    response.content_type = reply.rawHeader("Content-Type");
-    response.body_bytes = exchange.received();
-    response.body = exchange.take_body();
-    return response;
+    response_.final_url = url;
+    response_.status = status;
+    response_.content_type = reply.rawHeader("Content-Type");
+    response_.body_bytes = exchange.received();
+    response_.body = exchange.take_body();
+    exchange_.reset();
+    finished_ = true;
+    emit finished();
+    return std::nullopt;
 }
 
 void HttpClient::warm_up(const QUrl &url, int timeout_ms)

@@ -1,10 +1,11 @@
 #pragma once
 // The program's one HTTP client. Requests are asynchronous: start() gives an HttpJob that
-// reports once, by its finished signal, with a response or an error, and that can be
-// aborted (letting go of it aborts it too). One QNetworkAccessManager serves every request, so connections and
-// TLS sessions are reused (it is replaced only to drop a stalled connection); cookies are
-// kept per HttpSession, never shared. Pages and
-// recordings take the same path: a recording's body streams into a body sink.
+// reports once, by its finished signal, with a response or an error (a value: nothing here
+// throws), and that can be aborted (letting go of it aborts it too). One network access
+// manager, the client's own, serves every request, so connections and TLS sessions are
+// reused (it is replaced only to drop a stalled connection); cookies are kept per
+// HttpSession, never shared. Pages and recordings take the same path: a recording's body
+// streams into a body sink.
 
 #include "services/http_error.h"
 #include "services/service_config.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -79,22 +81,23 @@ struct HttpResponse {
     qint64 body_bytes = 0;    // the body's size, also when it went to the sink
 };
 
-// The steps of one request, each failing with an HttpError that says what went wrong.
-// Every failure names the URL it concerns.
+// The steps of one request, each giving the HttpError that says what went wrong, or nothing
+// when the step passes. Every failure names the URL it concerns.
 
-// The URL a redirect from `from` leads to. Only http and https targets, and never from
-// https down to http.
-QUrl redirect_target(const QUrl &from, const QByteArray &location);
+// The URL a redirect from `from` leads to, or why it is refused. Only http and https
+// targets, and never from https down to http.
+std::variant<QUrl, HttpError> redirect_target(const QUrl &from, const QByteArray &location);
 // Fails when the answer's Content-Type is not one of request.accepted_types.
-void check_content_type(const HttpRequest &request, const QByteArray &content_type, const QUrl &url);
+std::optional<HttpError> check_content_type(const HttpRequest &request, const QByteArray &content_type,
+                                            const QUrl &url);
 // The head of an answer that is not a redirect to follow: fails on a status 400-599 (with
 // the server's reason phrase), and, for a request that names its types, on any status but
 // 2xx and on a type it does not accept. Checked as soon as the head is in, so a failing
 // answer's body is never read.
-void check_answer_head(const HttpRequest &request, int status, const QString &reason,
-                       const QByteArray &content_type, const QUrl &url);
+std::optional<HttpError> check_answer_head(const HttpRequest &request, int status, const QString &reason,
+                                           const QByteArray &content_type, const QUrl &url);
 // Fails when `received` bytes of body exceed request.max_body_bytes.
-void check_body_size(const HttpRequest &request, qint64 received, const QUrl &url);
+std::optional<HttpError> check_body_size(const HttpRequest &request, qint64 received, const QUrl &url);
 // The failures of waiting, each saying what did not come in time: the connection (TCP and
 // TLS), the status and headers after the request went out, the next part of the body, or
 // the whole answer before the overall deadline.
@@ -118,11 +121,9 @@ public:
     ~HttpJob() override;
 
     bool is_finished() const { return finished_; }
-    // After finished(): either the error or the response.
+    // After finished(): the error, or none and the response.
     const std::optional<HttpError> &error() const { return error_; }
     const HttpResponse &response() const { return response_; }
-    // The response, or the error thrown.
-    const HttpResponse &result() const;
 
     // Drops the request; no finished() follows.
     void abort();
@@ -136,7 +137,9 @@ private:
     void send();
     void on_connections_dropped();
     void on_hop_finished();
-    std::optional<HttpResponse> finish_hop();  // nothing when a redirect was followed
+    // Ends the hop that has finished: follows its redirect (the next hop is sent) or reports
+    // its answer. Gives the hop's failure instead, for on_hop_finished to report.
+    std::optional<HttpError> finish_hop();
     void finish_with(HttpError error);
 
     HttpClient &client_;
@@ -164,7 +167,7 @@ public:
     ~HttpClient() override;
 
     // Starts a request. It follows redirects (301/302/303 after a POST become a GET without
-    // body; see redirect_target) and fails with HttpError on transport failures, time-outs,
+    // body; see redirect_target) and fails with an HttpError on transport failures, time-outs,
     // TLS errors, too many redirects, statuses 400-599, a body over its limit, a
     // Content-Type the request does not accept, and when the whole exchange, redirects
     // included, takes longer than config().request_deadline_ms. `session` may be null: no
@@ -178,8 +181,9 @@ public:
     // `timeout_ms` is dropped (see drop_connections).
     void warm_up(const QUrl &url, int timeout_ms);
 
-    // The TLS configuration every request of this client uses (system CAs plus extra_ca).
-    const QSslConfiguration &ssl_configuration() const;
+    // Makes the TLS configuration now, which is otherwise made at the first request or
+    // warm-up: with extra CAs that reads the whole of the system's store.
+    void prepare_tls() const;
     const ServiceConfig &config() const { return config_; }
 
 signals:
@@ -188,6 +192,9 @@ signals:
 
 private:
     friend class HttpJob;
+    // The TLS configuration every request and warm-up of this client uses (the system's CAs
+    // plus config().extra_ca).
+    const QSslConfiguration &ssl_configuration() const;
     QNetworkRequest network_request(const HttpRequest &request, const QUrl &url) const;
     QNetworkAccessManager *make_manager();
     // After a connection whose handshake stalled: every later request gets a new one.

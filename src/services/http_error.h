@@ -1,12 +1,11 @@
 #pragma once
 #include <QString>
-#include <stdexcept>
 
 namespace velmora::services {
 
 // A failed request, with a description a person can read (English; the window puts its
-// own words in front of it).
-class HttpError : public std::runtime_error {
+// own words in front of it). A plain value: a job reports it, nothing throws it.
+class HttpError {
 public:
     enum class Kind {
         Transport,     // connection refused or reset, TLS failure, ...
@@ -20,13 +19,14 @@ public:
     };
 
     HttpError(Kind kind, const QString &description, int status = 0)
-        : std::runtime_error(description.toStdString()), kind_(kind), status_(status),
-          description_(description)
+        : kind_(kind), status_(status), description_(description)
     {
     }
     Kind kind() const { return kind_; }
     int status() const { return status_; }  // for Kind::Status
     const QString &description() const { return description_; }
+
+    bool operator==(const HttpError &) const = default;
 
 private:
     Kind kind_;

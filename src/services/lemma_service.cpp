@@ -2,8 +2,7 @@
 
 #include "pages/form_fields.h"
 #include "services/page_fetch.h"
-
-#include <cstdio>
+#include "services/services_log.h"
 
 namespace velmora::services {
 
@@ -31,10 +30,8 @@ HttpJobPtr fetch_lemmas_from_lemma_service(HttpClient &client, const QString &wo
 pages::LemmaPage lemma_search_result(const HttpJob &job, const ServiceConfig &config)
 {
     if (const std::optional<HttpError> &error = job.error()) {
-        const QString line =
-            QStringLiteral("HTTP error (%1): %2\n").arg(config.lemma_service_base.host(), error->description());
-        std::fputs(line.toUtf8().constData(), stdout);
-        std::fflush(stdout);
+        qCWarning(services_log).noquote().nospace()
+            << "HTTP error (" << config.lemma_service_base.host() << "): " << error->description();
         return {};
     }
     return pages::read_lemma_page(*parse_response_page(job.response()), config.lemma_service_root);

@@ -20,8 +20,8 @@ QUrl lemma_search_url(const QUrl &base, const QString &word);
 HttpRequest lemma_search_request(const ServiceConfig &config, const QString &word);
 // Asks the service; read the answer with lemma_search_result once the job has finished.
 HttpJobPtr fetch_lemmas_from_lemma_service(HttpClient &client, const QString &word);
-// The lemmas and audio of a finished search. A failed request writes one diagnostic line to
-// standard output and gives an empty result (no lemma, no audio).
+// The lemmas and audio of a finished search. A failed request gives an empty result (no
+// lemma, no audio) and one warning, "HTTP error (host): description", in velmora.services.
 pages::LemmaPage lemma_search_result(const HttpJob &job, const ServiceConfig &config);
 
 }  // namespace velmora::services

@@ -3,6 +3,7 @@
 // production(); tests point the same code at local fake services with their own CA.
 
 #include <QList>
+#include <QNetworkProxy>
 #include <QSslCertificate>
 #include <QUrl>
 
@@ -17,6 +18,9 @@ struct ServiceConfig {
     int audio_timeout_ms = 10000;
     int request_deadline_ms = 30000;  // the whole of one request, redirects included
     QList<QSslCertificate> extra_ca;  // trusted in addition to the system's CAs
+    // What every request goes through. The default, QNetworkProxy::DefaultProxy, leaves it to
+    // Qt's application proxy, as the program does; tests reach host names through a proxy.
+    QNetworkProxy proxy;
 
     static ServiceConfig production();
 };

@@ -28,7 +28,7 @@ QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional
     QList<int> stops;
     for (qsizetype i = 0; i < defaults.size(); ++i) {
         const int start = i == 0 ? 0 : stops[i - 1];
-        int least = start + MIN_COL_W;
+        int least = start + MIN_COLUMN_WIDTH;
         if (i < widest.size())
             least = std::max(least, start + int(std::ceil(widest[i])) + gap);
         const std::optional<int> users = dragged.value(i);

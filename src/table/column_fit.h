@@ -20,7 +20,7 @@ QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &w
 // stop starts from `defaults` (the first at its place, the others at their default distance
 // from the stop before), or, where the user dragged it this run (`dragged`), from where the
 // user put it; it then moves right only as far as its column needs (the column's widest cell
-// plus `gap`, and MIN_COL_W). A dragged stop therefore stays put unless the table's text
+// plus `gap`, and MIN_COLUMN_WIDTH). A dragged stop therefore stays put unless the table's text
 // would pass it.
 QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &dragged,
                            const QList<double> &widest, int gap = COLUMN_GAP);

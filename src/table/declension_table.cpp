@@ -87,13 +87,13 @@ TableCells read_table_cells(const html::Page &page, html::NodeId table)
     return result;
 }
 
-ViewRow plain_row(const Row &cells, bool hdr)
+ViewRow plain_row(const Row &cells, bool is_header)
 {
     const Row padded = pad_cols(cells);
     ViewRow row;
     for (int i = 0; i < MAX_COLS; ++i)
         row.cells[i] = shown_cell_text(padded[i]);
-    row.hdr = hdr;
+    row.is_header = is_header;
     return row;
 }
 
@@ -116,7 +116,8 @@ ViewRow data_row(const Row &scraped, QStringView original_input)
         const QString cell = shown_cell_text(shown_scraped[i]);
         row.cells[i] = table::convert_ua_terms(cell);
         // Highlighting looks at the cell as the service wrote it, not at the glossed text.
-        row.queryhl[i] = !cell.isEmpty() && text::cell_contains_query(cell, original_input);
+        if (!cell.isEmpty() && text::cell_contains_query(cell, original_input))
+            row.styles[i] = CellStyle::QueryMatch;
     }
     return row;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Turns a result page of the declension service into the rows the table view shows:
-// five cells each, with their highlight flags and the header flag. Pure: no widgets.
+// five cells each, with their styles and whether the row is a header. Pure: no widgets.
 
 #include "html/page.h"
 #include "table/row.h"
@@ -15,8 +15,8 @@ namespace velmora::table {
 
 struct ViewRow {
     std::array<QString, MAX_COLS> cells;
-    std::array<bool, MAX_COLS> queryhl{};  // style "queryhl" on that cell
-    bool hdr = false;                       // style "hdr" over the whole line
+    std::array<CellStyle, MAX_COLS> styles{};  // CellStyle::Plain unless set
+    bool is_header = false;                    // a header line: bold, tabs and all
     bool operator==(const ViewRow &) const = default;
 };
 

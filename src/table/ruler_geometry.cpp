@@ -5,57 +5,57 @@
 
 namespace velmora::table {
 
-std::optional<int> grab_handle(const QList<int> &tabs, int cx)
+std::optional<int> grab_handle(const QList<int> &stops, int ruler_x)
 {
     std::optional<int> nearest;
-    int dist = GRAB_DISTANCE;
-    for (qsizetype i = 0; i < tabs.size(); ++i) {
-        const int d = std::abs(cx - tabs[i]);
+    int nearest_distance = GRAB_DISTANCE;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const int d = std::abs(ruler_x - stops[i]);
         // Strictly nearer than the best so far: an equally near later stop does not win.
-        if (d < dist || (!nearest && d == dist)) {
+        if (d < nearest_distance || (!nearest && d == nearest_distance)) {
             nearest = int(i);
-            dist = d;
+            nearest_distance = d;
         }
     }
     return nearest;
 }
 
-int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx, const QList<int> &column_room)
+int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x, const QList<int> &column_room)
 {
-    auto least_width = [&](qsizetype column) { return std::max(MIN_COL_W, column_room.value(column, 0)); };
-    const int left_bound = idx > 0 ? orig_tabs[idx - 1] : 0;
-    int newx = std::max(left_bound + least_width(idx), cx);
-    if (idx + 1 < orig_tabs.size())
-        newx = std::min(orig_tabs[idx + 1] - least_width(idx + 1), newx);
-    return newx;
+    auto least_width = [&](qsizetype column) { return std::max(MIN_COLUMN_WIDTH, column_room.value(column, 0)); };
+    const int left_bound = idx > 0 ? stops_at_press[idx - 1] : 0;
+    int position = std::max(left_bound + least_width(idx), ruler_x);
+    if (idx + 1 < stops_at_press.size())
+        position = std::min(stops_at_press[idx + 1] - least_width(idx + 1), position);
+    return position;
 }
 
-RulerDrag press_on_ruler(const QList<int> &tabs, int cx)
+RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x)
 {
     RulerDrag drag;
-    drag.dragging_idx = grab_handle(tabs, cx);
+    drag.dragging_idx = grab_handle(stops, ruler_x);
     if (drag.dragging_idx)
-        drag.orig_tabs = tabs;
+        drag.stops_at_press = stops;
     return drag;
 }
 
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx, const QList<int> &column_room)
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x, const QList<int> &column_room)
 {
-    if (!drag.dragging_idx || !drag.orig_tabs)
-        return tabs;
+    if (!drag.dragging_idx || !drag.stops_at_press)
+        return stops;
     const int i = *drag.dragging_idx;
-    if (i < 0 || i >= tabs.size() || i >= drag.orig_tabs->size())
-        return tabs;
-    QList<int> moved = tabs;
-    moved[i] = dragged_stop_position(*drag.orig_tabs, i, cx, column_room);
+    if (i < 0 || i >= stops.size() || i >= drag.stops_at_press->size())
+        return stops;
+    QList<int> moved = stops;
+    moved[i] = dragged_stop_position(*drag.stops_at_press, i, ruler_x, column_room);
     return moved;
 }
 
-int scroll_extent(int content_width, const QList<int> &tabs)
+int scroll_extent(int content_width, const QList<int> &stops)
 {
-    if (tabs.isEmpty())
+    if (stops.isEmpty())
         return content_width;
-    return std::max(content_width, tabs.last() + ROOM_AFTER_LAST_STOP);
+    return std::max(content_width, stops.last() + ROOM_AFTER_LAST_STOP);
 }
 
 int ruler_x_at(int widget_x, int scroll_offset, int text_origin)

@@ -12,43 +12,44 @@
 
 namespace velmora::table {
 
-inline constexpr int MIN_COL_W = 60;           // smallest gap a dragged stop keeps to its neighbours
-inline constexpr int GRAB_DISTANCE = 6;        // a press this close to a stop grabs its handle
+inline constexpr int MIN_COLUMN_WIDTH = 60;       // smallest gap a dragged stop keeps to its neighbours
+inline constexpr int GRAB_DISTANCE = 6;           // a press this close to a stop grabs its handle
 inline constexpr int ROOM_AFTER_LAST_STOP = 200;  // the scroll extent reaches this far past the last stop
 
-// The stop whose handle a press at ruler x `cx` grabs: the nearest stop no further than
+// The stop whose handle a press at `ruler_x` grabs: the nearest stop no further than
 // GRAB_DISTANCE away; of two equally near stops, the first. Absent when none is that close.
-std::optional<int> grab_handle(const QList<int> &tabs, int cx);
+std::optional<int> grab_handle(const QList<int> &stops, int ruler_x);
 
-// Where stop `idx` lands when dragged to ruler x `cx`. The limits come from `orig_tabs`, the
-// stops as they were when the drag began: at least MIN_COL_W right of the previous stop (of
-// the left edge 0 for the first stop) and, unless it is the last stop, at least MIN_COL_W
-// left of the next one. The last stop has no right limit.
+// Where stop `idx` lands when dragged to `ruler_x`. The limits come from `stops_at_press`, the
+// stops as they were when the drag began: at least MIN_COLUMN_WIDTH right of the previous stop
+// (of the left edge 0 for the first stop) and, unless it is the last stop, at least
+// MIN_COLUMN_WIDTH left of the next one. The last stop has no right limit.
 // `column_room`, when given, holds the room each column of the shown table needs (column 0
 // starts at x 0, column i at stop i - 1): a column is never made narrower than that, so a
 // drag cannot push a cell past the next stop and break the alignment. Where both limits
-// cannot be met, the right one wins, as with MIN_COL_W.
-int dragged_stop_position(const QList<int> &orig_tabs, int idx, int cx, const QList<int> &column_room = {});
+// cannot be met, the right one wins, as with MIN_COLUMN_WIDTH.
+int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x,
+                          const QList<int> &column_room = {});
 
 // The drag state: the stop being dragged and a copy of the stops taken at the press, both
 // absent while idle.
 struct RulerDrag {
     std::optional<int> dragging_idx;
-    std::optional<QList<int>> orig_tabs;
+    std::optional<QList<int>> stops_at_press;
 };
 
-// A press at ruler x `cx`: starts dragging the grabbed stop, or leaves the ruler idle.
-RulerDrag press_on_ruler(const QList<int> &tabs, int cx);
+// A press at `ruler_x`: starts dragging the grabbed stop, or leaves the ruler idle.
+RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x);
 
-// Motion to ruler x `cx` with the button held: `tabs` with the dragged stop moved (limits
-// from the stops at the press), or `tabs` unchanged when nothing is being dragged.
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &tabs, int cx,
+// Motion to `ruler_x` with the button held: `stops` with the dragged stop moved (limits
+// from the stops at the press), or `stops` unchanged when nothing is being dragged.
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x,
                        const QList<int> &column_room = {});
 
 // How far the view and the ruler must be able to scroll, in ruler coordinates: the wider of
 // the table's own text width and ROOM_AFTER_LAST_STOP past the last stop, so a stop dragged
 // far right can always be scrolled to and dragged back.
-int scroll_extent(int content_width, const QList<int> &tabs);
+int scroll_extent(int content_width, const QList<int> &stops);
 
 // Ruler x under the widget x `widget_x` when the view is scrolled right by `scroll_offset`
 // pixels and its text area starts `text_origin` pixels right of the ruler's left edge.

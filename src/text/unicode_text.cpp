@@ -1,11 +1,14 @@
 #include "text/unicode_text.h"
 
+#include "text/icu_case_mapping.h"
+#include "text/text_log.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <limits>
 #include <string>
 
 namespace velmora::text {
@@ -173,44 +176,56 @@ QString strip_accents(QStringView s)
     return ordered.normalized(QString::NormalizationForm_C);
 }
 
-// Runs an ICU full case mapping, growing the buffer once if the result is longer.
-template <typename Map>
-static QString icu_map(QStringView s, Map map)
+QString icu_case_map(QStringView s, IcuCaseMapping map, QtCaseMapping fallback)
 {
     if (s.isEmpty())
         return QString();
+    // Room for a few units more than `s`, the usual growth, counted in ICU's int32_t.
+    constexpr qsizetype slack = 8;
+    if (s.size() > std::numeric_limits<int32_t>::max() - slack) {
+        qCWarning(text_log, "a text of %lld UTF-16 units is too long for ICU's case mapping; "
+                            "Qt's case mapping is used instead", static_cast<long long>(s.size()));
+        return fallback(s);
+    }
     const auto *src = reinterpret_cast<const UChar *>(s.utf16());
     const auto src_len = static_cast<int32_t>(s.size());
-    QString out(s.size() + 8, Qt::Uninitialized);
+    QString out(s.size() + slack, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
     int32_t len = map(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()),
                       src, src_len, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
+    if (status == U_BUFFER_OVERFLOW_ERROR && len >= 0) {
         out.resize(len);
         status = U_ZERO_ERROR;
         len = map(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()), src,
                   src_len, &status);
     }
-    if (U_FAILURE(status))
-        throw std::runtime_error(std::string("ICU case mapping failed: ") + u_errorName(status));
+    if (U_FAILURE(status) || len < 0 || len > out.size()) {
+        qCWarning(text_log, "ICU's case mapping failed (%s); Qt's case mapping is used instead",
+                  U_FAILURE(status) ? u_errorName(status) : "a length out of range");
+        return fallback(s);
+    }
     out.resize(len);
     return out;
 }
 
 QString to_lower_full(QStringView s)
 {
-    return icu_map(s, [](UChar *dest, int32_t cap, const UChar *src, int32_t len,
-                         UErrorCode *status) {
-        return u_strToLower(dest, cap, src, len, "", status);
-    });
+    return icu_case_map(
+        s,
+        [](UChar *dest, int32_t capacity, const UChar *src, int32_t length, UErrorCode *status) {
+            return u_strToLower(dest, capacity, src, length, "", status);
+        },
+        [](QStringView text) { return text.toString().toLower(); });
 }
 
 QString case_fold_full(QStringView s)
 {
-    return icu_map(s, [](UChar *dest, int32_t cap, const UChar *src, int32_t len,
-                         UErrorCode *status) {
-        return u_strFoldCase(dest, cap, src, len, U_FOLD_CASE_DEFAULT, status);
-    });
+    return icu_case_map(
+        s,
+        [](UChar *dest, int32_t capacity, const UChar *src, int32_t length, UErrorCode *status) {
+            return u_strFoldCase(dest, capacity, src, length, U_FOLD_CASE_DEFAULT, status);
+        },
+        [](QStringView text) { return text.toString().toCaseFolded(); });
 }
 
 }  // namespace velmora::text

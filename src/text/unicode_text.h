@@ -55,7 +55,8 @@ QString normalize_spaces(QStringView t);
 // NFD, drop every Mn character, NFC. Removes stress marks and the marks of й, ї, ё.
 QString strip_accents(QStringView s);
 
-// Full Unicode lower-casing and full case folding (ICU, root locale).
+// Full Unicode lower-casing and full case folding (ICU, root locale; should ICU fail, Qt's
+// case mapping, with a warning: see icu_case_mapping.h).
 QString to_lower_full(QStringView s);
 QString case_fold_full(QStringView s);
 

@@ -16,7 +16,7 @@ class ClipboardWatch : public QObject {
 public:
     static constexpr int poll_interval_ms = 1000;
 
-    // `button` is btn_clipboard, `entry` the input field the texts go to.
+    // `button` is the window's clipboard button, `entry` the input field the texts go to.
     ClipboardWatch(QPushButton *button, QLineEdit *entry, QObject *parent = nullptr);
 
     void toggle_clipboard();

@@ -29,7 +29,7 @@ int pointer_x(const QMouseEvent *event) { return qFloor(event->position().x()); 
 ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), view_(view)
 {
     setObjectName(QStringLiteral("header"));
-    setFixedHeight(HEADER_HEIGHT);
+    setFixedHeight(RULER_HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     QPalette pal = palette();
@@ -39,7 +39,7 @@ ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), vi
     // The handles move with the text under them.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_ruler);
     // A new table may have moved the stops.
-    connect(view_, &TableView::tabs_fitted, this, &ColumnRuler::draw_ruler);
+    connect(view_, &TableView::stops_fitted, this, &ColumnRuler::draw_ruler);
 }
 
 void ColumnRuler::draw_ruler() { update(); }
@@ -69,7 +69,7 @@ int ColumnRuler::widget_x(int ruler_x) const
 
 void ColumnRuler::on_handle_press(int x)
 {
-    const table::RulerDrag drag = table::press_on_ruler(view_->tabs_px(), ruler_x(x));
+    const table::RulerDrag drag = table::press_on_ruler(view_->stops(), ruler_x(x));
     // A press beside every handle leaves the drag state as it was.
     if (drag.dragging_idx)
         drag_ = drag;
@@ -79,10 +79,10 @@ void ColumnRuler::on_handle_drag(int x)
 {
     if (!drag_.dragging_idx)
         return;
-    const QList<int> moved = table::drag_motion(drag_, view_->tabs_px(), ruler_x(x), view_->column_room());
+    const QList<int> moved = table::drag_motion(drag_, view_->stops(), ruler_x(x), view_->column_room());
     view_->move_stop(*drag_.dragging_idx, moved.value(*drag_.dragging_idx));
     draw_ruler();
-    emit tabs_changed();
+    emit stops_changed();
 }
 
 void ColumnRuler::on_handle_release()
@@ -90,12 +90,12 @@ void ColumnRuler::on_handle_release()
     const bool was_dragging = drag_.dragging_idx.has_value();
     drag_ = table::RulerDrag{};
     if (was_dragging)
-        emit tabs_changed();
+        emit stops_changed();
 }
 
-QSize ColumnRuler::sizeHint() const { return {200, HEADER_HEIGHT}; }
+QSize ColumnRuler::sizeHint() const { return {200, RULER_HEIGHT}; }
 
-QSize ColumnRuler::minimumSizeHint() const { return {0, HEADER_HEIGHT}; }
+QSize ColumnRuler::minimumSizeHint() const { return {0, RULER_HEIGHT}; }
 
 void ColumnRuler::paintEvent(QPaintEvent *)
 {
@@ -108,7 +108,7 @@ void ColumnRuler::paintEvent(QPaintEvent *)
     // a scrolled drawing surface would: scrolled right by d, the rightmost d pixels show the
     // plain background.
     painter.fillRect(QRect(-offset, 0, w, h), BACKGROUND_COLOUR);
-    for (int stop : view_->tabs_px()) {
+    for (int stop : view_->stops()) {
         const int x = widget_x(stop);
         painter.setPen(STOP_LINE_COLOUR);
         painter.drawLine(x, 0, x, h - 1);
@@ -146,19 +146,19 @@ void ColumnRuler::mouseReleaseEvent(QMouseEvent *event)
 
 namespace {
 
-// Keeps `xsb` standing in for the view's hidden horizontal scrollbar and the view's text
+// Keeps `scrollbar` standing in for the view's hidden horizontal scrollbar and the view's text
 // width at the scroll extent. Lives as long as the ruler.
 class HorizontalScrollLink : public QObject {
 public:
-    HorizontalScrollLink(QScrollBar *xsb, TableView *view, ColumnRuler *ruler)
-        : QObject(ruler), xsb_(xsb), view_(view), ruler_(ruler)
+    HorizontalScrollLink(QScrollBar *scrollbar, TableView *view, ColumnRuler *ruler)
+        : QObject(ruler), scrollbar_(scrollbar), view_(view), ruler_(ruler)
     {
         QScrollBar *inner = view->horizontalScrollBar();
         connect(inner, &QScrollBar::rangeChanged, this, [this] { follow_view(); });
-        connect(inner, &QScrollBar::valueChanged, xsb, &QScrollBar::setValue);
-        connect(xsb, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-        connect(ruler, &ColumnRuler::tabs_changed, this, [this] { keep_extent(); });
-        connect(view, &TableView::tabs_fitted, this, [this] { keep_extent(); });
+        connect(inner, &QScrollBar::valueChanged, scrollbar, &QScrollBar::setValue);
+        connect(scrollbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+        connect(ruler, &ColumnRuler::stops_changed, this, [this] { keep_extent(); });
+        connect(view, &TableView::stops_fitted, this, [this] { keep_extent(); });
         // A new table may be wider or narrower than the last; measured once the edits of one
         // event have settled rather than after every row.
         connect(view->document(), &QTextDocument::contentsChanged, this, [this] { schedule(); });
@@ -193,13 +193,13 @@ private:
 
     void follow_view()
     {
-        if (!xsb_ || !view_)
+        if (!scrollbar_ || !view_)
             return;
         const QScrollBar *inner = view_->horizontalScrollBar();
-        xsb_->setRange(inner->minimum(), inner->maximum());
-        xsb_->setPageStep(inner->pageStep());
-        xsb_->setSingleStep(inner->singleStep());
-        xsb_->setValue(inner->value());
+        scrollbar_->setRange(inner->minimum(), inner->maximum());
+        scrollbar_->setPageStep(inner->pageStep());
+        scrollbar_->setSingleStep(inner->singleStep());
+        scrollbar_->setValue(inner->value());
     }
 
     // The document is as wide as the wider of its text width and its longest line; with the
@@ -213,14 +213,14 @@ private:
         QTextDocument *doc = view_->document();
         const qreal margin = doc->documentMargin();
         const int content_width = qCeil(doc->idealWidth() - 2 * margin);
-        const qreal text_width = table::scroll_extent(content_width, view_->tabs_px()) + 2 * margin;
+        const qreal text_width = table::scroll_extent(content_width, view_->stops()) + 2 * margin;
         const bool dragging = ruler_ && ruler_->dragging_idx().has_value();
         if (doc->textWidth() == text_width || (dragging && doc->textWidth() > text_width))
             return;
         doc->setTextWidth(text_width);
     }
 
-    QPointer<QScrollBar> xsb_;
+    QPointer<QScrollBar> scrollbar_;
     QPointer<TableView> view_;
     QPointer<ColumnRuler> ruler_;
     bool pending_ = false;
@@ -228,11 +228,11 @@ private:
 
 }  // namespace
 
-void link_horizontal_scrolling(QScrollBar *xsb, TableView *view, ColumnRuler *ruler)
+void link_horizontal_scrolling(QScrollBar *scrollbar, TableView *view, ColumnRuler *ruler)
 {
-    xsb->setOrientation(Qt::Horizontal);
+    scrollbar->setOrientation(Qt::Horizontal);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    new HorizontalScrollLink(xsb, view, ruler);
+    new HorizontalScrollLink(scrollbar, view, ruler);
 }
 
 }  // namespace velmora::ui

@@ -18,7 +18,7 @@ namespace velmora::ui {
 
 class TableView;
 
-inline constexpr int HEADER_HEIGHT = 24;
+inline constexpr int RULER_HEIGHT = 24;
 
 class ColumnRuler : public QWidget {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     void on_handle_release();
 
     const std::optional<int> &dragging_idx() const { return drag_.dragging_idx; }
-    const std::optional<QList<int>> &orig_tabs() const { return drag_.orig_tabs; }
+    const std::optional<QList<int>> &stops_at_press() const { return drag_.stops_at_press; }
 
     // The view's horizontal pixel offset, which is the ruler's too.
     int scroll_offset() const;
@@ -52,7 +52,7 @@ public:
 
 signals:
     // After every drag step, once the view has its new stops, and at the end of a drag.
-    void tabs_changed();
+    void stops_changed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -65,11 +65,11 @@ private:
     table::RulerDrag drag_;
 };
 
-// Wires the horizontal scrollbar `xsb` (shown above the ruler) to the view and the ruler:
-// the view's own horizontal scrollbar is hidden and `xsb` stands in for it (range, page
-// step, single step and value follow it; moving `xsb` scrolls the view, which moves the
-// ruler). The view's text width is kept at least 200 px past the last stop, so a stop
-// dragged far right can be scrolled to and dragged back.
-void link_horizontal_scrolling(QScrollBar *xsb, TableView *view, ColumnRuler *ruler);
+// Wires `scrollbar`, the horizontal scrollbar shown above the ruler, to the view and the
+// ruler: the view's own horizontal scrollbar is hidden and `scrollbar` stands in for it
+// (range, page step, single step and value follow it; moving `scrollbar` scrolls the view,
+// which moves the ruler). The view's text width is kept at least 200 px past the last stop,
+// so a stop dragged far right can be scrolled to and dragged back.
+void link_horizontal_scrolling(QScrollBar *scrollbar, TableView *view, ColumnRuler *ruler);
 
 }  // namespace velmora::ui

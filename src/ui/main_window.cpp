@@ -4,7 +4,7 @@
 #include "ui/button_look.h"
 #include "ui/clipboard_watch.h"
 #include "ui/message_box_dialogs.h"
-#include "ui/homonym_pickers.h"
+#include "ui/pickers.h"
 #include "ui/messages.h"
 #include "ui/pronunciation.h"
 #include "ui/scrollbar_link.h"
@@ -40,7 +40,7 @@ QFont arial(int points, bool bold = false)
     return font;
 }
 
-const QFont &FONT()
+const QFont &top_bar_font()
 {
     static const QFont font = arial(18, true);
     return font;
@@ -89,13 +89,13 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs, 
     build_table_area();
     build_status_line();
 
-    pickers_ = new HomonymPickers(homonym_frame_, dictua_homonym_frame_, this);
-    pronunciation_ = new Pronunciation(btn_audio_, *dialogs_, controller_->http(), config.audio_timeout_ms, this);
-    clipboard_watch_ = new ClipboardWatch(btn_clipboard_, entry_, this);
-    connect(btn_audio_, &QPushButton::clicked, this,
+    pickers_ = new Pickers(lemma_picker_, register_picker_, this);
+    pronunciation_ = new Pronunciation(audio_button_, *dialogs_, controller_->http(), config.audio_timeout_ms, this);
+    clipboard_watch_ = new ClipboardWatch(clipboard_button_, entry_, this);
+    connect(audio_button_, &QPushButton::clicked, this,
             [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
-    connect(btn_clipboard_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
-    for (QPushButton *button : {btn_clipboard_, btn_audio_})
+    connect(clipboard_button_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
+    for (QPushButton *button : {clipboard_button_, audio_button_})
         connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
     wire_controller();
     set_accessible_names(this);
@@ -108,8 +108,8 @@ void MainWindow::wire_controller()
     connect(c, &lookup::LookupController::status_changed, this,
             [this](const lookup::Status &status) { set_status(messages::status_text(status)); });
     connect(c, &lookup::LookupController::pickers_cleared, pickers_, [this] {
-        pickers_->clear_homonym_frame();
-        pickers_->clear_dictua_homonym_frame();
+        pickers_->clear_lemma_picker();
+        pickers_->clear_register_picker();
     });
     connect(c, &lookup::LookupController::audio_url_shown, pronunciation_, &Pronunciation::update_audio_button);
     connect(c, &lookup::LookupController::headword_shown, this, &MainWindow::show_headword);
@@ -121,7 +121,7 @@ void MainWindow::wire_controller()
                 QStringList lines;
                 for (const std::optional<pages::HeadwordLine> &line : seen)
                     lines << (line ? table::headword_text(*line) : QString());
-                pickers_->show_dictua_homonym_selection(entries, current_idx, lines);
+                pickers_->show_register_picker(entries, current_idx, lines);
                 follow_view_height();
             });
     connect(c, &lookup::LookupController::notice, this, [this](const lookup::Notice &notice) {
@@ -130,7 +130,7 @@ void MainWindow::wire_controller()
     });
     connect(c, &lookup::LookupController::table_withdrawn, this, [this] {
         show_headword(std::nullopt);
-        text_->clear_view();
+        table_view_->clear_view();
         pronunciation_->update_audio_button(std::nullopt);
     });
     connect(c, &lookup::LookupController::input_recalled, entry_, &QLineEdit::setText);
@@ -141,16 +141,16 @@ void MainWindow::wire_controller()
         else
             unsetCursor();
     });
-    connect(pickers_, &HomonymPickers::lemma_chosen, c, &lookup::LookupController::choose_lemma);
-    connect(pickers_, &HomonymPickers::register_entry_chosen, c, &lookup::LookupController::choose_register_entry);
+    connect(pickers_, &Pickers::lemma_chosen, c, &lookup::LookupController::choose_lemma);
+    connect(pickers_, &Pickers::register_entry_chosen, c, &lookup::LookupController::choose_register_entry);
     // After a picker's button, and after a dialog, the next word can be typed at once.
-    connect(pickers_, &HomonymPickers::lemma_chosen, this, &MainWindow::return_to_entry);
-    connect(pickers_, &HomonymPickers::register_entry_chosen, this, &MainWindow::return_to_entry);
+    connect(pickers_, &Pickers::lemma_chosen, this, &MainWindow::return_to_entry);
+    connect(pickers_, &Pickers::register_entry_chosen, this, &MainWindow::return_to_entry);
     connect(dialogs_, &Dialogs::closed, this, &MainWindow::return_to_entry);
     connect(entry_, &QLineEdit::textEdited, c, &lookup::LookupController::on_input_edited);
 }
 
-void MainWindow::get_declension()
+void MainWindow::look_up_entry()
 {
     input_recall_.add(text::trim_spaces(entry_->text()));
     // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
@@ -169,8 +169,8 @@ void MainWindow::return_to_entry()
 void MainWindow::show_lemma_choices(const QStringList &lemmas)
 {
     show_headword(std::nullopt);
-    text_->clear_view();
-    pickers_->show_homonym_selection(lemmas);
+    table_view_->clear_view();
+    pickers_->show_lemma_picker(lemmas);
     follow_view_height();
 }
 
@@ -183,12 +183,12 @@ void MainWindow::show_headword(const std::optional<pages::HeadwordLine> &line)
     // The line takes the place of the margin above the table: on a short screen (640 x 400)
     // every pixel is a table row's.
     table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
-    text_->set_heading(text);
+    table_view_->set_heading(text);
 }
 
 void MainWindow::display_table(const table::BuiltTable &built)
 {
-    text_->clear_view();
+    table_view_->clear_view();
     table_note_->setVisible(built.omitted_rows > 0);
     if (built.omitted_rows > 0)
         table_note_->setText(messages::rows_omitted(table::MAX_TABLE_ROWS, built.omitted_rows));
@@ -199,16 +199,12 @@ void MainWindow::display_table(const table::BuiltTable &built)
         return;
     }
     for (const table::ViewRow &row : built.rows) {
-        QStringList cells;
-        QList<QStringList> tags;
-        for (int i = 0; i < MAX_COLS; ++i) {
-            cells << row.cells[size_t(i)];
-            tags << (row.queryhl[size_t(i)] ? QStringList{QStringLiteral("queryhl")} : QStringList{});
-        }
-        text_->add_row(cells, tags, row.hdr);
+        const QStringList cells(row.cells.begin(), row.cells.end());
+        const QList<table::CellStyle> styles(row.styles.begin(), row.styles.end());
+        table_view_->add_row(cells, styles, row.is_header);
     }
-    text_->table_written();
-    text_->adjust_table_height();
+    table_view_->table_written();
+    table_view_->adjust_table_height();
     follow_view_height();
 }
 
@@ -228,21 +224,21 @@ void MainWindow::build_top_bar()
     top_first_row_ = row;
 
     auto *label = new QLabel(messages::word_label, top);
-    label->setFont(FONT());
+    label->setFont(top_bar_font());
 
     entry_ = new WordEntry(top);
     entry_->setObjectName(QStringLiteral("entry"));
-    entry_->setFont(FONT());
+    entry_->setFont(top_bar_font());
     entry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     entry_->installEventFilter(this);
 
-    btn_fetch_ = new QPushButton(messages::fetch_button, top);
-    btn_fetch_->setObjectName(QStringLiteral("btn_fetch"));
-    btn_fetch_->setFont(FONT());
-    btn_fetch_->setAutoDefault(false);
-    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::get_declension);
+    fetch_button_ = new QPushButton(messages::fetch_button, top);
+    fetch_button_->setObjectName(QStringLiteral("btn_fetch"));
+    fetch_button_->setFont(top_bar_font());
+    fetch_button_->setAutoDefault(false);
+    connect(fetch_button_, &QPushButton::clicked, this, &MainWindow::look_up_entry);
     // A click must not leave the focus on a button, where typed text goes nowhere.
-    connect(btn_fetch_, &QPushButton::clicked, this, &MainWindow::return_to_entry);
+    connect(fetch_button_, &QPushButton::clicked, this, &MainWindow::return_to_entry);
 
     // The clipboard and pronunciation buttons end the top bar's row, or make a second row
     // when one row would be wider than the screen (arrange_top_bar).
@@ -251,26 +247,26 @@ void MainWindow::build_top_bar()
     auto *tools = new QHBoxLayout(top_tools_);
     tools->setSpacing(0);
 
-    btn_clipboard_ = new QPushButton(messages::clipboard_off, top_tools_);
-    btn_clipboard_->setObjectName(QStringLiteral("btn_clipboard"));
-    btn_clipboard_->setFont(arial(14));
-    btn_clipboard_->setAutoDefault(false);
-    set_button_look(btn_clipboard_, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
+    clipboard_button_ = new QPushButton(messages::clipboard_off, top_tools_);
+    clipboard_button_->setObjectName(QStringLiteral("btn_clipboard"));
+    clipboard_button_->setFont(arial(14));
+    clipboard_button_->setAutoDefault(false);
+    set_button_look(clipboard_button_, ButtonLook{QColor(QStringLiteral("lightgray")), std::nullopt});
 
-    btn_audio_ = new QPushButton(messages::audio_button, top_tools_);
-    btn_audio_->setObjectName(QStringLiteral("btn_audio"));
-    btn_audio_->setFont(arial(14));
-    btn_audio_->setAutoDefault(false);
-    btn_audio_->setEnabled(false);
+    audio_button_ = new QPushButton(messages::audio_button, top_tools_);
+    audio_button_->setObjectName(QStringLiteral("btn_audio"));
+    audio_button_->setFont(arial(14));
+    audio_button_->setAutoDefault(false);
+    audio_button_->setEnabled(false);
 
     row->addWidget(label);
     row->addSpacing(5);
     row->addWidget(entry_);
     row->addSpacing(5);
-    row->addWidget(btn_fetch_);
-    tools->addWidget(btn_clipboard_);
+    row->addWidget(fetch_button_);
+    tools->addWidget(clipboard_button_);
     tools->addSpacing(10 + 5);
-    tools->addWidget(btn_audio_);
+    tools->addWidget(audio_button_);
     tools->addSpacing(5);
     place_top_tools(false);
 
@@ -283,8 +279,8 @@ void MainWindow::build_top_bar()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    bind(QKeyCombination(Qt::Key_Return), [this] { get_declension(); });
-    bind(QKeyCombination(Qt::Key_Enter), [this] { get_declension(); });
+    bind(QKeyCombination(Qt::Key_Return), [this] { look_up_entry(); });
+    bind(QKeyCombination(Qt::Key_Enter), [this] { look_up_entry(); });
     bind(QKeyCombination(Qt::Key_Escape), [this] { controller_->cancel(); });
     bind(QKeyCombination(Qt::AltModifier, Qt::Key_Left), [this] { controller_->back(); });
     bind(QKeyCombination(Qt::AltModifier, Qt::Key_Right), [this] { controller_->forward(); });
@@ -305,8 +301,10 @@ void MainWindow::build_picker_panels()
         static_cast<QVBoxLayout *>(layout())->addWidget(frame);
         return frame;
     };
-    homonym_frame_ = make_panel(QStringLiteral("homonym_frame"));
-    dictua_homonym_frame_ = make_panel(QStringLiteral("dictua_homonym_frame"));
+    // Tests and screen readers find the pickers by these object names, which are older than
+    // the pickers' own.
+    lemma_picker_ = make_panel(QStringLiteral("homonym_frame"));
+    register_picker_ = make_panel(QStringLiteral("dictua_homonym_frame"));
 }
 
 void MainWindow::build_table_area()
@@ -318,25 +316,25 @@ void MainWindow::build_table_area()
     column->setContentsMargins(8, 6, 8, 6);
     column->setSpacing(0);
 
-    xsb_ = new QScrollBar(Qt::Horizontal, table_frame);
-    xsb_->setObjectName(QStringLiteral("xsb"));
+    horizontal_scrollbar_ = new QScrollBar(Qt::Horizontal, table_frame);
+    horizontal_scrollbar_->setObjectName(QStringLiteral("xsb"));
 
     auto *body_frame = new QWidget(table_frame);
     body_frame->setObjectName(QStringLiteral("body_frame"));
     auto *body = new QHBoxLayout(body_frame);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    text_ = new ui::TableView(body_frame);
-    text_->setObjectName(QStringLiteral("text"));
-    ysb_ = new QScrollBar(Qt::Vertical, body_frame);
-    ysb_->setObjectName(QStringLiteral("ysb"));
-    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    link_scrollbar(ysb_, text_->verticalScrollBar());
-    body->addWidget(text_, 1);
-    body->addWidget(ysb_);
+    table_view_ = new ui::TableView(body_frame);
+    table_view_->setObjectName(QStringLiteral("text"));
+    vertical_scrollbar_ = new QScrollBar(Qt::Vertical, body_frame);
+    vertical_scrollbar_->setObjectName(QStringLiteral("ysb"));
+    table_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    link_scrollbar(vertical_scrollbar_, table_view_->verticalScrollBar());
+    body->addWidget(table_view_, 1);
+    body->addWidget(vertical_scrollbar_);
 
-    header_ = new ui::ColumnRuler(text_, table_frame);
-    header_->setObjectName(QStringLiteral("header"));
+    ruler_ = new ui::ColumnRuler(table_view_, table_frame);
+    ruler_->setObjectName(QStringLiteral("header"));
 
     // Under a table cut short: how many rows are not shown.
     table_note_ = new QLabel(table_frame);
@@ -359,20 +357,20 @@ void MainWindow::build_table_area()
     headword_line_->hide();
 
     column->addWidget(headword_line_);
-    column->addWidget(xsb_);
-    column->addWidget(header_);
+    column->addWidget(horizontal_scrollbar_);
+    column->addWidget(ruler_);
     column->addWidget(body_frame, 1);
     column->addWidget(table_note_);
     static_cast<QVBoxLayout *>(layout())->addWidget(table_frame, 1);
 
-    link_horizontal_scrolling(xsb_, text_, header_);
-    text_->set_tabs();
-    header_->draw_ruler();
-    connect(text_, &ui::TableView::cell_copied, this,
+    link_horizontal_scrolling(horizontal_scrollbar_, table_view_, ruler_);
+    table_view_->apply_stops();
+    ruler_->draw_ruler();
+    connect(table_view_, &ui::TableView::cell_copied, this,
             [this](const QString &cell) { set_status(messages::copied(cell)); });
-    connect(text_, &ui::TableView::table_copied, this, [this] { set_status(messages::table_copied); });
-    connect(text_, &ui::TableView::copy_status_expired, this, [this] { set_status(QString()); });
-    text_->copy_table_action()->setText(messages::copy_whole_table);
+    connect(table_view_, &ui::TableView::table_copied, this, [this] { set_status(messages::table_copied); });
+    connect(table_view_, &ui::TableView::copy_status_expired, this, [this] { set_status(QString()); });
+    table_view_->copy_table_action()->setText(messages::copy_whole_table);
 }
 
 void MainWindow::build_status_line()

@@ -32,7 +32,7 @@ class TableView;
 class ColumnRuler;
 
 class StatusLine;
-class HomonymPickers;
+class Pickers;
 class Pronunciation;
 class ClipboardWatch;
 
@@ -52,20 +52,20 @@ public:
     lookup::LookupController &controller() { return *controller_; }
 
     QLineEdit *entry() const { return entry_; }
-    QPushButton *btn_fetch() const { return btn_fetch_; }
-    QPushButton *btn_clipboard() const { return btn_clipboard_; }
-    QPushButton *btn_audio() const { return btn_audio_; }
-    QFrame *homonym_frame() const { return homonym_frame_; }
-    QFrame *dictua_homonym_frame() const { return dictua_homonym_frame_; }
-    ui::TableView *text() const { return text_; }
-    ui::ColumnRuler *header() const { return header_; }
-    QScrollBar *xsb() const { return xsb_; }
+    QPushButton *fetch_button() const { return fetch_button_; }
+    QPushButton *clipboard_button() const { return clipboard_button_; }
+    QPushButton *audio_button() const { return audio_button_; }
+    QFrame *lemma_picker() const { return lemma_picker_; }
+    QFrame *register_picker() const { return register_picker_; }
+    ui::TableView *table_view() const { return table_view_; }
+    ui::ColumnRuler *ruler() const { return ruler_; }
+    QScrollBar *horizontal_scrollbar() const { return horizontal_scrollbar_; }
     QLabel *headword_line() const { return headword_line_; }
 
     Pronunciation &pronunciation() { return *pronunciation_; }
     ClipboardWatch &clipboard_watch() { return *clipboard_watch_; }
 
-    // The status line (status_var).
+    // The status line.
     void set_status(const QString &text);
     QString status_text() const;
 
@@ -86,7 +86,7 @@ private:
     void build_table_area();
     void build_status_line();
     void wire_controller();
-    void get_declension();
+    void look_up_entry();
     void display_table(const table::BuiltTable &table);
     void show_lemma_choices(const QStringList &lemmas);
     void show_headword(const std::optional<pages::HeadwordLine> &line);
@@ -113,21 +113,21 @@ private:
     QWidget *top_tools_ = nullptr;
     bool tools_below_ = false;
     QLineEdit *entry_ = nullptr;
-    QPushButton *btn_fetch_ = nullptr;
-    QPushButton *btn_clipboard_ = nullptr;
-    QPushButton *btn_audio_ = nullptr;
-    QFrame *homonym_frame_ = nullptr;
-    QFrame *dictua_homonym_frame_ = nullptr;
-    QScrollBar *xsb_ = nullptr;
-    ui::ColumnRuler *header_ = nullptr;
-    ui::TableView *text_ = nullptr;
-    QScrollBar *ysb_ = nullptr;
+    QPushButton *fetch_button_ = nullptr;
+    QPushButton *clipboard_button_ = nullptr;
+    QPushButton *audio_button_ = nullptr;
+    QFrame *lemma_picker_ = nullptr;
+    QFrame *register_picker_ = nullptr;
+    QScrollBar *horizontal_scrollbar_ = nullptr;
+    ui::ColumnRuler *ruler_ = nullptr;
+    ui::TableView *table_view_ = nullptr;
+    QScrollBar *vertical_scrollbar_ = nullptr;
     QLabel *table_note_ = nullptr;
     QLabel *headword_line_ = nullptr;
     QVBoxLayout *table_column_ = nullptr;
     StatusLine *status_ = nullptr;
 
-    HomonymPickers *pickers_ = nullptr;
+    Pickers *pickers_ = nullptr;
     Pronunciation *pronunciation_ = nullptr;
     ClipboardWatch *clipboard_watch_ = nullptr;
 

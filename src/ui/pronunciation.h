@@ -23,7 +23,7 @@ namespace velmora::ui {
 class Pronunciation : public QObject {
     Q_OBJECT
 public:
-    // `button` is btn_audio, whose colours right now are its defaults.
+    // `button` is the window's pronunciation button, whose colours right now are its defaults.
     Pronunciation(QPushButton *button, Dialogs &dialogs, services::HttpClient &http, int timeout_ms,
                   QObject *parent = nullptr);
     ~Pronunciation() override;

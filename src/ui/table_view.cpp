@@ -28,15 +28,23 @@ namespace {
 
 constexpr int COPY_STATUS_CLEAR_MS = 1200;
 
-QTextCharFormat style_format(const QString &name)
+QTextCharFormat header_format()
 {
     QTextCharFormat format;
-    if (name == u"hdr")
-        format.setFontWeight(QFont::Bold);
-    else if (name == u"queryhl") {
+    format.setFontWeight(QFont::Bold);
+    return format;
+}
+
+QTextCharFormat cell_format(table::CellStyle style)
+{
+    QTextCharFormat format;
+    switch (style) {
+    case table::CellStyle::Plain: break;
+    case table::CellStyle::QueryMatch:
         format.setBackground(QColor(QStringLiteral("gold")));
         // Gold is light whatever the palette: the text on it is dark in dark palettes too.
         format.setForeground(QColor(QStringLiteral("black")));
+        break;
     }
     return format;
 }
@@ -86,7 +94,7 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     connect(document(), &QTextDocument::contentsChange, this, &TableView::on_contents_change);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TableView::on_scrolled);
-    set_tabs();
+    apply_stops();
 }
 
 void TableView::on_contents_change(int, int removed, int added)
@@ -96,7 +104,7 @@ void TableView::on_contents_change(int, int removed, int added)
     retab_pending_ = true;
     QTimer::singleShot(0, this, [this] {
         retab_pending_ = false;
-        set_tabs();
+        apply_stops();
     });
 }
 
@@ -109,7 +117,7 @@ void TableView::clear_view()
     reveal_armed_ = false;
 }
 
-void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell,
+void TableView::add_row(const QStringList &cells, const QList<table::CellStyle> &styles,
                         bool is_header)
 {
     const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
@@ -124,13 +132,13 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
         const int start = cursor.position();
         cursor.insertText(cells[i], plain);
         const int end = cursor.position();
-        if (i < tags_per_cell.size() && end > start) {
+        const table::CellStyle style = styles.value(i, table::CellStyle::Plain);
+        if (style != table::CellStyle::Plain && end > start) {
             QTextCursor range(document());
             range.setPosition(start);
             range.setPosition(end, QTextCursor::KeepAnchor);
-            for (const QString &tag : tags_per_cell[i])
-                range.mergeCharFormat(style_format(tag));
-            if (!first_highlight_ && tags_per_cell[i].contains(QStringLiteral("queryhl")))
+            range.mergeCharFormat(cell_format(style));
+            if (!first_highlight_ && style == table::CellStyle::QueryMatch)
                 first_highlight_ = std::pair{start, end};
         }
         if (i + 1 < cells.size())
@@ -139,14 +147,9 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
     cursor.insertText(QStringLiteral("\n"), plain);
 
     if (is_header) {
-        try {
-            const QTextBlock line = document()->findBlockByNumber(first_block);
-            QTextCursor range(line);
-            range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            range.mergeCharFormat(style_format(QStringLiteral("hdr")));
-        } catch (const std::exception &) {
-            // A header that cannot be styled is still shown.
-        }
+        QTextCursor range(document()->findBlockByNumber(first_block));
+        range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        range.mergeCharFormat(header_format());
     }
 
     // A cell holding a line break splits the row over several lines; each gets its stops.
@@ -155,7 +158,7 @@ void TableView::add_row(const QStringList &cells, const QList<QStringList> &tags
     cursor.endEditBlock();
 }
 
-void TableView::set_tabs()
+void TableView::apply_stops()
 {
     const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
     QTextCursor batch(document());
@@ -218,7 +221,7 @@ QList<QTextOption::Tab> TableView::tab_positions_for(const QTextBlock &block) co
     qreal x = 0;
     for (qsizetype i = 0; i < measure.tab_spaces.size(); ++i) {
         x += measure.cell_widths[i];
-        const qreal stop = stop_for(tabs_px_, i);
+        const qreal stop = stop_for(stops_, i);
         x = x < stop ? stop : x + measure.tab_spaces[i];
         tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
     }
@@ -241,22 +244,22 @@ QList<double> TableView::widest_cells() const
 void TableView::fit_stops_to_columns()
 {
     widest_ = widest_cells();
-    const QList<int> fitted = table::stops_for_table(DEFAULT_TABS, dragged_stops_, widest_);
-    if (fitted == tabs_px_)
+    const QList<int> fitted = table::stops_for_table(DEFAULT_STOPS, dragged_stops_, widest_);
+    if (fitted == stops_)
         return;
-    tabs_px_ = fitted;
-    set_tabs();
-    emit tabs_fitted();
+    stops_ = fitted;
+    apply_stops();
+    emit stops_fitted();
 }
 
 void TableView::move_stop(int idx, int x)
 {
-    if (idx < 0 || idx >= tabs_px_.size())
+    if (idx < 0 || idx >= stops_.size())
         return;
-    tabs_px_[idx] = x;
+    stops_[idx] = x;
     if (idx < dragged_stops_.size())
         dragged_stops_[idx] = x;
-    set_tabs();
+    apply_stops();
 }
 
 QList<int> TableView::column_room() const
@@ -343,15 +346,11 @@ void TableView::reveal_first_highlight()
 
 void TableView::adjust_table_height(int min_lines, int max_lines)
 {
-    try {
-        // After n rows the view holds n lines and the empty last line: n + 2 lines in all
-        // leaves one blank line below the table.
-        const int total_lines = document()->blockCount();
-        requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
-        updateGeometry();
-    } catch (const std::exception &) {
-        // Fitting the height is cosmetic.
-    }
+    // After n rows the view holds n lines and the empty last line: n + 2 lines in all
+    // leaves one blank line below the table.
+    const int total_lines = document()->blockCount();
+    requested_lines_ = std::max(min_lines, std::min(max_lines, total_lines + 1));
+    updateGeometry();
 }
 
 int TableView::height_of_lines(int lines) const
@@ -385,42 +384,38 @@ QSize TableView::sizeHint() const
 
 void TableView::copy_cell_at_click(const QPoint &pos)
 {
-    try {
-        QTextCursor cursor = cursorForPosition(pos);
-        // cursorForPosition gives the nearest boundary between characters; the cell is decided
-        // by the character under the pointer, so a pointer in the right half of a character
-        // (a tab's blank stretch included) still counts as that character.
-        if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
-            cursor.movePosition(QTextCursor::PreviousCharacter);
-        const QTextBlock block = cursor.block();
-        const QString row_txt = block.text();
-        const qsizetype offset =
-            code_point_count(QStringView(row_txt).left(cursor.position() - block.position()));
+    QTextCursor cursor = cursorForPosition(pos);
+    // cursorForPosition gives the nearest boundary between characters; the cell is decided
+    // by the character under the pointer, so a pointer in the right half of a character
+    // (a tab's blank stretch included) still counts as that character.
+    if (cursor.positionInBlock() > 0 && pos.x() < cursorRect(cursor).x())
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+    const QTextBlock block = cursor.block();
+    const QString line_text = block.text();
+    const qsizetype offset =
+        code_point_count(QStringView(line_text).left(cursor.position() - block.position()));
 
-        const QStringList parts = row_txt.split(u'\t');
-        qsizetype cum = 0;
-        qsizetype clicked_col = 0;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const qsizetype plen = code_point_count(parts[i]);
-            if (cum <= offset && offset <= cum + plen) {
-                clicked_col = i;
-                break;
-            }
-            cum += plen + 1;
+    const QStringList parts = line_text.split(u'\t');
+    qsizetype column_start = 0;
+    qsizetype clicked_column = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qsizetype part_length = code_point_count(parts[i]);
+        if (column_start <= offset && offset <= column_start + part_length) {
+            clicked_column = i;
+            break;
         }
-        const QString cell_text = text::trim_spaces(parts.value(clicked_col));
-        if (cell_text.isEmpty())
-            return;
-
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(cell_text);
-        QCoreApplication::processEvents();
-        emit cell_copied(cell_text);
-        // Cleared after a fixed time, whatever the status line shows by then.
-        QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
-    } catch (const std::exception &) {
-        // Copying is a convenience; a failure leaves everything as it was.
+        column_start += part_length + 1;
     }
+    const QString cell_text = text::trim_spaces(parts.value(clicked_column));
+    if (cell_text.isEmpty())
+        return;
+
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(cell_text);
+    QCoreApplication::processEvents();
+    emit cell_copied(cell_text);
+    // Cleared after a fixed time, whatever the status line shows by then.
+    QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
 }
 
 void TableView::copy_table()

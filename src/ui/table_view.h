@@ -5,6 +5,7 @@
 // line's tab positions are computed from its measured cells, since QTextEdit only honours
 // per-block tab positions for this.
 
+#include "table/row.h"
 #include "table/table_copy.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ class QTextBlock;
 
 namespace velmora::ui {
 
-inline constexpr int DEFAULT_TEXT_HEIGHT = 15;  // lines
+inline constexpr int DEFAULT_VIEW_LINES = 15;  // the lines the view asks room for before a table
 
 class TableView : public QTextEdit {
     Q_OBJECT
@@ -27,11 +28,11 @@ public:
     explicit TableView(QWidget *parent = nullptr);
 
     void clear_view();
-    // tags_per_cell: one list of style names ("queryhl") per cell, or empty for none.
-    void add_row(const QStringList &cells, const QList<QStringList> &tags_per_cell = {},
+    // `styles`: one per cell; cells past its end are plain. A header line is bold.
+    void add_row(const QStringList &cells, const QList<table::CellStyle> &styles = {},
                  bool is_header = false);
-    // Applies tabs_px() to every line.
-    void set_tabs();
+    // Applies stops() to every line.
+    void apply_stops();
     void adjust_table_height(int min_lines = 9, int max_lines = 18);
 
     // After a whole table has been written: sets the stops for it, starting from the default
@@ -45,13 +46,13 @@ public:
     QList<double> widest_cells() const;
     void fit_stops_to_columns();
     // Scrolls the view, vertically and horizontally, just far enough to show the first cell
-    // styled "queryhl" since the view was last cleared; nothing happens without one.
+    // styled CellStyle::QueryMatch since the view was last cleared; nothing happens without one.
     void reveal_first_highlight();
     // Viewport rectangle of that cell, or absent.
     std::optional<QRect> first_highlight_rect() const;
 
-    QList<int> tabs_px() const { return tabs_px_; }
-    void set_tabs_px(const QList<int> &tabs) { tabs_px_ = tabs; }
+    QList<int> stops() const { return stops_; }
+    void set_stops(const QList<int> &stops) { stops_ = stops; }
     // The user dragged stop `idx` to `x`: the stop moves, and every later table starts from
     // there.
     void move_stop(int idx, int x);
@@ -82,7 +83,7 @@ signals:
     // status line shows by then).
     void copy_status_expired();
     // The stops were moved to fit a new table.
-    void tabs_fitted();
+    void stops_fitted();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -116,11 +117,11 @@ private:
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;
 
-    static inline const QList<int> DEFAULT_TABS{180, 360, 540, 720};
-    QList<int> tabs_px_ = DEFAULT_TABS;
-    QList<std::optional<int>> dragged_stops_ = QList<std::optional<int>>(DEFAULT_TABS.size());
+    static inline const QList<int> DEFAULT_STOPS{180, 360, 540, 720};
+    QList<int> stops_ = DEFAULT_STOPS;
+    QList<std::optional<int>> dragged_stops_ = QList<std::optional<int>>(DEFAULT_STOPS.size());
     QList<double> widest_;  // of the table written last, per column
-    int requested_lines_ = DEFAULT_TEXT_HEIGHT;
+    int requested_lines_ = DEFAULT_VIEW_LINES;
     // Document positions of the first highlighted cell since the last clear.
     std::optional<std::pair<int, int>> first_highlight_;
     bool reveal_armed_ = false;

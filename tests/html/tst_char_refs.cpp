@@ -16,7 +16,7 @@ using velmora::html::RefContext;
 
 Q_DECLARE_METATYPE(velmora::html::RefContext)
 
-class TstCharRefs : public QObject {
+class TestCharRefs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,7 +28,7 @@ private slots:
     void the_page_decodes_text_and_attributes_by_their_own_rules();
 };
 
-void TstCharRefs::decoding_data()
+void TestCharRefs::decoding_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<RefContext>("context");
@@ -83,7 +83,7 @@ void TstCharRefs::decoding_data()
                                                                    << "'Select$5'";
 }
 
-void TstCharRefs::decoding()
+void TestCharRefs::decoding()
 {
     QFETCH(QString, input);
     QFETCH(RefContext, context);
@@ -91,7 +91,7 @@ void TstCharRefs::decoding()
     QCOMPARE(decode_char_refs(input, context), decoded);
 }
 
-void TstCharRefs::consumed_length_data()
+void TestCharRefs::consumed_length_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<qsizetype>("consumed");
@@ -104,7 +104,7 @@ void TstCharRefs::consumed_length_data()
     QTest::newRow("a bare ampersand at the end") << "&" << qsizetype(0) << "";
 }
 
-void TstCharRefs::consumed_length()
+void TestCharRefs::consumed_length()
 {
     QFETCH(QString, input);
     QFETCH(qsizetype, consumed);
@@ -114,7 +114,7 @@ void TstCharRefs::consumed_length()
     QCOMPARE(out, u'<' + appended);
 }
 
-void TstCharRefs::every_name_of_the_table_decodes()
+void TestCharRefs::every_name_of_the_table_decodes()
 {
     // Finds each of the table's names by lookup; a table out of order or a faulty search fails here.
     for (std::size_t i = 1; i < named_reference_count; ++i)
@@ -131,7 +131,7 @@ void TstCharRefs::every_name_of_the_table_decodes()
     }
 }
 
-void TstCharRefs::the_page_decodes_text_and_attributes_by_their_own_rules()
+void TestCharRefs::the_page_decodes_text_and_attributes_by_their_own_rules()
 {
     const Page page = Page::parse(QStringLiteral(
         "<a href=\"x?a=1&copy=2&amp;c&#39;\" title=&lt;b&gt;>&copy=2 &notin; &#x80;</a>"));
@@ -141,5 +141,5 @@ void TstCharRefs::the_page_decodes_text_and_attributes_by_their_own_rules()
     QCOMPARE(page.element_text(link, u""), QStringLiteral("©=2 ∉ €"));
 }
 
-QTEST_GUILESS_MAIN(TstCharRefs)
+QTEST_GUILESS_MAIN(TestCharRefs)
 #include "tst_char_refs.moc"

@@ -25,7 +25,7 @@ QString repeated(QStringView piece, int times)
 
 }  // namespace
 
-class TstDeepPages : public QObject {
+class TestDeepPages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,7 +34,7 @@ private slots:
     void unmatched_end_tags_on_a_deep_stack();
 };
 
-void TstDeepPages::a_million_unclosed_divs()
+void TestDeepPages::a_million_unclosed_divs()
 {
     const QString html = repeated(u"<div>", depth) + QStringLiteral("<p id=bottom>deepest</p>tail");
     {
@@ -51,7 +51,7 @@ void TstDeepPages::a_million_unclosed_divs()
     }  // and freed here
 }
 
-void TstDeepPages::alternating_unclosed_b_and_i()
+void TestDeepPages::alternating_unclosed_b_and_i()
 {
     // </b> closes the innermost b, and the i opened inside it; the text lands in the i before.
     const QString html = repeated(u"<b><i>", depth / 2) + QStringLiteral("x</b>after");
@@ -67,7 +67,7 @@ void TstDeepPages::alternating_unclosed_b_and_i()
     QCOMPARE(page.find_all(page.document(), ElementQuery{{"i", "b"}, {}, {}, {}, {}}).size(), qsizetype(depth));
 }
 
-void TstDeepPages::unmatched_end_tags_on_a_deep_stack()
+void TestDeepPages::unmatched_end_tags_on_a_deep_stack()
 {
     // A million end tags that match nothing, each on a stack a million deep, then one that
     // closes the outermost element and everything inside it.
@@ -80,5 +80,5 @@ void TstDeepPages::unmatched_end_tags_on_a_deep_stack()
     QCOMPARE(page.element_text(page.document(), u""), QStringLiteral("out"));
 }
 
-QTEST_GUILESS_MAIN(TstDeepPages)
+QTEST_GUILESS_MAIN(TestDeepPages)
 #include "tst_deep_pages.moc"

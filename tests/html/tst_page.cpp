@@ -29,7 +29,7 @@ QStringList ids_of(const Page &page, const QList<NodeId> &nodes)
 
 }  // namespace
 
-class TstPage : public QObject {
+class TestPage : public QObject {
     Q_OBJECT
 
 private slots:
@@ -48,7 +48,7 @@ private slots:
     void arbitrary_input_gives_a_consistent_tree();
 };
 
-void TstPage::tree_follows_the_tags_as_written_data()
+void TestPage::tree_follows_the_tags_as_written_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("tree");
@@ -120,7 +120,7 @@ void TstPage::tree_follows_the_tags_as_written_data()
     QTest::newRow("an empty document") << "" << "";
 }
 
-void TstPage::tree_follows_the_tags_as_written()
+void TestPage::tree_follows_the_tags_as_written()
 {
     QFETCH(QString, html);
     QFETCH(QString, tree);
@@ -138,7 +138,7 @@ void TstPage::tree_follows_the_tags_as_written()
     }
 }
 
-void TstPage::attributes_data()
+void TestPage::attributes_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("tree");
@@ -159,7 +159,7 @@ void TstPage::attributes_data()
     QTest::newRow("a lone slash between attributes is skipped") << "<a x=1 / y=2>" << "a[x=1,y=2]";
 }
 
-void TstPage::attributes()
+void TestPage::attributes()
 {
     QFETCH(QString, html);
     QFETCH(QString, tree);
@@ -169,7 +169,7 @@ void TstPage::attributes()
              QString(tree).replace(escaped_line_end, line_end));
 }
 
-void TstPage::element_text_data()
+void TestPage::element_text_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("joined_by_space");
@@ -199,7 +199,7 @@ void TstPage::element_text_data()
     QTest::newRow("an element without text") << "<td><br><img></td>" << "" << "";
 }
 
-void TstPage::element_text()
+void TestPage::element_text()
 {
     QFETCH(QString, html);
     QFETCH(QString, joined_by_space);
@@ -211,7 +211,7 @@ void TstPage::element_text()
     QCOMPARE(page.element_text(cell, u""), joined_by_nothing);
 }
 
-void TstPage::queries_data()
+void TestPage::queries_data()
 {
     QTest::addColumn<ElementQuery>("query");
     QTest::addColumn<QStringList>("ids");
@@ -245,7 +245,7 @@ void TstPage::queries_data()
         << ElementQuery{{"a"}, {{"target", "_self"}}, "href", "Select", "x"} << QStringList{"l3"};
 }
 
-void TstPage::queries()
+void TestPage::queries()
 {
     QFETCH(ElementQuery, query);
     QFETCH(QStringList, ids);
@@ -261,7 +261,7 @@ void TstPage::queries()
     QCOMPARE(first == no_node ? QStringList{} : ids_of(page, {first}), ids.mid(0, 1));
 }
 
-void TstPage::find_first_takes_the_first_in_document_order()
+void TestPage::find_first_takes_the_first_in_document_order()
 {
     // The nested h4 comes before the later sibling: depth first, as written.
     const Page page = Page::parse(QStringLiteral(
@@ -270,7 +270,7 @@ void TstPage::find_first_takes_the_first_in_document_order()
     QCOMPARE(page.attribute(found, u"id"), std::optional<QString>(QStringLiteral("deep")));
 }
 
-void TstPage::search_stays_strictly_below_the_node()
+void TestPage::search_stays_strictly_below_the_node()
 {
     const Page page = Page::parse(QStringLiteral(
         "<div id=outer><div id=inner><div id=innermost></div></div></div><div id=after></div>"));
@@ -282,7 +282,7 @@ void TstPage::search_stays_strictly_below_the_node()
     QCOMPARE(page.find_all(innermost, divs), QList<NodeId>{});
 }
 
-void TstPage::attribute_lookup()
+void TestPage::attribute_lookup()
 {
     const Page page = Page::parse(QStringLiteral("<input type=hidden value='' name=__VIEWSTATE>"));
     const NodeId input = page.find_first(page.document(), ElementQuery{{"input"}, {}, {}, {}, {}});
@@ -297,7 +297,7 @@ void TstPage::attribute_lookup()
     QVERIFY(!page.has_class(input, u"hidden"));
 }
 
-void TstPage::node_numbers_outside_the_page()
+void TestPage::node_numbers_outside_the_page()
 {
     const Page page = Page::parse(QStringLiteral("<p class=a>x</p>"));
     const ElementQuery any{};
@@ -317,7 +317,7 @@ void TstPage::node_numbers_outside_the_page()
     QCOMPARE(empty.find_first(empty.document(), any), no_node);
 }
 
-void TstPage::arbitrary_input_gives_a_consistent_tree()
+void TestPage::arbitrary_input_gives_a_consistent_tree()
 {
     // Random mixtures of markup characters and fragments (the same ones on every run): each reads into
     // an arena whose ranges nest, and every query and text walk stays inside it.
@@ -347,5 +347,5 @@ void TstPage::arbitrary_input_gives_a_consistent_tree()
     }
 }
 
-QTEST_GUILESS_MAIN(TstPage)
+QTEST_GUILESS_MAIN(TestPage)
 #include "tst_page.moc"

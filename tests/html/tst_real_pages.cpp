@@ -21,7 +21,7 @@ ElementQuery tags(QStringList names)
 
 }  // namespace
 
-class TstRealPages : public QObject {
+class TestRealPages : public QObject {
     Q_OBJECT
 
 private slots:
@@ -37,13 +37,13 @@ private:
     Page load(const QString &name);
 };
 
-void TstRealPages::initTestCase()
+void TestRealPages::initTestCase()
 {
     if (!QDir(real_fixtures).exists())
         QSKIP(qPrintable(QStringLiteral("the real saved pages are not at %1").arg(real_fixtures)));
 }
 
-Page TstRealPages::load(const QString &name)
+Page TestRealPages::load(const QString &name)
 {
     QFile file(real_fixtures + u'/' + name);
     if (!file.open(QIODevice::ReadOnly))
@@ -51,7 +51,7 @@ Page TstRealPages::load(const QString &name)
     return Page::parse(QString::fromUtf8(file.readAll()));
 }
 
-void TstRealPages::lemma_page_headword()
+void TestRealPages::lemma_page_headword()
 {
     const Page page = load(QStringLiteral("slovnyk-search-alfa.html"));
     const NodeId box = page.find_first(page.document(), ElementQuery{{"div"}, {}, {}, {}, "featured-box-primary"});
@@ -67,7 +67,7 @@ void TstRealPages::lemma_page_headword()
     QVERIFY(page.has_class(page.parent(heading), u"box-content"));
 }
 
-void TstRealPages::lemma_page_without_the_word()
+void TestRealPages::lemma_page_without_the_word()
 {
     const Page page = load(QStringLiteral("slovnyk-search-not-found.html"));
     QStringList headings;
@@ -85,7 +85,7 @@ void TstRealPages::lemma_page_without_the_word()
     QVERIFY(page.element_text(title, u"").startsWith(QStringLiteral("АБРАКАДАБРАXYZ - не знайдено")));
 }
 
-void TstRealPages::declension_register_page()
+void TestRealPages::declension_register_page()
 {
     const Page page = load(QStringLiteral("dictua-register-homonyms-zamok.html"));
 
@@ -139,7 +139,7 @@ void TstRealPages::declension_register_page()
     QVERIFY(!article_text.contains(u'\r'));
 }
 
-void TstRealPages::verb_table_starts_with_the_infinitive()
+void TestRealPages::verb_table_starts_with_the_infinitive()
 {
     const Page page = load(QStringLiteral("dictua-verb-hovoryty.html"));
     const NodeId table = page.find_first(
@@ -156,7 +156,7 @@ void TstRealPages::verb_table_starts_with_the_infinitive()
     QVERIFY(!page.element_text(page.document(), u" ").contains(QStringLiteral("__doPostBack")));
 }
 
-void TstRealPages::every_page_reads_into_a_consistent_tree_data()
+void TestRealPages::every_page_reads_into_a_consistent_tree_data()
 {
     QTest::addColumn<QString>("file");
     const QStringList files = QDir(real_fixtures).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
@@ -164,7 +164,7 @@ void TstRealPages::every_page_reads_into_a_consistent_tree_data()
         QTest::newRow(qPrintable(file)) << file;
 }
 
-void TstRealPages::every_page_reads_into_a_consistent_tree()
+void TestRealPages::every_page_reads_into_a_consistent_tree()
 {
     QFETCH(QString, file);
     const Page page = load(file);
@@ -181,5 +181,5 @@ void TstRealPages::every_page_reads_into_a_consistent_tree()
     QVERIFY(page.find_first(html.first(), tags({"body"})) != no_node);
 }
 
-QTEST_GUILESS_MAIN(TstRealPages)
+QTEST_GUILESS_MAIN(TestRealPages)
 #include "tst_real_pages.moc"

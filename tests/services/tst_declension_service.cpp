@@ -19,6 +19,7 @@ using velmora::html::NodeId;
 using velmora::html::no_node;
 using velmora::html::Page;
 using velmora::testing::FakeDeclensionService;
+using velmora::testing::JobOutcome;
 using velmora::testing::page_of;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
@@ -80,16 +81,19 @@ void TestDeclensionService::a_search_and_a_register_choice_keep_the_session()
 {
     Setup s;
     auto session = std::make_shared<HttpSession>();
-    const auto form_page = page_of(s.service->fetch_form_page(session));
-    const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
-    QVERIFY(find_inflection_table(*result) != no_node);
-    QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
-    QCOMPARE(entry_list(read_register_entries(*result, QStringLiteral("замок"))),
+    const JobOutcome form = page_of(s.service->fetch_form_page(session));
+    VERIFY_ANSWERED(form);
+    const JobOutcome result = page_of(s.service->post_search(session, *form.page, QStringLiteral("замок")));
+    VERIFY_ANSWERED(result);
+    QVERIFY(find_inflection_table(*result.page) != no_node);
+    QCOMPARE(article_word(*result.page), QStringLiteral("за\u0301мок"));
+    QCOMPARE(entry_list(read_register_entries(*result.page, QStringLiteral("замок"))),
              (QStringList{QStringLiteral("за\u0301мок Select$0"), QStringLiteral("замо\u0301к Select$1")}));
 
-    const auto chosen = page_of(s.service->post_register_choice(session, *result, find_form(*result), QStringLiteral("Select$1")));
-    QVERIFY(find_inflection_table(*chosen) != no_node);
-    QCOMPARE(article_word(*chosen), QStringLiteral("замо\u0301к"));
+    const JobOutcome chosen = page_of(s.service->post_register_choice(session, *result.page, find_form(*result.page), QStringLiteral("Select$1")));
+    VERIFY_ANSWERED(chosen);
+    QVERIFY(find_inflection_table(*chosen.page) != no_node);
+    QCOMPARE(article_word(*chosen.page), QStringLiteral("замо\u0301к"));
 
     // The fake checks that every post echoes the hidden fields it last gave and carries its cookie.
     QCOMPARE(s.fake.mismatches(), QStringList{});
@@ -118,12 +122,16 @@ void TestDeclensionService::two_lookups_keep_separate_sessions_over_one_connecti
 {
     Setup s;
     auto first = std::make_shared<HttpSession>(), second = std::make_shared<HttpSession>();
-    const auto first_form = page_of(s.service->fetch_form_page(first));
-    const auto second_form = page_of(s.service->fetch_form_page(second));
-    const auto first_result = page_of(s.service->post_search(first, *first_form, QStringLiteral("книга")));
-    const auto second_result = page_of(s.service->post_search(second, *second_form, QStringLiteral("добрий")));
-    QVERIFY(find_inflection_table(*first_result) != no_node);
-    QVERIFY(find_inflection_table(*second_result) != no_node);
+    const JobOutcome first_form = page_of(s.service->fetch_form_page(first));
+    VERIFY_ANSWERED(first_form);
+    const JobOutcome second_form = page_of(s.service->fetch_form_page(second));
+    VERIFY_ANSWERED(second_form);
+    const JobOutcome first_result = page_of(s.service->post_search(first, *first_form.page, QStringLiteral("книга")));
+    VERIFY_ANSWERED(first_result);
+    const JobOutcome second_result = page_of(s.service->post_search(second, *second_form.page, QStringLiteral("добрий")));
+    VERIFY_ANSWERED(second_result);
+    QVERIFY(find_inflection_table(*first_result.page) != no_node);
+    QVERIFY(find_inflection_table(*second_result.page) != no_node);
 
     QCOMPARE(s.fake.sessions_opened(), 2);
     QCOMPARE(s.fake.mismatches(), QStringList{});
@@ -140,8 +148,9 @@ void TestDeclensionService::a_search_without_the_form_fails_readably()
     Setup s;
     s.fake.set_form_page(velmora::testing::read_fixture(QStringLiteral("declension/no-form.html")));
     auto session = std::make_shared<HttpSession>();
-    const auto page = page_of(s.service->fetch_form_page(session));
-    const HttpJobPtr search = s.service->post_search(session, *page, QStringLiteral("книга"));
+    const JobOutcome form = page_of(s.service->fetch_form_page(session));
+    VERIFY_ANSWERED(form);
+    const HttpJobPtr search = s.service->post_search(session, *form.page, QStringLiteral("книга"));
     QSignalSpy finished(search.get(), &HttpJob::finished);
     QVERIFY(finished.wait(60'000));
     QVERIFY(search->error());
@@ -174,13 +183,12 @@ void TestDeclensionService::failures_reach_the_caller()
         s.fake.set_status_for(failing_method, status);
     s.fake.set_stall_ms(stall_ms);
     auto session = std::make_shared<HttpSession>();
-    try {
-        const auto page = page_of(s.service->fetch_form_page(session));
-        page_of(s.service->post_search(session, *page, QStringLiteral("книга")));
-        QFAIL("the lookup should have failed");
-    } catch (const HttpError &error) {
-        QVERIFY2(error.description().contains(description_part), qPrintable(error.description()));
-    }
+    // The form page, or else the search, fails.
+    JobOutcome outcome = page_of(s.service->fetch_form_page(session));
+    if (outcome.page)
+        outcome = page_of(s.service->post_search(session, *outcome.page, QStringLiteral("книга")));
+    VERIFY_FAILED(outcome, "the lookup should have failed");
+    QVERIFY2(outcome.error->description().contains(description_part), qPrintable(outcome.error->description()));
 }
 
 void TestDeclensionService::redirected_posts_still_arrive_data()
@@ -199,9 +207,11 @@ void TestDeclensionService::redirected_posts_still_arrive()
     Setup s;
     s.fake.set_redirect_chain("POST", 3, status);
     auto session = std::make_shared<HttpSession>();
-    const auto form_page = page_of(s.service->fetch_form_page(session));
-    const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
-    QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
+    const JobOutcome form = page_of(s.service->fetch_form_page(session));
+    VERIFY_ANSWERED(form);
+    const JobOutcome result = page_of(s.service->post_search(session, *form.page, QStringLiteral("замок")));
+    VERIFY_ANSWERED(result);
+    QCOMPARE(article_word(*result.page), QStringLiteral("за\u0301мок"));
     QCOMPARE(s.fake.mismatches(), QStringList{});
     const LoggedRequest last = s.fake.requests().last();
     QCOMPARE(last.method, last_method);
@@ -226,11 +236,13 @@ void TestDeclensionService::pages_in_other_charsets_are_read_correctly()
     Setup s;
     s.fake.set_charset(charset, FakeDeclensionService::CharsetDeclaration(where));
     auto session = std::make_shared<HttpSession>();
-    const auto form_page = page_of(s.service->fetch_form_page(session));
-    const auto result = page_of(s.service->post_search(session, *form_page, QStringLiteral("замок")));
+    const JobOutcome form = page_of(s.service->fetch_form_page(session));
+    VERIFY_ANSWERED(form);
+    const JobOutcome result = page_of(s.service->post_search(session, *form.page, QStringLiteral("замок")));
+    VERIFY_ANSWERED(result);
     QCOMPARE(s.fake.mismatches(), QStringList{});
-    QCOMPARE(article_word(*result), QStringLiteral("за\u0301мок"));
-    QCOMPARE(entry_list(read_register_entries(*result, QStringLiteral("замок"))),
+    QCOMPARE(article_word(*result.page), QStringLiteral("за\u0301мок"));
+    QCOMPARE(entry_list(read_register_entries(*result.page, QStringLiteral("замок"))),
              (QStringList{QStringLiteral("за\u0301мок Select$0"), QStringLiteral("замо\u0301к Select$1")}));
 }
 

@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -24,6 +23,7 @@ using namespace velmora::services;
 
 using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
+using velmora::testing::JobOutcome;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
 using velmora::testing::fetch;
@@ -285,11 +285,13 @@ void TestHttpClient::error_statuses_fail_with_a_readable_description()
     QFETCH(int, status);
     QFETCH(QString, description);
     const HttpRequest request = request_for(QStringLiteral("/status?code=%1").arg(status));
-    try {
-        const HttpResponse response = fetch(*client_, request);
+    const JobOutcome outcome = fetch(*client_, request);
+    if (const std::optional<HttpResponse> &response = outcome.response) {
         QVERIFY2(description.isEmpty(), "the request should have failed");
-        QCOMPARE(response.status, status);
-    } catch (const HttpError &error) {
+        QCOMPARE(response->status, status);
+    } else {
+        QVERIFY2(outcome.error, "the request did not finish");
+        const HttpError &error = *outcome.error;
         QVERIFY2(!description.isEmpty(), qPrintable(error.description()));
         QCOMPARE(error.description(), description + QStringLiteral(" (%1)").arg(request.url.toString()));
     }
@@ -312,14 +314,12 @@ void TestHttpClient::transport_failures_are_errors()
         request.url.setPort(probe.serverPort());
         probe.close();
     }
-    try {
-        fetch(*client_, request);
-        QFAIL("the request should have failed");
-    } catch (const HttpError &error) {
-        QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())),
-                 qPrintable(error.description()));
-        QVERIFY2(error.description().size() > request.url.toString().size() + 5, qPrintable(error.description()));
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the request should have failed");
+    const HttpError &error = *outcome.error;
+    QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())),
+             qPrintable(error.description()));
+    QVERIFY2(error.description().size() > request.url.toString().size() + 5, qPrintable(error.description()));
 }
 
 void TestHttpClient::certificates_are_verified_data()
@@ -336,12 +336,10 @@ void TestHttpClient::certificates_are_verified()
     QFETCH(bool, trust_test_ca);
     server_->use_rogue_certificate(rogue_server);
     HttpClient client(trust_test_ca ? client_->config() : ServiceConfig{});
-    try {
-        fetch(client, request_for(QStringLiteral("/ok")));
-        QFAIL("the request should have failed");
-    } catch (const HttpError &error) {
-        QVERIFY2(error.description().contains(QStringLiteral("SSL"), Qt::CaseInsensitive), qPrintable(error.description()));
-    }
+    const JobOutcome outcome = fetch(client, request_for(QStringLiteral("/ok")));
+    VERIFY_FAILED(outcome, "the request should have failed");
+    const HttpError &error = *outcome.error;
+    QVERIFY2(error.description().contains(QStringLiteral("SSL"), Qt::CaseInsensitive), qPrintable(error.description()));
     QVERIFY(server_->requests().isEmpty());
 }
 
@@ -350,13 +348,11 @@ void TestHttpClient::a_stalled_answer_times_out()
     HttpRequest request = request_for(QStringLiteral("/stall?ms=3000"));
     request.timeout_ms = 300;
     // The answer would come after 3 s; only the time-out ends the request with a failure.
-    try {
-        fetch(*client_, request);
-        QFAIL("the request should have timed out");
-    } catch (const HttpError &error) {
-        QCOMPARE(error.kind(), HttpError::Kind::Timeout);
-        QVERIFY2(error.description().contains(QStringLiteral("timed out")), qPrintable(error.description()));
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the request should have timed out");
+    const HttpError &error = *outcome.error;
+    QCOMPARE(error.kind(), HttpError::Kind::Timeout);
+    QVERIFY2(error.description().contains(QStringLiteral("timed out")), qPrintable(error.description()));
 }
 
 void TestHttpClient::a_slow_but_steady_answer_does_not_time_out()
@@ -367,7 +363,9 @@ void TestHttpClient::a_slow_but_steady_answer_does_not_time_out()
     request.timeout_ms = 400;
     QElapsedTimer timer;
     timer.start();
-    const HttpResponse response = fetch(*client_, request);
+    const JobOutcome answered = fetch(*client_, request);
+    VERIFY_ANSWERED(answered);
+    const HttpResponse &response = *answered.response;
     QVERIFY(timer.elapsed() > request.timeout_ms);
     QCOMPARE(response.body, QByteArray("slow but steady"));
 }
@@ -386,13 +384,15 @@ void TestHttpClient::follows_up_to_the_redirect_limit()
     QFETCH(int, hops);
     QFETCH(bool, succeeds);
     const HttpRequest request = request_for(QStringLiteral("/r/%1").arg(hops));
-    try {
-        const HttpResponse response = fetch(*client_, request);
+    const JobOutcome outcome = fetch(*client_, request);
+    if (const std::optional<HttpResponse> &response = outcome.response) {
         QVERIFY2(succeeds, "the request should have failed");
-        QCOMPARE(response.body, QByteArray("end"));
-        QCOMPARE(response.final_url, server_->url(QStringLiteral("/r/0")));
+        QCOMPARE(response->body, QByteArray("end"));
+        QCOMPARE(response->final_url, server_->url(QStringLiteral("/r/0")));
         QCOMPARE(server_->requests().size(), hops + 1);
-    } catch (const HttpError &error) {
+    } else {
+        QVERIFY2(outcome.error, "the request did not finish");
+        const HttpError &error = *outcome.error;
         QVERIFY2(!succeeds, qPrintable(error.description()));
         QVERIFY2(error.description().contains(QStringLiteral("too many redirects")), qPrintable(error.description()));
         QCOMPARE(server_->requests().size(), request.max_redirects + 1);  // stopped at the limit
@@ -421,7 +421,9 @@ void TestHttpClient::redirects_after_a_post()
     request.method = "POST";
     request.body = "a=1&b=%24";
     request.content_type = "application/x-www-form-urlencoded";
-    const HttpResponse response = fetch(*client_, request);
+    const JobOutcome answered = fetch(*client_, request);
+    VERIFY_ANSWERED(answered);
+    const HttpResponse &response = *answered.response;
     QCOMPARE(response.body, answer);
     const LoggedRequest followed = server_->requests().last();
     QCOMPARE(followed.path, QByteArray("/echo"));
@@ -440,12 +442,10 @@ void TestHttpClient::redirects_only_to_web_urls()
 {
     QFETCH(QString, location);
     const HttpRequest request = request_for(QStringLiteral("/redirect?status=302&to=") + QUrl::toPercentEncoding(location));
-    try {
-        fetch(*client_, request);
-        QFAIL("the redirect should have been refused");
-    } catch (const HttpError &error) {
-        QVERIFY2(error.description().contains(location), qPrintable(error.description()));
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the redirect should have been refused");
+    const HttpError &error = *outcome.error;
+    QVERIFY2(error.description().contains(location), qPrintable(error.description()));
     QCOMPARE(server_->requests().size(), 1);
 }
 
@@ -453,8 +453,8 @@ void TestHttpClient::sends_extra_headers_as_given()
 {
     HttpRequest request = request_for(QStringLiteral("/ok"));
     request.headers = {{"User-Agent", "Velmora-Test/1.0 (x)"}};
-    fetch(*client_, request);
-    fetch(*client_, request_for(QStringLiteral("/ok")));
+    VERIFY_ANSWERED(fetch(*client_, request));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].header("User-Agent"), QByteArray("Velmora-Test/1.0 (x)"));
@@ -466,13 +466,13 @@ void TestHttpClient::sends_extra_headers_as_given()
 void TestHttpClient::each_session_sends_only_its_own_cookies()
 {
     auto first = std::make_shared<HttpSession>(), second = std::make_shared<HttpSession>();
-    fetch(*client_, request_for(QStringLiteral("/login?sid=first")), first);
-    fetch(*client_, request_for(QStringLiteral("/login?sid=second")), second);
-    fetch(*client_, request_for(QStringLiteral("/login?sid=anonymous")));  // kept by no one
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/login?sid=first")), first));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/login?sid=second")), second));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/login?sid=anonymous"))));  // kept by no one
 
-    fetch(*client_, request_for(QStringLiteral("/echo")), first);
-    fetch(*client_, request_for(QStringLiteral("/echo")), second);
-    fetch(*client_, request_for(QStringLiteral("/echo")));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/echo")), first));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/echo")), second));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/echo"))));
 
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 6);
@@ -486,9 +486,11 @@ void TestHttpClient::each_session_sends_only_its_own_cookies()
 void TestHttpClient::cookies_set_during_redirects_are_kept()
 {
     auto session = std::make_shared<HttpSession>();
-    const HttpResponse response = fetch(*client_, request_for(QStringLiteral("/login-redirect?sid=hop")), session);
+    const JobOutcome answered = fetch(*client_, request_for(QStringLiteral("/login-redirect?sid=hop")), session);
+    VERIFY_ANSWERED(answered);
+    const HttpResponse &response = *answered.response;
     QCOMPARE(response.body, QByteArray("GET "));
-    fetch(*client_, request_for(QStringLiteral("/echo")), session);
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/echo")), session));
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[1].cookies(), QList<QByteArray>{"sid=hop"});  // the redirect's own target
@@ -498,9 +500,9 @@ void TestHttpClient::cookies_set_during_redirects_are_kept()
 void TestHttpClient::sequential_requests_share_one_connection()
 {
     auto a = std::make_shared<HttpSession>(), b = std::make_shared<HttpSession>();
-    fetch(*client_, request_for(QStringLiteral("/ok")), a);
-    fetch(*client_, request_for(QStringLiteral("/ok")), b);
-    fetch(*client_, request_for(QStringLiteral("/ok")));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok")), a));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok")), b));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
     QCOMPARE(server_->connections_accepted(), 1);
     QCOMPARE(server_->tls_handshakes_completed(), 1);
 }
@@ -510,8 +512,8 @@ void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
     client_->warm_up(server_->url(QStringLiteral("/")), 5000);
     QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
     QVERIFY(server_->requests().isEmpty());  // only a connection, no request
-    fetch(*client_, request_for(QStringLiteral("/ok")));
-    fetch(*client_, request_for(QStringLiteral("/ok")));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
     QCOMPARE(server_->connections_accepted(), 1);
 }
 
@@ -545,12 +547,14 @@ void TestHttpClient::bodies_over_the_limit_fail()
     HttpRequest request = request_for(path);
     if (limit > 0)
         request.max_body_bytes = limit;
-    try {
-        const HttpResponse response = fetch(*client_, request);
+    const JobOutcome outcome = fetch(*client_, request);
+    if (const std::optional<HttpResponse> &response = outcome.response) {
         QVERIFY2(failure.isEmpty(), "the request should have failed");
         const qint64 expected = QUrlQuery(request.url).queryItemValue(QStringLiteral("bytes")).toLongLong();
-        QCOMPARE(response.body.size(), expected);
-    } catch (const HttpError &error) {
+        QCOMPARE(response->body.size(), expected);
+    } else {
+        QVERIFY2(outcome.error, "the request did not finish");
+        const HttpError &error = *outcome.error;
         QVERIFY2(!failure.isEmpty(), qPrintable(error.description()));
         QVERIFY2(error.description().startsWith(failure), qPrintable(error.description()));
         QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())), qPrintable(error.description()));
@@ -561,12 +565,10 @@ void TestHttpClient::a_huge_body_is_refused_without_reading_it()
 {
     // 1 GiB announced: the client stops reading once it is past its limit.
     const HttpRequest request = request_for(QStringLiteral("/big?bytes=%1").arg(qint64(1) << 30));
-    try {
-        fetch(*client_, request);
-        QFAIL("the request should have failed");
-    } catch (const HttpError &error) {
-        QVERIFY2(error.description().startsWith(QStringLiteral("the answer is larger than 8 MiB")), qPrintable(error.description()));
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the request should have failed");
+    const HttpError &error = *outcome.error;
+    QVERIFY2(error.description().startsWith(QStringLiteral("the answer is larger than 8 MiB")), qPrintable(error.description()));
     QVERIFY2(server_->filler_bytes_sent() < 64 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
 }
 
@@ -593,11 +595,13 @@ void TestHttpClient::only_accepted_content_types_pass()
     QFETCH(bool, passes);
     HttpRequest request = request_for(path);
     request.accepted_types = {"audio/*", "application/octet-stream"};
-    try {
-        const HttpResponse response = fetch(*client_, request);
+    const JobOutcome outcome = fetch(*client_, request);
+    if (const std::optional<HttpResponse> &response = outcome.response) {
         QVERIFY2(passes, "the request should have failed");
-        QCOMPARE(response.body, QByteArray("typed"));
-    } catch (const HttpError &error) {
+        QCOMPARE(response->body, QByteArray("typed"));
+    } else {
+        QVERIFY2(outcome.error, "the request did not finish");
+        const HttpError &error = *outcome.error;
         QVERIFY2(!passes, qPrintable(error.description()));
         QVERIFY2(error.description().startsWith(QStringLiteral("unexpected content type \"")), qPrintable(error.description()));
         QVERIFY2(error.description().contains(QStringLiteral("expected audio/* or application/octet-stream")),
@@ -621,15 +625,13 @@ void TestHttpClient::the_whole_exchange_has_a_deadline()
     HttpClient client(config);
     HttpRequest request = request_for(path);
     request.timeout_ms = 3000;
-    try {
-        fetch(client, request);
-        QFAIL("the request should have run out of time");
-    } catch (const HttpError &error) {
-        // Named: the request that was under way when the time was up.
-        const QString prefix = QStringLiteral("timed out: no complete answer within 1.2 s (")
-                               + server_->url(path.left(path.indexOf(u'?'))).toString();
-        QVERIFY2(error.description().startsWith(prefix), qPrintable(error.description()));
-    }
+    const JobOutcome outcome = fetch(client, request);
+    VERIFY_FAILED(outcome, "the request should have run out of time");
+    const HttpError &error = *outcome.error;
+    // Named: the request that was under way when the time was up.
+    const QString prefix = QStringLiteral("timed out: no complete answer within 1.2 s (")
+                           + server_->url(path.left(path.indexOf(u'?'))).toString();
+    QVERIFY2(error.description().startsWith(prefix), qPrintable(error.description()));
 }
 
 void TestHttpClient::redirects_never_go_from_https_to_http_data()
@@ -653,13 +655,11 @@ void TestHttpClient::redirects_never_go_from_https_to_http()
     request.method = method;
     request.body = "secret=1";
     request.content_type = "application/x-www-form-urlencoded";
-    try {
-        fetch(*client_, request);
-        QFAIL("the redirect should have been refused");
-    } catch (const HttpError &error) {
-        QCOMPARE(error.description(), QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
-                                          .arg(target, request.url.toString()));
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the redirect should have been refused");
+    const HttpError &error = *outcome.error;
+    QCOMPARE(error.description(), QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
+                                      .arg(target, request.url.toString()));
     QTest::qWait(50);
     QVERIFY(!plain.hasPendingConnections());
     QCOMPARE(server_->requests().size(), 1);
@@ -673,7 +673,7 @@ void TestHttpClient::warm_ups_leave_nothing_behind()
     QVERIFY(server_->requests().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(replies(), 0, 20000);
     // The connections they opened still serve requests.
-    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body, QByteArray("ok"));
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body(), QByteArray("ok"));
     QTRY_COMPARE(replies(), 0);
 }
 
@@ -708,7 +708,9 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
     // connection on the test server; the test certificate names them.
     velmora::testing::TunnelProxy proxy;
     QVERIFY(proxy.listen());
-    client_->findChild<QNetworkAccessManager *>()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    ServiceConfig config = client_->config();
+    config.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port());
+    client_ = std::make_unique<HttpClient>(config);
     const auto at = [this](const QString &host, const QString &path_and_query) {
         QUrl url = server_->url(path_and_query);
         url.setHost(host);
@@ -719,8 +721,8 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
     };
 
     auto session = std::make_shared<HttpSession>();
-    fetch(*client_, at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), session);
-    fetch(*client_, at(reader, QStringLiteral("/echo")), session);
+    VERIFY_ANSWERED(fetch(*client_, at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), session));
+    VERIFY_ANSWERED(fetch(*client_, at(reader, QStringLiteral("/echo")), session));
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].header("Host"), QStringLiteral("%1:%2").arg(reader).arg(server_->port()).toUtf8());
@@ -765,20 +767,18 @@ void TestHttpClient::error_answers_end_at_their_head()
         request.accepted_types = {"audio/*"};
         request.max_body_bytes = MAX_RECORDING_BYTES;
     }
-    try {
-        // Well within the 30 s deadline: an error body read to the end would take minutes.
-        wait_for(client_->start(request), 10'000);
-        QFAIL("the request should have failed");
-    } catch (const HttpError &error) {
-        QCOMPARE(error.description(), failure + QStringLiteral(" (%1)").arg(request.url.toString()));
-    }
+    // Well within the 30 s deadline: an error body read to the end would take minutes.
+    const JobOutcome outcome = wait_for(client_->start(request), 10'000);
+    VERIFY_FAILED(outcome, "the request should have failed");
+    const HttpError &error = *outcome.error;
+    QCOMPARE(error.description(), failure + QStringLiteral(" (%1)").arg(request.url.toString()));
     // The body was not read: the server could send little of it, the process holds none,
     // and the transfer does not go on after the failure.
     QTest::qWait(1000);
     QVERIFY2(server_->filler_bytes_sent() < 32 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
     QVERIFY2(peak_rss_mib() - peak_before < 150, qPrintable(QStringLiteral("%1 -> %2 MiB").arg(peak_before).arg(peak_rss_mib())));
     // And the connection it came on is gone with it, the next request is answered.
-    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body, QByteArray("ok"));
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body(), QByteArray("ok"));
 }
 
 void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection_data()
@@ -806,12 +806,10 @@ void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection()
     if (stalled == u"request") {
         HttpRequest request = request_for(QStringLiteral("/ok"));
         request.timeout_ms = 300;
-        try {
-            fetch(*client_, request);
-            QFAIL("the request should have timed out");
-        } catch (const HttpError &error) {
-            QCOMPARE(error.description(), QStringLiteral("timed out: no connection within 0.3 s (%1)").arg(request.url.toString()));
-        }
+        const JobOutcome outcome = fetch(*client_, request);
+        VERIFY_FAILED(outcome, "the request should have timed out");
+        const HttpError &error = *outcome.error;
+        QCOMPARE(error.description(), QStringLiteral("timed out: no connection within 0.3 s (%1)").arg(request.url.toString()));
     } else {
         client_->warm_up(server_->url(QStringLiteral("/")), 600);
         QTRY_COMPARE(server_->stalled_handshakes(), 1);
@@ -824,10 +822,10 @@ void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection()
     // The stalled connection is closed by the client.
     QTRY_COMPARE_WITH_TIMEOUT(server_->stalled_connections_open(), 0, 5000);
     if (behind)
-        QCOMPARE(wait_for(behind).body, QByteArray("ok"));
-    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body, QByteArray("ok"));
+        QCOMPARE(wait_for(behind).body(), QByteArray("ok"));
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body(), QByteArray("ok"));
     QCOMPARE(server_->tls_handshakes_completed(), 1);  // one new connection served both
-    QCOMPARE(wait_for(steady_job).body, QByteArray("slow but steady"));
+    QCOMPARE(wait_for(steady_job).body(), QByteArray("slow but steady"));
     QCOMPARE(server_->stalled_handshakes(), 1);
     QTRY_COMPARE(client_->findChildren<QNetworkReply *>().size(), 0);  // nothing left behind
 }
@@ -858,12 +856,10 @@ void TestHttpClient::time_outs_say_what_was_late()
     server_->stall_handshakes(path == u"handshake");
     HttpRequest request = request_for(path == u"handshake" ? QStringLiteral("/ok") : path);
     request.timeout_ms = 500;
-    try {
-        fetch(*client_, request);
-        QFAIL("the request should have timed out");
-    } catch (const HttpError &error) {
-        QCOMPARE(error.description(), description + QStringLiteral(" (%1)").arg(request.url.toString()));
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the request should have timed out");
+    const HttpError &error = *outcome.error;
+    QCOMPARE(error.description(), description + QStringLiteral(" (%1)").arg(request.url.toString()));
     QVERIFY2(server_->filler_bytes_sent() < 256 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
 }
 
@@ -884,15 +880,13 @@ void TestHttpClient::a_decompression_failure_says_why()
     QFETCH(QString, reason);
     HttpRequest request = request_for(path);
     request.max_body_bytes = 32 * 1024 * 1024;  // above Qt's own guard, which starts at 10 MiB
-    try {
-        fetch(*client_, request);
-        QFAIL("the request should have failed");
-    } catch (const HttpError &error) {
-        const QString prefix = QStringLiteral("the answer (Content-Encoding: deflate) could not be decompressed: ");
-        const QString suffix = QStringLiteral(" (%1)").arg(request.url.toString());
-        QVERIFY2(error.description().startsWith(prefix) && error.description().endsWith(suffix), qPrintable(error.description()));
-        QCOMPARE(error.description().mid(prefix.size()).chopped(suffix.size()), reason);
-    }
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "the request should have failed");
+    const HttpError &error = *outcome.error;
+    const QString prefix = QStringLiteral("the answer (Content-Encoding: deflate) could not be decompressed: ");
+    const QString suffix = QStringLiteral(" (%1)").arg(request.url.toString());
+    QVERIFY2(error.description().startsWith(prefix) && error.description().endsWith(suffix), qPrintable(error.description()));
+    QCOMPARE(error.description().mid(prefix.size()).chopped(suffix.size()), reason);
 }
 
 void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives_data()
@@ -920,12 +914,14 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
     HttpRequest request = request_for(path);
     request.max_body_bytes = limit;
     request.body_sink = &sink;
-    try {
-        const HttpResponse response = fetch(*client_, request);
+    const JobOutcome outcome = fetch(*client_, request);
+    if (const std::optional<HttpResponse> &response = outcome.response) {
         QVERIFY2(failure.isEmpty(), "the request should have failed");
-        QCOMPARE(response.body, QByteArray());
-        QCOMPARE(response.body_bytes, sink.data().size());
-    } catch (const HttpError &error) {
+        QCOMPARE(response->body, QByteArray());
+        QCOMPARE(response->body_bytes, sink.data().size());
+    } else {
+        QVERIFY2(outcome.error, "the request did not finish");
+        const HttpError &error = *outcome.error;
         QVERIFY2(!failure.isEmpty(), qPrintable(error.description()));
         QVERIFY2(error.description().startsWith(failure), qPrintable(error.description()));
     }

@@ -1,26 +1,23 @@
 // The lemma search against the local fake lemma service: what is sent, what comes back, and
-// how a failed request turns into an empty result with one diagnostic line.
+// how a failed request turns into an empty result with one diagnostic message.
 
 #include "services/lemma_service.h"
 
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
 #include "https_server.h"
+#include "log_capture.h"
 #include "test_pki.h"
 
-#include <QTemporaryFile>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <cstdio>
-#include <functional>
-#include <unistd.h>
 
 using namespace velmora::services;
 using namespace velmora::pages;
 using velmora::testing::FakeLemmaService;
 using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
+using velmora::testing::LogCapture;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
 
@@ -33,23 +30,6 @@ ServiceConfig config_for(const QUrl &base, const QUrl &root)
     config.lemma_service_root = root;
     config.extra_ca = {TestPki::instance().ca};
     return config;
-}
-
-// What `run` writes to the process's standard output, at the file-descriptor level.
-QByteArray captured_stdout(const std::function<void()> &run)
-{
-    std::fflush(stdout);
-    QTemporaryFile file;
-    if (!file.open())
-        qFatal("cannot create a temporary file");
-    const int saved = dup(STDOUT_FILENO);
-    dup2(file.handle(), STDOUT_FILENO);
-    run();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
 }
 
 }  // namespace
@@ -70,8 +50,8 @@ private slots:
     void sends_the_word_with_our_user_agent_and_no_cookie();
     void reads_lemmas_and_recording_from_the_answer_data();
     void reads_lemmas_and_recording_from_the_answer();
-    void a_failed_search_gives_nothing_and_one_line_data();
-    void a_failed_search_gives_nothing_and_one_line();
+    void a_failed_search_gives_nothing_and_one_warning_data();
+    void a_failed_search_gives_nothing_and_one_warning();
     void cookies_of_the_lemma_service_are_never_kept();
 };
 
@@ -81,9 +61,9 @@ void TestLemmaService::sends_the_word_with_our_user_agent_and_no_cookie()
     velmora::testing::load_standard_fixtures(service);
     HttpClient client(config_for(service.base(), service.root()));
 
-    LemmaPage page;
-    const QByteArray out = captured_stdout([&] { page = search_lemmas(client, QStringLiteral("книги")); });
-    QCOMPARE(out, QByteArray());
+    const LogCapture log;
+    const LemmaPage page = search_lemmas(client, QStringLiteral("книги"));
+    QCOMPARE(log.messages().size(), 0);
     QCOMPARE(page.lemmas, QStringList{QStringLiteral("книга")});
 
     const QList<LoggedRequest> seen = service.requests();
@@ -131,7 +111,7 @@ void TestLemmaService::reads_lemmas_and_recording_from_the_answer()
     QCOMPARE(service.searched_words(), QStringList{word});
 }
 
-void TestLemmaService::a_failed_search_gives_nothing_and_one_line_data()
+void TestLemmaService::a_failed_search_gives_nothing_and_one_warning_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("stall_ms");
@@ -145,7 +125,7 @@ void TestLemmaService::a_failed_search_gives_nothing_and_one_line_data()
     QTest::newRow("thirty redirects still work") << 0 << 0 << 30 << QString();
 }
 
-void TestLemmaService::a_failed_search_gives_nothing_and_one_line()
+void TestLemmaService::a_failed_search_gives_nothing_and_one_warning()
 {
     QFETCH(int, status);
     QFETCH(int, stall_ms);
@@ -160,20 +140,24 @@ void TestLemmaService::a_failed_search_gives_nothing_and_one_line()
     config.lemma_timeout_ms = 300;
     HttpClient client(config);
 
-    LemmaPage page;
-    const QString out = QString::fromUtf8(
-        captured_stdout([&] { page = search_lemmas(client, QStringLiteral("книга")); }));
+    const LogCapture log;
+    const LemmaPage page = search_lemmas(client, QStringLiteral("книга"));
+    const QList<LogCapture::Message> messages = log.messages();
     if (description_part.isEmpty()) {
-        QCOMPARE(out, QString());
+        QCOMPARE(messages.size(), 0);
         QCOMPARE(page.lemmas, QStringList{QStringLiteral("книга")});
         QVERIFY(page.audio_url.has_value());
         return;
     }
     QVERIFY(page.lemmas.isEmpty());
     QVERIFY(!page.audio_url.has_value());
-    QVERIFY2(out.startsWith(QStringLiteral("HTTP error (127.0.0.1): ")), qPrintable(out));
-    QVERIFY2(out.contains(description_part), qPrintable(out));
-    QVERIFY2(out.endsWith(u'\n') && out.count(u'\n') == 1, qPrintable(out));
+    QCOMPARE(messages.size(), 1);
+    const LogCapture::Message &warning = messages.first();
+    QCOMPARE(warning.type, QtWarningMsg);
+    QCOMPARE(warning.category, QStringLiteral("velmora.services"));
+    QVERIFY2(warning.text.startsWith(QStringLiteral("HTTP error (127.0.0.1): ")), qPrintable(warning.text));
+    QVERIFY2(warning.text.contains(description_part), qPrintable(warning.text));
+    QVERIFY2(!warning.text.contains(u'\n'), qPrintable(warning.text));  // one line
 }
 
 void TestLemmaService::cookies_of_the_lemma_service_are_never_kept()

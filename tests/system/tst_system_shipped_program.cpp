@@ -52,7 +52,9 @@ void TestSystemShippedProgram::opens_both_connections_ahead_and_ends_on_sigterm(
     const QByteArray errors = program.readAllStandardError();
     QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(output, QByteArray());  // no lookup, so not even the lemma search's diagnostic line
+    QCOMPARE(output, QByteArray());
+    // No lookup, so not even the lemma search's diagnostic.
+    QVERIFY2(!errors.contains("HTTP error"), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSystemShippedProgram)

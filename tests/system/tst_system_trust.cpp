@@ -92,14 +92,11 @@ void TestSystemTrust::trust()
     request.url.setPort(server.port());
     request.url.setPath(QStringLiteral("/"));
 
-    QString failure;
-    try {
-        QCOMPARE(velmora::testing::fetch(client, request).body, QByteArray("trusted\n"));
-    } catch (const HttpError &error) {
-        failure = error.description();
-    }
+    const JobOutcome outcome = fetch(client, request);
+    const QString failure = outcome.failure();
     if (refusal.isEmpty()) {
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(outcome.body(), QByteArray("trusted\n"));
         QCOMPARE(server.handshake_server_names(), QStringList{host});
     } else {
         QVERIFY2(failure.contains(refusal), qPrintable(QStringLiteral("failure: ") + failure));

@@ -13,7 +13,7 @@ namespace {
 const QList<int> initial_tabs{180, 360, 540, 720};
 }  // namespace
 
-class TstColumnFit : public QObject {
+class TestColumnFit : public QObject {
     Q_OBJECT
 private slots:
     void stops_fit_the_widest_cells_data();
@@ -22,7 +22,7 @@ private slots:
     void each_table_starts_from_the_default_stops();
 };
 
-void TstColumnFit::stops_fit_the_widest_cells_data()
+void TestColumnFit::stops_fit_the_widest_cells_data()
 {
     QTest::addColumn<QList<int>>("stops");
     QTest::addColumn<QList<double>>("widest");
@@ -58,7 +58,7 @@ void TstColumnFit::stops_fit_the_widest_cells_data()
     QTest::newRow("no stops, nothing to move") << QList<int>{} << QList<double>{500, 500} << QList<int>{};
 }
 
-void TstColumnFit::stops_fit_the_widest_cells()
+void TestColumnFit::stops_fit_the_widest_cells()
 {
     QFETCH(QList<int>, stops);
     QFETCH(QList<double>, widest);
@@ -66,7 +66,7 @@ void TstColumnFit::stops_fit_the_widest_cells()
     QCOMPARE(stops_fitting_columns(stops, widest), fitted);
 }
 
-void TstColumnFit::each_table_starts_from_the_default_stops_data()
+void TestColumnFit::each_table_starts_from_the_default_stops_data()
 {
     QTest::addColumn<Dragged>("dragged");
     QTest::addColumn<QList<double>>("widest");
@@ -97,7 +97,7 @@ void TstColumnFit::each_table_starts_from_the_default_stops_data()
         << QList<int>{256, 316, 496, 676};
 }
 
-void TstColumnFit::each_table_starts_from_the_default_stops()
+void TestColumnFit::each_table_starts_from_the_default_stops()
 {
     QFETCH(Dragged, dragged);
     QFETCH(QList<double>, widest);
@@ -108,5 +108,5 @@ void TstColumnFit::each_table_starts_from_the_default_stops()
     QCOMPARE(stops_for_table(initial_tabs, users, widest), stops);
 }
 
-QTEST_APPLESS_MAIN(TstColumnFit)
+QTEST_APPLESS_MAIN(TestColumnFit)
 #include "tst_column_fit.moc"

@@ -48,13 +48,13 @@ QString page_html(const QString &table_rows)
 }
 
 // One view row in a compact form: cells joined by "|", highlighted cells in [brackets],
-// header rows prefixed with "hdr:".
+// header rows prefixed with "header:".
 QString render(const ViewRow &row)
 {
     QStringList cells;
     for (int i = 0; i < velmora::MAX_COLS; ++i)
-        cells << (row.queryhl[i] ? QStringLiteral("[%1]").arg(row.cells[i]) : row.cells[i]);
-    return (row.hdr ? QStringLiteral("hdr:") : QString()) + cells.join(u'|');
+        cells << (row.styles[i] == CellStyle::QueryMatch ? QStringLiteral("[%1]").arg(row.cells[i]) : row.cells[i]);
+    return (row.is_header ? QStringLiteral("header:") : QString()) + cells.join(u'|');
 }
 
 QStringList render(const BuiltTable &built)
@@ -78,10 +78,10 @@ QStringList accented(const QStringList &rows)
     return out;
 }
 
-const QString kNarrowPlainHeader = QStringLiteral("hdr:|однина（単数）|множина（複数）||");
-const QString kWidePlainHeader = QStringLiteral("hdr:|однина（単数）|||множина（複数）");
-const QString kNarrowGenderHeader = QStringLiteral("hdr:відмінок（格）|однина（単数）|множина（複数）||");
-const QString kWideGenderHeader = QStringLiteral("hdr:відмінок（格）|однина（単数）|||множина（複数）");
+const QString kNarrowPlainHeader = QStringLiteral("header:|однина（単数）|множина（複数）||");
+const QString kWidePlainHeader = QStringLiteral("header:|однина（単数）|||множина（複数）");
+const QString kNarrowGenderHeader = QStringLiteral("header:відмінок（格）|однина（単数）|множина（複数）||");
+const QString kWideGenderHeader = QStringLiteral("header:відмінок（格）|однина（単数）|||множина（複数）");
 const QString kGenderRow = QStringLiteral("|чол. р.（男性）|жін. р.（女性）|сер. р.（中性）|");
 
 std::optional<Page> real_page(const QString &name)

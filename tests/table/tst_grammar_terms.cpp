@@ -8,7 +8,7 @@
 using velmora::table::convert_grammar_terms;
 using namespace Qt::StringLiterals;
 
-class TstGrammarTerms : public QObject {
+class TestGrammarTerms : public QObject {
     Q_OBJECT
 private slots:
     void every_term_gets_its_gloss_data();
@@ -19,7 +19,7 @@ private slots:
 
 // One row per term, in a letter case the service does not use, so that each pattern's letters
 // and each label are checked.
-void TstGrammarTerms::every_term_gets_its_gloss_data()
+void TestGrammarTerms::every_term_gets_its_gloss_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("glossed");
@@ -48,14 +48,14 @@ void TstGrammarTerms::every_term_gets_its_gloss_data()
     add("without forms", u"НЕЗМІНЮВАНА СЛОВНИКОВА ОДИНИЦЯ"_s, u"НЕЗМІНЮВАНА СЛОВНИКОВА ОДИНИЦЯ（不変化語）"_s);
 }
 
-void TstGrammarTerms::every_term_gets_its_gloss()
+void TestGrammarTerms::every_term_gets_its_gloss()
 {
     QFETCH(QString, text);
     QFETCH(QString, glossed);
     QCOMPARE(convert_grammar_terms(text), glossed);
 }
 
-void TstGrammarTerms::phrases_data()
+void TestGrammarTerms::phrases_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("glossed");
@@ -87,12 +87,12 @@ void TstGrammarTerms::phrases_data()
     QTest::newRow("empty stays empty") << QString() << QString();
 }
 
-void TstGrammarTerms::phrases()
+void TestGrammarTerms::phrases()
 {
     QFETCH(QString, text);
     QFETCH(QString, glossed);
     QCOMPARE(convert_grammar_terms(text), glossed);
 }
 
-QTEST_GUILESS_MAIN(TstGrammarTerms)
+QTEST_GUILESS_MAIN(TestGrammarTerms)
 #include "tst_grammar_terms.moc"

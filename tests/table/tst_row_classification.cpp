@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 using OptIndex = std::optional<qsizetype>;
 Q_DECLARE_METATYPE(OptIndex)
 
-class TstRowClassification : public QObject {
+class TestRowClassification : public QObject {
     Q_OBJECT
 private slots:
     void row_predicates_data();
@@ -38,7 +38,7 @@ static const Row INFINITIVE = row(u"Інфінітив | читати"_s);
 static const Row DATA = row(u"називний | книга | книги"_s);
 static const Row SECTION = row(u"Теперішній час"_s);
 
-void TstRowClassification::row_predicates_data()
+void TestRowClassification::row_predicates_data()
 {
     QTest::addColumn<Row>("cells");
     QTest::addColumn<bool>("gender");
@@ -96,7 +96,7 @@ void TstRowClassification::row_predicates_data()
     add("row without cells", Row{}, false, false, false, false);
 }
 
-void TstRowClassification::row_predicates()
+void TestRowClassification::row_predicates()
 {
     QFETCH(Row, cells);
     QFETCH(bool, gender);
@@ -115,7 +115,7 @@ static QList<Row> data_rows(qsizetype n)
     return QList<Row>(n, DATA);
 }
 
-void TstRowClassification::gender_header_search_data()
+void TestRowClassification::gender_header_search_data()
 {
     QTest::addColumn<QList<Row>>("rows");
     QTest::addColumn<OptIndex>("index");
@@ -131,14 +131,14 @@ void TstRowClassification::gender_header_search_data()
         << (data_rows(8) + QList<Row>{GENDERS} + data_rows(2)) << OptIndex{};
 }
 
-void TstRowClassification::gender_header_search()
+void TestRowClassification::gender_header_search()
 {
     QFETCH(QList<Row>, rows);
     QFETCH(OptIndex, index);
     QCOMPARE(find_gender_header_index(classify_rows(rows)), index);
 }
 
-void TstRowClassification::infinitive_row_search_data()
+void TestRowClassification::infinitive_row_search_data()
 {
     QTest::addColumn<QList<Row>>("rows");
     QTest::addColumn<OptIndex>("index");
@@ -165,7 +165,7 @@ void TstRowClassification::infinitive_row_search_data()
         << (data_rows(8) + QList<Row>{INFINITIVE}) << OptIndex{} << std::optional<QString>{};
 }
 
-void TstRowClassification::infinitive_row_search()
+void TestRowClassification::infinitive_row_search()
 {
     QFETCH(QList<Row>, rows);
     QFETCH(OptIndex, index);
@@ -175,7 +175,7 @@ void TstRowClassification::infinitive_row_search()
     QCOMPARE(found.lemma, lemma);
 }
 
-void TstRowClassification::first_verb_data_row_data()
+void TestRowClassification::first_verb_data_row_data()
 {
     QTest::addColumn<QList<Row>>("rows");
     QTest::addColumn<qsizetype>("first");
@@ -194,12 +194,12 @@ void TstRowClassification::first_verb_data_row_data()
         << QList<Row>{INFINITIVE, CASE_HEADER, SG_PL} << qsizetype(3);
 }
 
-void TstRowClassification::first_verb_data_row()
+void TestRowClassification::first_verb_data_row()
 {
     QFETCH(QList<Row>, rows);
     QFETCH(qsizetype, first);
     QCOMPARE(first_data_row_index_for_verbs(classify_rows(rows)), first);
 }
 
-QTEST_APPLESS_MAIN(TstRowClassification)
+QTEST_APPLESS_MAIN(TestRowClassification)
 #include "tst_row_classification.moc"

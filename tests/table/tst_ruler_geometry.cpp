@@ -19,7 +19,7 @@ const QList<int> initial_tabs{180, 360, 540, 720};
 constexpr int NONE = -1;
 }  // namespace
 
-class TstRulerGeometry : public QObject {
+class TestRulerGeometry : public QObject {
     Q_OBJECT
 private slots:
     void press_grabs_handle_data();
@@ -34,7 +34,7 @@ private slots:
     void press_on_a_scrolled_ruler();
 };
 
-void TstRulerGeometry::press_grabs_handle_data()
+void TestRulerGeometry::press_grabs_handle_data()
 {
     QTest::addColumn<QList<int>>("tabs");
     QTest::addColumn<int>("cx");
@@ -60,7 +60,7 @@ void TstRulerGeometry::press_grabs_handle_data()
     QTest::newRow("no stops: nothing to grab") << QList<int>{} << 180 << NONE;
 }
 
-void TstRulerGeometry::press_grabs_handle()
+void TestRulerGeometry::press_grabs_handle()
 {
     QFETCH(QList<int>, tabs);
     QFETCH(int, cx);
@@ -68,9 +68,9 @@ void TstRulerGeometry::press_grabs_handle()
     QCOMPARE(grab_handle(tabs, cx).value_or(NONE), grabbed);
 }
 
-void TstRulerGeometry::drag_leaves_stop_data()
+void TestRulerGeometry::drag_leaves_stop_data()
 {
-    QTest::addColumn<QList<int>>("orig_tabs");
+    QTest::addColumn<QList<int>>("stops_at_press");
     QTest::addColumn<int>("idx");
     QTest::addColumn<int>("cx");
     QTest::addColumn<int>("expected");
@@ -104,19 +104,19 @@ void TstRulerGeometry::drag_leaves_stop_data()
         << QList<int>{100, 200, 540, 720} << 0 << 150 << 90 << noun_room;
 }
 
-void TstRulerGeometry::drag_leaves_stop()
+void TestRulerGeometry::drag_leaves_stop()
 {
-    QFETCH(QList<int>, orig_tabs);
+    QFETCH(QList<int>, stops_at_press);
     QFETCH(int, idx);
     QFETCH(int, cx);
     QFETCH(int, expected);
     QFETCH(QList<int>, room);
-    QCOMPARE(dragged_stop_position(orig_tabs, idx, cx, room), expected);
+    QCOMPARE(dragged_stop_position(stops_at_press, idx, cx, room), expected);
     if (room.isEmpty())
-        QCOMPARE(dragged_stop_position(orig_tabs, idx, cx), expected);
+        QCOMPARE(dragged_stop_position(stops_at_press, idx, cx), expected);
 }
 
-void TstRulerGeometry::press_then_motion_data()
+void TestRulerGeometry::press_then_motion_data()
 {
     QTest::addColumn<int>("press_x");
     QTest::addColumn<QList<int>>("tabs_at_motion");  // the stops when the motion arrives
@@ -141,7 +141,7 @@ void TstRulerGeometry::press_then_motion_data()
         << 360 << QList<int>{100, 360, 540, 720} << 150 << QList<int>{100, 240, 540, 720};
 }
 
-void TstRulerGeometry::press_then_motion()
+void TestRulerGeometry::press_then_motion()
 {
     QFETCH(int, press_x);
     QFETCH(QList<int>, tabs_at_motion);
@@ -150,13 +150,13 @@ void TstRulerGeometry::press_then_motion()
 
     const RulerDrag drag = press_on_ruler(initial_tabs, press_x);
     // The drag state is set in full or not at all.
-    QCOMPARE(drag.orig_tabs.has_value(), drag.dragging_idx.has_value());
-    if (drag.orig_tabs)
-        QCOMPARE(*drag.orig_tabs, initial_tabs);
+    QCOMPARE(drag.stops_at_press.has_value(), drag.dragging_idx.has_value());
+    if (drag.stops_at_press)
+        QCOMPARE(*drag.stops_at_press, initial_tabs);
     QCOMPARE(drag_motion(drag, tabs_at_motion, motion_x), expected);
 }
 
-void TstRulerGeometry::scroll_extent_data()
+void TestRulerGeometry::scroll_extent_data()
 {
     QTest::addColumn<int>("content_width");
     QTest::addColumn<QList<int>>("tabs");
@@ -171,7 +171,7 @@ void TstRulerGeometry::scroll_extent_data()
     QTest::newRow("no stops: the table's width") << 333 << QList<int>{} << 333;
 }
 
-void TstRulerGeometry::scroll_extent()
+void TestRulerGeometry::scroll_extent()
 {
     QFETCH(int, content_width);
     QFETCH(QList<int>, tabs);
@@ -179,7 +179,7 @@ void TstRulerGeometry::scroll_extent()
     QCOMPARE(velmora::table::scroll_extent(content_width, tabs), extent);
 }
 
-void TstRulerGeometry::press_on_a_scrolled_ruler_data()
+void TestRulerGeometry::press_on_a_scrolled_ruler_data()
 {
     QTest::addColumn<int>("widget_x");
     QTest::addColumn<int>("scroll_offset");
@@ -196,7 +196,7 @@ void TstRulerGeometry::press_on_a_scrolled_ruler_data()
     QTest::newRow("without the text origin the handle is missed by 7 px") << 173 << 0 << 0 << NONE;
 }
 
-void TstRulerGeometry::press_on_a_scrolled_ruler()
+void TestRulerGeometry::press_on_a_scrolled_ruler()
 {
     QFETCH(int, widget_x);
     QFETCH(int, scroll_offset);
@@ -208,5 +208,5 @@ void TstRulerGeometry::press_on_a_scrolled_ruler()
     QCOMPARE(widget_x_of(cx, scroll_offset, text_origin), widget_x);
 }
 
-QTEST_APPLESS_MAIN(TstRulerGeometry)
+QTEST_APPLESS_MAIN(TestRulerGeometry)
 #include "tst_ruler_geometry.moc"

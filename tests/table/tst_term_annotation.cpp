@@ -5,7 +5,7 @@
 using velmora::table::convert_ua_terms;
 using namespace Qt::StringLiterals;
 
-class TstTermAnnotation : public QObject {
+class TestTermAnnotation : public QObject {
     Q_OBJECT
 private slots:
     void every_term_gets_its_gloss_data();
@@ -27,7 +27,7 @@ static void add(const char *name, const QString &text, const QString &glossed)
 
 // One row per term, in the letter case the service does not use, so that each pattern's
 // letters and each label are checked.
-void TstTermAnnotation::every_term_gets_its_gloss_data()
+void TestTermAnnotation::every_term_gets_its_gloss_data()
 {
     add_columns();
     add("1st person", u"1 ОСОБА"_s, u"1 ОСОБА（1人称）"_s);
@@ -58,14 +58,14 @@ void TstTermAnnotation::every_term_gets_its_gloss_data()
     add("imperative with спосіб", u"Наказовий спосіб"_s, u"Наказовий спосіб（命令形）"_s);
 }
 
-void TstTermAnnotation::every_term_gets_its_gloss()
+void TestTermAnnotation::every_term_gets_its_gloss()
 {
     QFETCH(QString, text);
     QFETCH(QString, glossed);
     QCOMPARE(convert_ua_terms(text), glossed);
 }
 
-void TstTermAnnotation::glossing_edge_cases_data()
+void TestTermAnnotation::glossing_edge_cases_data()
 {
     add_columns();
 
@@ -134,12 +134,12 @@ void TstTermAnnotation::glossing_edge_cases_data()
     add("impersonal form", u"безособова ФОРМА"_s, u"безособова ФОРМА（受動分詞無人称(中性)形）"_s);
 }
 
-void TstTermAnnotation::glossing_edge_cases()
+void TestTermAnnotation::glossing_edge_cases()
 {
     QFETCH(QString, text);
     QFETCH(QString, glossed);
     QCOMPARE(convert_ua_terms(text), glossed);
 }
 
-QTEST_APPLESS_MAIN(TstTermAnnotation)
+QTEST_APPLESS_MAIN(TestTermAnnotation)
 #include "tst_term_annotation.moc"

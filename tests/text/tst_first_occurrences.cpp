@@ -15,7 +15,7 @@ using velmora::text::keyed_hash;
 using Indices = std::vector<qsizetype>;
 Q_DECLARE_METATYPE(Indices)
 
-class TstFirstOccurrences : public QObject {
+class TestFirstOccurrences : public QObject {
     Q_OBJECT
 private slots:
     void small_lists_data();
@@ -47,7 +47,7 @@ std::vector<qsizetype> expected_first_occurrences(const QStringList &items)
 
 }  // namespace
 
-void TstFirstOccurrences::small_lists_data()
+void TestFirstOccurrences::small_lists_data()
 {
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<Indices>("first");
@@ -66,7 +66,7 @@ void TstFirstOccurrences::small_lists_data()
     QTest::newRow("a prefix is not the word") << QStringList{"кни", "книга", "кни"} << Indices{0, 1, 0};
 }
 
-void TstFirstOccurrences::small_lists()
+void TestFirstOccurrences::small_lists()
 {
     QFETCH(QStringList, items);
     QFETCH(Indices, first);
@@ -74,7 +74,7 @@ void TstFirstOccurrences::small_lists()
 }
 
 // Enough strings that every byte of the hashes sorts, with repeats near and far apart.
-void TstFirstOccurrences::long_list_agrees_with_a_hash_table()
+void TestFirstOccurrences::long_list_agrees_with_a_hash_table()
 {
     QStringList items;
     for (int i = 0; i < 200000; ++i)
@@ -88,7 +88,7 @@ void TstFirstOccurrences::long_list_agrees_with_a_hash_table()
 // Two different strings whose hashes agree in the low 32 bits land side by side in the sorted
 // order; each must still point at its own first occurrence. Such a pair is found among a few
 // hundred thousand strings (a birthday search under this run's hash key).
-void TstFirstOccurrences::strings_whose_hashes_share_their_low_bits_stay_apart()
+void TestFirstOccurrences::strings_whose_hashes_share_their_low_bits_stay_apart()
 {
     std::vector<std::pair<std::uint32_t, int>> low;
     const int tries = 400000;
@@ -109,5 +109,5 @@ void TstFirstOccurrences::strings_whose_hashes_share_their_low_bits_stay_apart()
     QCOMPARE(first_occurrences_of({y, y, x, "z", x}), (Indices{0, 0, 2, 3, 2}));
 }
 
-QTEST_APPLESS_MAIN(TstFirstOccurrences)
+QTEST_APPLESS_MAIN(TestFirstOccurrences)
 #include "tst_first_occurrences.moc"

@@ -5,14 +5,14 @@
 
 using namespace Qt::StringLiterals;
 
-class TstInspectText : public QObject {
+class TestInspectText : public QObject {
     Q_OBJECT
 private slots:
     void text_commands_data();
     void text_commands();
 };
 
-void TstInspectText::text_commands_data()
+void TestInspectText::text_commands_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("out");
@@ -43,7 +43,7 @@ void TstInspectText::text_commands_data()
         << QStringList{u"gloss"_s, u"a"_s, u"b"_s} << QByteArray() << 2;
 }
 
-void TstInspectText::text_commands()
+void TestInspectText::text_commands()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, out);
@@ -62,5 +62,5 @@ void TstInspectText::text_commands()
         QVERIFY(err.startsWith("usage: velmora-inspect"));
 }
 
-QTEST_GUILESS_MAIN(TstInspectText)
+QTEST_GUILESS_MAIN(TestInspectText)
 #include "tst_inspect_text.moc"

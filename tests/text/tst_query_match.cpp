@@ -5,14 +5,14 @@
 using velmora::text::cell_contains_query;
 using namespace Qt::StringLiterals;
 
-class TstQueryMatch : public QObject {
+class TestQueryMatch : public QObject {
     Q_OBJECT
 private slots:
     void cell_contains_query_data();
     void cell_contains_query();
 };
 
-void TstQueryMatch::cell_contains_query_data()
+void TestQueryMatch::cell_contains_query_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("query");
@@ -99,7 +99,7 @@ void TstQueryMatch::cell_contains_query_data()
         << u"-книги-"_s << u"-книги"_s << false;
 }
 
-void TstQueryMatch::cell_contains_query()
+void TestQueryMatch::cell_contains_query()
 {
     QFETCH(QString, cell);
     QFETCH(QString, query);
@@ -107,5 +107,5 @@ void TstQueryMatch::cell_contains_query()
     QCOMPARE(::velmora::text::cell_contains_query(cell, query), contains);
 }
 
-QTEST_APPLESS_MAIN(TstQueryMatch)
+QTEST_APPLESS_MAIN(TestQueryMatch)
 #include "tst_query_match.moc"

@@ -5,14 +5,14 @@
 using velmora::text::extract_query_word;
 using namespace Qt::StringLiterals;
 
-class TstQueryWord : public QObject {
+class TestQueryWord : public QObject {
     Q_OBJECT
 private slots:
     void extracts_the_word_to_look_up_data();
     void extracts_the_word_to_look_up();
 };
 
-void TstQueryWord::extracts_the_word_to_look_up_data()
+void TestQueryWord::extracts_the_word_to_look_up_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("query");
@@ -57,12 +57,12 @@ void TstQueryWord::extracts_the_word_to_look_up_data()
     QTest::newRow("digits only give the first token") << u"  123 456"_s << u"123"_s;
 }
 
-void TstQueryWord::extracts_the_word_to_look_up()
+void TestQueryWord::extracts_the_word_to_look_up()
 {
     QFETCH(QString, input);
     QFETCH(QString, query);
     QCOMPARE(extract_query_word(input), query);
 }
 
-QTEST_APPLESS_MAIN(TstQueryWord)
+QTEST_APPLESS_MAIN(TestQueryWord)
 #include "tst_query_word.moc"

@@ -1,4 +1,6 @@
+#include "log_capture.h"
 #include "reference_strip_accents.h"
+#include "text/icu_case_mapping.h"
 #include "text/unicode_text.h"
 
 #include <QDir>
@@ -8,8 +10,42 @@
 
 using namespace velmora::text;
 using namespace Qt::StringLiterals;
+using velmora::testing::LogCapture;
 
-class TstUnicodeText : public QObject {
+namespace {
+
+// ICU mappings that fail, as ICU would on running out of memory or on an internal error.
+enum class IcuFailure { AtOnce, AfterGrowing, LengthOutOfRange };
+
+int32_t fails_at_once(UChar *, int32_t, const UChar *, int32_t, UErrorCode *status)
+{
+    *status = U_MEMORY_ALLOCATION_ERROR;
+    return 0;
+}
+
+// Asks for a larger buffer, then fails on the second call.
+int32_t fails_after_growing(UChar *, int32_t capacity, const UChar *, int32_t, UErrorCode *status)
+{
+    static bool asked = false;
+    asked = !asked;
+    *status = asked ? U_BUFFER_OVERFLOW_ERROR : U_INTERNAL_PROGRAM_ERROR;
+    return capacity + 10;
+}
+
+// Claims success with more units than the buffer holds.
+int32_t claims_too_long_a_result(UChar *, int32_t capacity, const UChar *, int32_t, UErrorCode *status)
+{
+    *status = U_ZERO_ERROR;
+    return capacity + 5;
+}
+
+QString qt_lower(QStringView s) { return s.toString().toLower(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(IcuFailure)
+
+class TestUnicodeText : public QObject {
     Q_OBJECT
 private slots:
     void whitespace_set_data();
@@ -29,9 +65,11 @@ private slots:
     void strip_accents_on_real_pages();
     void full_case_mapping_data();
     void full_case_mapping();
+    void failing_icu_falls_back_to_qt_data();
+    void failing_icu_falls_back_to_qt();
 };
 
-void TstUnicodeText::whitespace_set_data()
+void TestUnicodeText::whitespace_set_data()
 {
     QTest::addColumn<uint>("code_point");
     QTest::addColumn<bool>("space");
@@ -49,14 +87,14 @@ void TstUnicodeText::whitespace_set_data()
         QTest::addRow("U+%04X is not whitespace", c) << c << false;
 }
 
-void TstUnicodeText::whitespace_set()
+void TestUnicodeText::whitespace_set()
 {
     QFETCH(uint, code_point);
     QFETCH(bool, space);
     QCOMPARE(is_space(char32_t(code_point)), space);
 }
 
-void TstUnicodeText::trim_and_split_data()
+void TestUnicodeText::trim_and_split_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
@@ -79,7 +117,7 @@ void TstUnicodeText::trim_and_split_data()
         << QStringList{u"\U0001F600x"_s, u"\U0001F600"_s};
 }
 
-void TstUnicodeText::trim_and_split()
+void TestUnicodeText::trim_and_split()
 {
     QFETCH(QString, text);
     QFETCH(QString, trimmed);
@@ -88,7 +126,7 @@ void TstUnicodeText::trim_and_split()
     QCOMPARE(split_spaces(text), parts);
 }
 
-void TstUnicodeText::word_pattern_data()
+void TestUnicodeText::word_pattern_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("first_run");
@@ -115,7 +153,7 @@ void TstUnicodeText::word_pattern_data()
     QTest::newRow("empty text gives nothing") << u""_s << u""_s;
 }
 
-void TstUnicodeText::word_pattern()
+void TestUnicodeText::word_pattern()
 {
     QFETCH(QString, text);
     QFETCH(QString, first_run);
@@ -126,7 +164,7 @@ void TstUnicodeText::word_pattern()
         QCOMPARE(text.sliced(span.start, span.length), first_run);
 }
 
-void TstUnicodeText::word_pattern_runs_from_an_offset()
+void TestUnicodeText::word_pattern_runs_from_an_offset()
 {
     const QString text = u"пам’ять, ʼа 7 б"_s;
     QStringList runs;
@@ -138,7 +176,7 @@ void TstUnicodeText::word_pattern_runs_from_an_offset()
     QCOMPARE(text.sliced(find_word_pat(text, 1).start, find_word_pat(text, 1).length), u"ам"_s);
 }
 
-void TstUnicodeText::normalizes_spaces_data()
+void TestUnicodeText::normalizes_spaces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalised");
@@ -162,14 +200,14 @@ void TstUnicodeText::normalizes_spaces_data()
                                                          << u"\u200Bа\u200B"_s;
 }
 
-void TstUnicodeText::normalizes_spaces()
+void TestUnicodeText::normalizes_spaces()
 {
     QFETCH(QString, text);
     QFETCH(QString, normalised);
     QCOMPARE(normalize_spaces(text), normalised);
 }
 
-void TstUnicodeText::strip_accents_data()
+void TestUnicodeText::strip_accents_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stripped");
@@ -193,7 +231,7 @@ void TstUnicodeText::strip_accents_data()
     QTest::newRow("compatibility characters are not folded") << u"ﬁ"_s << u"ﬁ"_s;
 }
 
-void TstUnicodeText::strip_accents()
+void TestUnicodeText::strip_accents()
 {
     QFETCH(QString, text);
     QFETCH(QString, stripped);
@@ -214,7 +252,7 @@ QString from_code_points(std::initializer_list<char32_t> code_points, qsizetype 
 
 }  // namespace
 
-void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
+void TestUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stripped");
@@ -253,14 +291,14 @@ void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
     }
 }
 
-void TstUnicodeText::strip_accents_is_decompose_drop_marks_compose()
+void TestUnicodeText::strip_accents_is_decompose_drop_marks_compose()
 {
     QFETCH(QString, text);
     QFETCH(QString, stripped);
     QCOMPARE(velmora::text::strip_accents(text), stripped);
 }
 
-void TstUnicodeText::strip_accents_on_every_code_point()
+void TestUnicodeText::strip_accents_on_every_code_point()
 {
     // Each code point alone, after a letter and before a mark.
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
@@ -273,7 +311,7 @@ void TstUnicodeText::strip_accents_on_every_code_point()
     }
 }
 
-void TstUnicodeText::strip_accents_on_real_pages()
+void TestUnicodeText::strip_accents_on_real_pages()
 {
     const QDir real(QStringLiteral(VELMORA_REAL_FIXTURES));
     const QStringList pages = real.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
@@ -289,7 +327,7 @@ void TstUnicodeText::strip_accents_on_real_pages()
     }
 }
 
-void TstUnicodeText::full_case_mapping_data()
+void TestUnicodeText::full_case_mapping_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("lowered");
@@ -307,16 +345,53 @@ void TstUnicodeText::full_case_mapping_data()
     QTest::newRow("characters outside the BMP")
         << u"\U00010400"_s << u"\U00010428"_s << u"\U00010428"_s;
     QTest::newRow("empty") << u""_s << u""_s << u""_s;
+    QTest::newRow("twelve sharp s fold to more than the first buffer holds")
+        << QString(12, u'ß') << QString(12, u'ß') << u"ss"_s.repeated(12);
 }
 
-void TstUnicodeText::full_case_mapping()
+void TestUnicodeText::full_case_mapping()
 {
     QFETCH(QString, text);
     QFETCH(QString, lowered);
     QFETCH(QString, folded);
+    const LogCapture log;
     QCOMPARE(to_lower_full(text), lowered);
     QCOMPARE(case_fold_full(text), folded);
+    QCOMPARE(log.messages().size(), 0);  // ICU did the work
 }
 
-QTEST_APPLESS_MAIN(TstUnicodeText)
+void TestUnicodeText::failing_icu_falls_back_to_qt_data()
+{
+    QTest::addColumn<IcuFailure>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("mapped");  // by Qt's lower-casing
+    QTest::addColumn<QString>("reason");  // in the warning
+
+    QTest::newRow("ICU out of memory: Qt lowers the text")
+        << IcuFailure::AtOnce << u"КНИГИ Ґ"_s << u"книги ґ"_s << u"(U_MEMORY_ALLOCATION_ERROR)"_s;
+    QTest::newRow("ICU failing with the larger buffer it asked for: Qt lowers the text")
+        << IcuFailure::AfterGrowing << u"ДОБРИЙ"_s << u"добрий"_s << u"(U_INTERNAL_PROGRAM_ERROR)"_s;
+    QTest::newRow("ICU claiming more than the buffer holds: Qt lowers the text")
+        << IcuFailure::LengthOutOfRange << u"ЗАМОК"_s << u"замок"_s << u"(a length out of range)"_s;
+}
+
+void TestUnicodeText::failing_icu_falls_back_to_qt()
+{
+    QFETCH(IcuFailure, failure);
+    QFETCH(QString, text);
+    QFETCH(QString, mapped);
+    QFETCH(QString, reason);
+    const IcuCaseMapping map = failure == IcuFailure::AtOnce         ? &fails_at_once
+                               : failure == IcuFailure::AfterGrowing ? &fails_after_growing
+                                                                     : &claims_too_long_a_result;
+    const LogCapture log;
+    QCOMPARE(icu_case_map(text, map, &qt_lower), mapped);
+    const QList<LogCapture::Message> messages = log.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].type, QtWarningMsg);
+    QCOMPARE(messages[0].category, u"velmora.text"_s);
+    QCOMPARE(messages[0].text, u"ICU's case mapping failed "_s + reason + u"; Qt's case mapping is used instead"_s);
+}
+
+QTEST_APPLESS_MAIN(TestUnicodeText)
 #include "tst_unicode_text.moc"

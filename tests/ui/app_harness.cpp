@@ -76,7 +76,7 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
                                                std::move(load_guesser));
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
-    window->controller().http().ssl_configuration();
+    window->controller().http().prepare_tls();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the window was not exposed");
@@ -110,7 +110,7 @@ void AppHarness::click(QWidget *button)
 QStringList AppHarness::view_lines() const
 {
     QStringList lines;
-    for (QTextBlock block = window->text()->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = window->table_view()->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     return lines;
 }
@@ -118,7 +118,7 @@ QStringList AppHarness::view_lines() const
 QStringList AppHarness::highlighted_texts() const
 {
     QStringList texts;
-    for (QTextBlock block = window->text()->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = window->table_view()->document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.charFormat().background().color() == QColor(QStringLiteral("gold"))
@@ -131,7 +131,7 @@ QStringList AppHarness::highlighted_texts() const
 
 bool AppHarness::line_is_bold(int line) const
 {
-    const QTextBlock block = window->text()->document()->findBlockByNumber(line);
+    const QTextBlock block = window->table_view()->document()->findBlockByNumber(line);
     if (!block.isValid() || block.text().isEmpty())
         return false;
     for (auto it = block.begin(); !it.atEnd(); ++it)

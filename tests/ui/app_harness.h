@@ -52,7 +52,7 @@ public:
 
     // The view's lines (the last, empty line included).
     QStringList view_lines() const;
-    // The texts of all character runs styled "queryhl", in document order.
+    // The texts of all character runs highlighted as matching the query, in document order.
     QStringList highlighted_texts() const;
     // Whether line `line` is bold over its whole length.
     bool line_is_bold(int line) const;

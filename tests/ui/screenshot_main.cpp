@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     harness.look_up(input);
     if (choose > 0) {
         QList<QPushButton *> buttons;
-        for (QFrame *panel : {harness.window->homonym_frame(), harness.window->dictua_homonym_frame()})
+        for (QFrame *panel : {harness.window->lemma_picker(), harness.window->register_picker()})
             if (panel->isVisible())
                 buttons = panel->findChildren<QPushButton *>();
         if (choose > buttons.size()) {

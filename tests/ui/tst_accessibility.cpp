@@ -79,7 +79,7 @@ void TestAccessibility::every_widget_a_reader_stops_at_has_a_name()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));  // a table and the register picker with its buttons
-    QVERIFY(app.window->dictua_homonym_frame()->isVisible());
+    QVERIFY(app.window->register_picker()->isVisible());
     QList<QAccessibleInterface *> all;
     collect(accessible(app.window.get()), all);
     const QList<QAccessible::Role> containers{QAccessible::Client, QAccessible::Grouping, QAccessible::Pane,
@@ -100,7 +100,7 @@ void TestAccessibility::every_widget_a_reader_stops_at_has_a_name()
     }
     // The three buttons of the top bar and the picker's two.
     QCOMPARE(buttons, 5);
-    QPushButton *first = app.window->dictua_homonym_frame()->findChildren<QPushButton *>().value(0);
+    QPushButton *first = app.window->register_picker()->findChildren<QPushButton *>().value(0);
     QVERIFY(first);
     QCOMPARE(accessible_text(first, QAccessible::Name), first->text());
 }

@@ -37,10 +37,10 @@ void TestClipboardWatch::switching_on_takes_the_clipboard_at_once()
 {
     AppHarness app;
     copy(QStringLiteral("книги"));
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
     QCOMPARE(app.window->entry()->text(), QStringLiteral("книги"));
-    QCOMPARE(app.window->btn_clipboard()->text(), QStringLiteral("クリップボード：ON"));
-    QCOMPARE(ui::button_look(app.window->btn_clipboard()).background, QColor(QStringLiteral("lightgreen")));
+    QCOMPARE(app.window->clipboard_button()->text(), QStringLiteral("クリップボード：ON"));
+    QCOMPARE(ui::button_look(app.window->clipboard_button()).background, QColor(QStringLiteral("lightgreen")));
     QVERIFY(app.window->clipboard_watch().poll_pending());
     // It never starts a lookup by itself.
     QVERIFY(app.lemma.requests().isEmpty());
@@ -49,7 +49,7 @@ void TestClipboardWatch::switching_on_takes_the_clipboard_at_once()
 void TestClipboardWatch::new_text_arrives_on_the_next_poll_only_once()
 {
     AppHarness app;
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
     copy(QStringLiteral("книги"));
     QTRY_COMPARE_WITH_TIMEOUT(app.window->entry()->text(), QStringLiteral("книги"), velmora::testing::PATIENCE_MS);
     // The user edits the entry; the same text copied again does not overwrite it, nor does
@@ -76,7 +76,7 @@ void TestClipboardWatch::text_taken_in()
     AppHarness app;
     app.window->entry()->setText(QStringLiteral("было"));
     copy(copied);
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
     QCOMPARE(app.window->entry()->text(), entry);
 }
 
@@ -84,10 +84,10 @@ void TestClipboardWatch::switching_off_ends_polling_and_keeps_the_last_text()
 {
     AppHarness app;
     copy(QStringLiteral("книги"));
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
-    QCOMPARE(app.window->btn_clipboard()->text(), QStringLiteral("クリップボード：OFF"));
-    QCOMPARE(ui::button_look(app.window->btn_clipboard()).background, QColor(QStringLiteral("lightgray")));
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
+    QCOMPARE(app.window->clipboard_button()->text(), QStringLiteral("クリップボード：OFF"));
+    QCOMPARE(ui::button_look(app.window->clipboard_button()).background, QColor(QStringLiteral("lightgray")));
     copy(QStringLiteral("читати"));
     QTest::qWait(1200);
     QCOMPARE(app.window->entry()->text(), QStringLiteral("книги"));
@@ -96,7 +96,7 @@ void TestClipboardWatch::switching_off_ends_polling_and_keeps_the_last_text()
     // On again with the clipboard back at the old text: last_clipboard still holds it.
     copy(QStringLiteral("книги"));
     app.window->entry()->setText(QStringLiteral("моє"));
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
     QCOMPARE(app.window->entry()->text(), QStringLiteral("моє"));
 }
 
@@ -104,8 +104,8 @@ void TestClipboardWatch::a_copied_table_cell_arrives_in_the_entry()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книга"));
-    QTest::mouseClick(app.window->btn_clipboard(), Qt::LeftButton);
-    ui::TableView *view = app.window->text();
+    QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
+    ui::TableView *view = app.window->table_view();
     const QTextBlock line = view->document()->findBlockByNumber(1);
     QTextCursor cursor(line);
     cursor.setPosition(line.position() + line.text().indexOf(QStringLiteral("кни́га")) + 1);

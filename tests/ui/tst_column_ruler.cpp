@@ -30,7 +30,7 @@ const QColor bottom_line(0xc0, 0xc0, 0xc0);
 // the view beside a vertical scrollbar.
 struct TableArea {
     QWidget window;
-    QScrollBar *xsb = new QScrollBar(Qt::Horizontal);
+    QScrollBar *scrollbar = new QScrollBar(Qt::Horizontal);
     TableView *view = new TableView;
     ColumnRuler *ruler = new ColumnRuler(view);
 
@@ -39,14 +39,14 @@ struct TableArea {
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(xsb);
+        column->addWidget(scrollbar);
         column->addWidget(ruler);
         auto *body = new QHBoxLayout;
         body->setSpacing(0);
         body->addWidget(view, 1);
         body->addWidget(new QScrollBar(Qt::Vertical));
         column->addLayout(body, 1);
-        velmora::ui::link_horizontal_scrolling(xsb, view, ruler);
+        velmora::ui::link_horizontal_scrolling(scrollbar, view, ruler);
         window.resize(width, 400);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -95,7 +95,7 @@ struct TableArea {
 
     // Widget x of a ruler (tab) position, from the text layout: column 1 of line 1 starts at
     // the first stop.
-    int widget_x_of_tab(int tab) const { return column_x(1, 1) - view->tabs_px().at(0) + tab; }
+    int widget_x_of_tab(int tab) const { return column_x(1, 1) - view->stops().at(0) + tab; }
 
     QImage image() const { return ruler->grab().toImage(); }
 };
@@ -157,7 +157,7 @@ void drag(TableArea &area, int from_x, int to_x)
 
 }  // namespace
 
-class TstColumnRuler : public QObject {
+class TestColumnRuler : public QObject {
     Q_OBJECT
 private slots:
     void draws_background_handles_and_bottom_line();
@@ -172,7 +172,7 @@ private slots:
     void scroll_extent_follows_table_and_last_stop();
 };
 
-void TstColumnRuler::draws_background_handles_and_bottom_line()
+void TestColumnRuler::draws_background_handles_and_bottom_line()
 {
     TableArea area;
     area.write_narrow_table();
@@ -198,7 +198,7 @@ void TstColumnRuler::draws_background_handles_and_bottom_line()
     // Scrolled right by d, the surface's own bottom line ends d pixels before the right edge.
     area.write_wide_table();
     const int d = 40;
-    area.xsb->setValue(d);
+    area.scrollbar->setValue(d);
     TableArea::settle();
     const QImage scrolled = area.image();
     QCOMPARE(scrolled.pixelColor(scrolled.width() - d - 1, h - 1), bottom_line);
@@ -206,7 +206,7 @@ void TstColumnRuler::draws_background_handles_and_bottom_line()
     QCOMPARE(scrolled.pixelColor(scrolled.width() - 1, h - 1), background);
 }
 
-void TstColumnRuler::handles_sit_over_the_columns_data()
+void TestColumnRuler::handles_sit_over_the_columns_data()
 {
     QTest::addColumn<int>("scroll");
     QTest::newRow("unscrolled table") << 0;
@@ -215,12 +215,12 @@ void TstColumnRuler::handles_sit_over_the_columns_data()
     QTest::newRow("table scrolled past three stops") << 600;
 }
 
-void TstColumnRuler::handles_sit_over_the_columns()
+void TestColumnRuler::handles_sit_over_the_columns()
 {
     QFETCH(int, scroll);
     TableArea area;
     area.write_wide_table();
-    area.xsb->setValue(scroll);
+    area.scrollbar->setValue(scroll);
     TableArea::settle();
     QCOMPARE(area.view->horizontalScrollBar()->value(), scroll);
 
@@ -231,9 +231,9 @@ void TstColumnRuler::handles_sit_over_the_columns()
     // Each drawn handle is grabbed where it is drawn: a press on it and a 10 px drag move that
     // stop, and only that one, by 10 px.
     for (int x : starts) {
-        const QList<int> before = area.view->tabs_px();
+        const QList<int> before = area.view->stops();
         drag(area, x, x + 10);
-        const QList<int> after = area.view->tabs_px();
+        const QList<int> after = area.view->stops();
         int moved = 0;
         for (int i = 0; i < before.size(); ++i) {
             if (after[i] != before[i]) {
@@ -243,14 +243,14 @@ void TstColumnRuler::handles_sit_over_the_columns()
         }
         QCOMPARE(moved, 1);
         drag(area, x + 10, x);
-        QCOMPARE(area.view->tabs_px(), before);
+        QCOMPARE(area.view->stops(), before);
     }
     // 7 px beside a drawn handle is too far to grab it.
     drag(area, starts.first() - 7, starts.first() + 30);
-    QCOMPARE(area.view->tabs_px(), initial_tabs);
+    QCOMPARE(area.view->stops(), initial_tabs);
 }
 
-void TstColumnRuler::drag_moves_the_column_data()
+void TestColumnRuler::drag_moves_the_column_data()
 {
     QTest::addColumn<int>("scroll");
     QTest::addColumn<int>("press_tab");   // where the press lands, as a tab position
@@ -275,7 +275,7 @@ void TstColumnRuler::drag_moves_the_column_data()
         << 0 << 187 << 250 << initial_tabs;
 }
 
-void TstColumnRuler::drag_moves_the_column()
+void TestColumnRuler::drag_moves_the_column()
 {
     QFETCH(int, scroll);
     QFETCH(int, press_tab);
@@ -284,14 +284,14 @@ void TstColumnRuler::drag_moves_the_column()
 
     TableArea area;
     area.write_wide_table();
-    area.xsb->setValue(scroll);
+    area.scrollbar->setValue(scroll);
     TableArea::settle();
 
     drag(area, area.widget_x_of_tab(press_tab), area.widget_x_of_tab(motion_tab));
 
-    QCOMPARE(area.view->tabs_px(), expected);
+    QCOMPARE(area.view->stops(), expected);
     QVERIFY(!area.ruler->dragging_idx());
-    QVERIFY(!area.ruler->orig_tabs());
+    QVERIFY(!area.ruler->stops_at_press());
     // The view has applied the stops: each column's first character sits at its stop, and the
     // handle is drawn right over it.
     for (int col = 1; col <= 4; ++col)
@@ -299,19 +299,19 @@ void TstColumnRuler::drag_moves_the_column()
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
 }
 
-void TstColumnRuler::last_stop_dragged_far_right_can_be_reached_and_dragged_back()
+void TestColumnRuler::last_stop_dragged_far_right_can_be_reached_and_dragged_back()
 {
     TableArea area;
     area.write_narrow_table();
     drag(area, area.column_x(1, 4), area.widget_x_of_tab(1500));
-    QCOMPARE(area.view->tabs_px(), (QList<int>{180, 360, 540, 1500}));
+    QCOMPARE(area.view->stops(), (QList<int>{180, 360, 540, 1500}));
 
     // Out of sight now, but the scrollbar reaches 200 px past it.
     QVERIFY(!drawn_handles(area.image()).contains(area.column_x(1, 4)));
-    QCOMPARE(area.xsb->maximum() + area.xsb->pageStep(), 1700);
-    area.xsb->setValue(area.xsb->maximum());
+    QCOMPARE(area.scrollbar->maximum() + area.scrollbar->pageStep(), 1700);
+    area.scrollbar->setValue(area.scrollbar->maximum());
     TableArea::settle();
-    QCOMPARE(area.view->horizontalScrollBar()->value(), area.xsb->maximum());
+    QCOMPARE(area.view->horizontalScrollBar()->value(), area.scrollbar->maximum());
 
     const int handle_x = area.column_x(1, 4);
     QVERIFY(drawn_handles(area.image()).contains(handle_x));
@@ -319,14 +319,14 @@ void TstColumnRuler::last_stop_dragged_far_right_can_be_reached_and_dragged_back
 
     // Dragged back in one step: the stop lands where the pointer is.
     drag(area, handle_x, handle_x - 300);
-    QCOMPARE(area.view->tabs_px(), (QList<int>{180, 360, 540, 1200}));
+    QCOMPARE(area.view->stops(), (QList<int>{180, 360, 540, 1200}));
     // Once the drag is over the scroll extent shrinks to 200 px past the stop again.
-    QCOMPARE(area.xsb->maximum() + area.xsb->pageStep(), 1400);
-    QCOMPARE(area.view->horizontalScrollBar()->maximum(), area.xsb->maximum());
+    QCOMPARE(area.scrollbar->maximum() + area.scrollbar->pageStep(), 1400);
+    QCOMPARE(area.view->horizontalScrollBar()->maximum(), area.scrollbar->maximum());
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
 }
 
-void TstColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset_data()
+void TestColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset_data()
 {
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("repeat");
@@ -336,7 +336,7 @@ void TstColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset_data()
     QTest::newRow("to the right end") << int(QAbstractSlider::SliderToMaximum) << 1;
 }
 
-void TstColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset()
+void TestColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset()
 {
     QFETCH(int, action);
     QFETCH(int, repeat);
@@ -347,10 +347,10 @@ void TstColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset()
         columns_at_left.append(area.column_x(1, col));
 
     for (int i = 0; i < repeat; ++i)
-        area.xsb->triggerAction(QAbstractSlider::SliderAction(action));
+        area.scrollbar->triggerAction(QAbstractSlider::SliderAction(action));
     TableArea::settle();
 
-    const int d = area.xsb->value();
+    const int d = area.scrollbar->value();
     QVERIFY(d > 0);
     QCOMPARE(area.view->horizontalScrollBar()->value(), d);
     // The text and the handles over it have both moved left by exactly d.
@@ -364,7 +364,7 @@ void TstColumnRuler::scrollbar_moves_view_and_ruler_by_the_same_offset()
     QCOMPARE(drawn_handles(area.image()), expected);
 }
 
-void TstColumnRuler::views_own_scrolling_moves_the_scrollbar_and_ruler()
+void TestColumnRuler::views_own_scrolling_moves_the_scrollbar_and_ruler()
 {
     TableArea area;
     area.write_wide_table();
@@ -380,23 +380,23 @@ void TstColumnRuler::views_own_scrolling_moves_the_scrollbar_and_ruler()
 
     const int d = area.view->horizontalScrollBar()->value();
     QVERIFY(d > 0);
-    QCOMPARE(area.xsb->value(), d);
+    QCOMPARE(area.scrollbar->value(), d);
     // The ruler on screen is redrawn, not just the picture taken of it below.
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, velmora::testing::PATIENCE_MS);
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
 
     // And back by the scrollbar.
-    area.xsb->setValue(0);
+    area.scrollbar->setValue(0);
     TableArea::settle();
     QCOMPARE(area.view->horizontalScrollBar()->value(), 0);
     QCOMPARE(area.column_x(1, 1), area.widget_x_of_tab(180));
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
 }
 
-void TstColumnRuler::scroll_extent_follows_table_and_last_stop()
+void TestColumnRuler::scroll_extent_follows_table_and_last_stop()
 {
     TableArea area;
-    auto extent = [&area] { return area.xsb->maximum() + area.xsb->pageStep(); };
+    auto extent = [&area] { return area.scrollbar->maximum() + area.scrollbar->pageStep(); };
     auto text_width = [&area] {
         QTextBlock b = area.view->document()->findBlockByNumber(1);
         return qCeil(b.layout()->lineAt(0).naturalTextWidth());
@@ -405,24 +405,24 @@ void TstColumnRuler::scroll_extent_follows_table_and_last_stop()
     area.write_narrow_table();
     QVERIFY(text_width() < 920);
     QCOMPARE(extent(), 920);
-    QCOMPARE(area.xsb->pageStep(), area.view->viewport()->width());
+    QCOMPARE(area.scrollbar->pageStep(), area.view->viewport()->width());
 
     area.write_wide_table();
     QVERIFY(text_width() > 920);
     QCOMPARE(extent(), text_width());
 
     // A narrow table after a wide one scrolls no further than 200 px past the last stop.
-    area.xsb->setValue(area.xsb->maximum());
+    area.scrollbar->setValue(area.scrollbar->maximum());
     area.write_narrow_table();
     QCOMPARE(extent(), 920);
-    QCOMPARE(area.view->horizontalScrollBar()->value(), area.xsb->value());
+    QCOMPARE(area.view->horizontalScrollBar()->value(), area.scrollbar->value());
 
     // A wider window: the page step follows the view's new width.
     area.window.resize(800, 400);
     TableArea::settle();
-    QCOMPARE(area.xsb->pageStep(), area.view->viewport()->width());
+    QCOMPARE(area.scrollbar->pageStep(), area.view->viewport()->width());
     QCOMPARE(extent(), 920);
 }
 
-QTEST_MAIN(TstColumnRuler)
+QTEST_MAIN(TestColumnRuler)
 #include "tst_column_ruler.moc"

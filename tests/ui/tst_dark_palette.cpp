@@ -110,7 +110,7 @@ void TestDarkPalette::highlighted_cell_is_dark_on_gold()
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
     QVERIFY(!app.highlighted_texts().isEmpty());
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     QCoreApplication::processEvents();
     const std::optional<QRect> cell = view->first_highlight_rect();
     QVERIFY(cell);
@@ -134,7 +134,7 @@ void TestDarkPalette::highlighted_cell_is_dark_on_gold()
 void TestDarkPalette::coloured_buttons_keep_dark_text()
 {
     AppHarness app;
-    QPushButton *clipboard = app.window->btn_clipboard();
+    QPushButton *clipboard = app.window->clipboard_button();
     const Contrast off = button_contrast(clipboard);
     QCOMPARE(off.background, QColor(QStringLiteral("lightgray")));
     QVERIFY2(off.ratio >= 7, qPrintable(describe(off)));
@@ -147,7 +147,7 @@ void TestDarkPalette::coloured_buttons_keep_dark_text()
     QTest::mouseClick(clipboard, Qt::LeftButton);
 
     app.look_up(QStringLiteral("книги"));  // a lemma with a recording: the audio button turns green
-    QPushButton *audio = app.window->btn_audio();
+    QPushButton *audio = app.window->audio_button();
     QVERIFY(audio->isEnabled());
     const Contrast available = button_contrast(audio);
     QCOMPARE(available.background, QColor(QStringLiteral("lightgreen")));
@@ -158,7 +158,7 @@ void TestDarkPalette::register_picker_buttons_read_well()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
-    QList<QPushButton *> buttons = app.window->dictua_homonym_frame()->findChildren<QPushButton *>();
+    QList<QPushButton *> buttons = app.window->register_picker()->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 2);
     const Contrast current = button_contrast(buttons[0]);
     QCOMPARE(current.background, QColor(QStringLiteral("gold")));

@@ -134,10 +134,10 @@ void TestFailureDialogs::closing_a_recording_failure_dialog_leaves_the_window_wo
     AppHarness app(2000, true, HarnessDialogs::Real);
     app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), reply);
     app.look_up(QStringLiteral("книги"));
-    QVERIFY(app.window->btn_audio()->isEnabled());
+    QVERIFY(app.window->audio_button()->isEnabled());
 
     DialogCloser closer(app.window.get());
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     QVERIFY(closer.wait_for_closed(1));
     QCOMPARE(closer.texts.size(), 1);
     const QString shown = closer.texts.first();
@@ -193,7 +193,7 @@ void TestFailureDialogs::a_dialog_shows_server_text_as_plain_text()
     app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), reply);
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &ui::Pronunciation::playback_failed);
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     QVERIFY(failed.wait(PATIENCE_MS));
     QMessageBox *box = open_message_box(app.window.get());
     QVERIFY(box);

@@ -46,7 +46,7 @@ QList<QStringList> html_rows(const QString &html, QString *paragraph)
 QList<QPushButton *> register_buttons(AppHarness &app)
 {
     QList<QPushButton *> buttons;
-    for (auto *button : app.window->dictua_homonym_frame()->findChildren<QPushButton *>())
+    for (auto *button : app.window->register_picker()->findChildren<QPushButton *>())
         if (button->isVisible())
             buttons << button;
     return buttons;
@@ -144,7 +144,7 @@ void TestHeadwordAndCopy::the_line_goes_with_the_table()
     app.look_up(QStringLiteral("книги"));
     QVERIFY(app.window->headword_line()->isVisible());
     app.look_up(QStringLiteral("брав"));  // two lemmas: a picker, no table
-    QVERIFY(app.window->homonym_frame()->isVisible());
+    QVERIFY(app.window->lemma_picker()->isVisible());
     QVERIFY(!app.window->headword_line()->isVisible());
     QCOMPARE(app.window->headword_line()->text(), QString());
 
@@ -200,7 +200,7 @@ void TestHeadwordAndCopy::copies_the_whole_table()
     AppHarness app;
     app.window->show();
     app.look_up(QStringLiteral("замок"));
-    velmora::ui::TableView *view = app.window->text();
+    velmora::ui::TableView *view = app.window->table_view();
     const QString line = app.window->headword_line()->text();
     QVERIFY(!line.isEmpty());
     // A selection of part of a line does not narrow the copy.
@@ -266,7 +266,7 @@ void TestHeadwordAndCopy::copy_without_a_table_leaves_the_clipboard()
     AppHarness app;
     app.window->show();
     QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
-    velmora::ui::TableView *view = app.window->text();
+    velmora::ui::TableView *view = app.window->table_view();
     view->setFocus();
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("вставка"));

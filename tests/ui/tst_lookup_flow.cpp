@@ -76,7 +76,7 @@ void TestLookupFlow::inflected_input_shows_the_lemma_table()
                                                    QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
     // The view asked for n + 2 lines, within 9..18.
     const int rows = int(lines.size()) - 1;
-    QCOMPARE(app.window->text()->requested_lines(), qBound(9, rows + 2, 18));
+    QCOMPARE(app.window->table_view()->requested_lines(), qBound(9, rows + 2, 18));
 }
 
 void TestLookupFlow::requests_follow_the_web_form()
@@ -113,7 +113,7 @@ void TestLookupFlow::lemma_service_failure_tries_the_query_word_as_lemma()
     QCOMPARE(app.view_lines().value(1), noun_nominative);
     // The whole input is compared with the cells: "книга, книги" is no cell's word.
     QCOMPARE(app.highlighted_texts(), QStringList());
-    QVERIFY(!app.window->btn_audio()->isEnabled());
+    QVERIFY(!app.window->audio_button()->isEnabled());
 }
 
 void TestLookupFlow::several_lemmas_show_the_lemma_picker_and_wait()
@@ -123,9 +123,9 @@ void TestLookupFlow::several_lemmas_show_the_lemma_picker_and_wait()
     app.declension.server().clear_log();
     app.look_up(QStringLiteral("брав"));
 
-    QFrame *panel = app.window->homonym_frame();
+    QFrame *panel = app.window->lemma_picker();
     QVERIFY(panel->isVisible());
-    QVERIFY(app.window->dictua_homonym_frame()->isHidden());
+    QVERIFY(app.window->register_picker()->isHidden());
     QStringList labels;
     for (auto *button : panel->findChildren<QPushButton *>())
         labels << button->text();
@@ -149,17 +149,17 @@ void TestLookupFlow::picked_lemma_shows_its_table()
     AppHarness app;
     app.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/knyha.html")));
     app.look_up(QStringLiteral("брав"));
-    QPushButton *first = app.window->homonym_frame()->findChildren<QPushButton *>().value(0);
+    QPushButton *first = app.window->lemma_picker()->findChildren<QPushButton *>().value(0);
     QVERIFY(first);
     app.click(first);
-    QVERIFY(app.window->homonym_frame()->isHidden());
+    QVERIFY(app.window->lemma_picker()->isHidden());
     QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
     QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
              QStringLiteral("брати"));
     QCOMPARE(app.view_lines().value(0), noun_header);
     // The picker's buttons go as soon as deferred deletions run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(app.window->homonym_frame()->findChildren<QPushButton *>().size(), 0);
+    QCOMPARE(app.window->lemma_picker()->findChildren<QPushButton *>().size(), 0);
 }
 
 // The previous word's table, its highlights and its recording do not stay under a word
@@ -169,15 +169,15 @@ void TestLookupFlow::page_without_table_empties_the_view()
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
     QVERIFY(app.view_lines().size() > 3);
-    QVERIFY(app.window->btn_audio()->isEnabled());
+    QVERIFY(app.window->audio_button()->isEnabled());
     app.look_up(QStringLiteral("дуже"));
     QCOMPARE(app.take_dialogs(),
              QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")});
     QCOMPARE(app.status(), QString());
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.highlighted_texts(), QStringList());
-    QVERIFY(!app.window->btn_audio()->isEnabled());
-    QCOMPARE(app.window->btn_audio()->text(), QStringLiteral("🔊 発音"));
+    QVERIFY(!app.window->audio_button()->isEnabled());
+    QCOMPARE(app.window->audio_button()->text(), QStringLiteral("🔊 発音"));
 }
 
 void TestLookupFlow::failures_empty_the_view_and_say_what_happened_data()
@@ -222,7 +222,7 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
     AppHarness app(700);
     app.look_up(QStringLiteral("книги"));
     QVERIFY(app.view_lines().size() > 3);
-    QVERIFY(app.window->btn_audio()->isEnabled());
+    QVERIFY(app.window->audio_button()->isEnabled());
 
     if (fault == u"post-500") {
         app.declension.set_status_for("POST", 500);
@@ -269,7 +269,7 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
     // Nothing of the previous word stays: not its table, nor its recording, nor a "…".
     QCOMPARE(app.status(), QString());
     QCOMPARE(app.view_lines(), QStringList{QString()});
-    QVERIFY(!app.window->btn_audio()->isEnabled());
+    QVERIFY(!app.window->audio_button()->isEnabled());
 }
 
 void TestLookupFlow::second_lookup_reuses_the_connection_with_its_own_cookie()
@@ -387,7 +387,7 @@ void TestLookupFlow::history_keys_show_earlier_lookups_and_inputs()
     app.until_idle([&] { QTest::keyClick(entry, Qt::Key_Right, Qt::AltModifier); });
     QCOMPARE(entry->text(), QStringLiteral("добрий"));
     QCOMPARE(app.view_lines(), dobryi);
-    app.until_idle([&] { QTest::mouseClick(app.window->text()->viewport(), Qt::BackButton); });
+    app.until_idle([&] { QTest::mouseClick(app.window->table_view()->viewport(), Qt::BackButton); });
     QCOMPARE(entry->text(), QStringLiteral("книга"));
     QCOMPARE(app.declension.requests().size() + app.lemma.requests().size(), requests);
 

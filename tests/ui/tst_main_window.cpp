@@ -52,7 +52,7 @@ void type(AppHarness &app, const QString &text)
 
 QWidget *named(AppHarness &app, const QString &name)
 {
-    return name == u"text" ? app.window->text() : app.window->findChild<QWidget *>(name);
+    return name == u"text" ? app.window->table_view() : app.window->findChild<QWidget *>(name);
 }
 
 }  // namespace
@@ -88,24 +88,24 @@ void TestMainWindow::table_area_is_stacked_scrollbar_ruler_view()
     AppHarness app;
     QCOMPARE(app.window->windowTitle(),
              QStringLiteral("ウクライナ語変化表（変化形入力対応・同音異義語対応・発音機能付き）"));
-    auto *xsb = app.window->findChild<QScrollBar *>(QStringLiteral("xsb"));
-    auto *header = app.window->findChild<QWidget *>(QStringLiteral("header"));
-    auto *text = app.window->findChild<ui::TableView *>(QStringLiteral("text"));
-    auto *ysb = app.window->findChild<QScrollBar *>(QStringLiteral("ysb"));
+    auto *horizontal = app.window->findChild<QScrollBar *>(QStringLiteral("xsb"));
+    auto *ruler = app.window->findChild<QWidget *>(QStringLiteral("header"));
+    auto *view = app.window->findChild<ui::TableView *>(QStringLiteral("text"));
+    auto *vertical = app.window->findChild<QScrollBar *>(QStringLiteral("ysb"));
     auto *entry = app.window->findChild<QLineEdit *>(QStringLiteral("entry"));
     auto *status = app.window->findChild<QLabel *>(QStringLiteral("status"));
-    QVERIFY(xsb && header && text && ysb && entry && status);
+    QVERIFY(horizontal && ruler && view && vertical && entry && status);
     auto y = [&](QWidget *w) { return w->mapTo(app.window.get(), QPoint(0, 0)).y(); };
-    QVERIFY(y(entry) < y(xsb));
-    QVERIFY(y(xsb) < y(header));
-    QVERIFY(y(header) < y(text));
-    QVERIFY(y(text) < y(status));
-    QCOMPARE(header->height(), 24);
-    QVERIFY(ysb->mapTo(app.window.get(), QPoint(0, 0)).x() > text->mapTo(app.window.get(), QPoint(0, 0)).x());
-    QCOMPARE(text->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(text->font().pointSize(), 16);
-    QCOMPARE(text->lineWrapMode(), QTextEdit::NoWrap);
-    QCOMPARE(text->requested_lines(), 15);
+    QVERIFY(y(entry) < y(horizontal));
+    QVERIFY(y(horizontal) < y(ruler));
+    QVERIFY(y(ruler) < y(view));
+    QVERIFY(y(view) < y(status));
+    QCOMPARE(ruler->height(), 24);
+    QVERIFY(vertical->mapTo(app.window.get(), QPoint(0, 0)).x() > view->mapTo(app.window.get(), QPoint(0, 0)).x());
+    QCOMPARE(view->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(view->font().pointSize(), 16);
+    QCOMPARE(view->lineWrapMode(), QTextEdit::NoWrap);
+    QCOMPARE(view->requested_lines(), 15);
     QCOMPARE(status->text(), QString());
 }
 
@@ -114,19 +114,19 @@ void TestMainWindow::pickers_start_hidden_and_the_audio_button_disabled()
     AppHarness app;
     QVERIFY(app.window->findChild<QFrame *>(QStringLiteral("homonym_frame"))->isHidden());
     QVERIFY(app.window->findChild<QFrame *>(QStringLiteral("dictua_homonym_frame"))->isHidden());
-    QVERIFY(!app.window->btn_audio()->isEnabled());
+    QVERIFY(!app.window->audio_button()->isEnabled());
 }
 
 void TestMainWindow::return_anywhere_in_the_window_starts_a_lookup()
 {
     AppHarness app;
     app.window->entry()->setText(QStringLiteral("книга"));
-    app.window->btn_clipboard()->setFocus();
-    app.until_idle([&] { QTest::keyClick(app.window->btn_clipboard(), Qt::Key_Return); });
+    app.window->clipboard_button()->setFocus();
+    app.until_idle([&] { QTest::keyClick(app.window->clipboard_button(), Qt::Key_Return); });
     QCOMPARE(app.lemma.searched_words(), QStringList{QStringLiteral("книга")});
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
     // Return is a lookup, not a press of the focused button.
-    QCOMPARE(app.window->btn_clipboard()->text(), QStringLiteral("クリップボード：OFF"));
+    QCOMPARE(app.window->clipboard_button()->text(), QStringLiteral("クリップボード：OFF"));
 }
 
 void TestMainWindow::empty_input_warns_and_makes_no_request()
@@ -179,7 +179,7 @@ void TestMainWindow::table_cannot_be_edited()
     QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
     app.look_up(QStringLiteral("книги"));
     const QStringList table = app.view_lines();
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     view->setFocus();
     QTest::keySequence(view, first);
     QWidget *focused = app.window->focusWidget();
@@ -198,7 +198,7 @@ void TestMainWindow::table_keeps_selection_copy_and_keyboard_scrolling()
 {
     AppHarness app;
     app.look_up(QStringLiteral("читати"));
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     // Return in the table looks up what the entry holds.
     app.window->entry()->setText(QStringLiteral("добрий"));
     view->setFocus();
@@ -257,7 +257,7 @@ void TestMainWindow::typing_elsewhere_types_into_the_entry()
     QCOMPARE(app.window->focusWidget(), app.window->entry());
     QCOMPARE(app.window->entry()->text(), QStringLiteral("Добрий"));
     // Nothing else happened on the way.
-    QCOMPARE(app.window->btn_clipboard()->text(), QStringLiteral("クリップボード：OFF"));
+    QCOMPARE(app.window->clipboard_button()->text(), QStringLiteral("クリップボード：OFF"));
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
 }
 
@@ -277,23 +277,23 @@ void TestMainWindow::focus_returns_to_the_entry_with_its_text_selected()
     QLineEdit *entry = app.window->entry();
     if (after == u"fetch") {
         entry->setText(QStringLiteral("книги"));
-        app.click(app.window->btn_fetch());
+        app.click(app.window->fetch_button());
         QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
     } else if (after == u"lemma") {
         app.look_up(QStringLiteral("брав"));
-        QPushButton *button = app.window->homonym_frame()->findChildren<QPushButton *>().value(0);
+        QPushButton *button = app.window->lemma_picker()->findChildren<QPushButton *>().value(0);
         QVERIFY(button);
         app.click(button);
     } else if (after == u"register") {
         app.look_up(QStringLiteral("замок"));
-        QPushButton *button = app.window->dictua_homonym_frame()->findChildren<QPushButton *>().value(1);
+        QPushButton *button = app.window->register_picker()->findChildren<QPushButton *>().value(1);
         QVERIFY(button);
         app.click(button);
         QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
     } else {
         app.look_up(QStringLiteral("дуже"));
         QCOMPARE(app.dialogs.open_count, 1);
-        app.window->text()->setFocus();  // where a window system may leave it
+        app.window->table_view()->setFocus();  // where a window system may leave it
         app.dialogs.close_all();
     }
     QCOMPARE(app.window->focusWidget(), entry);

@@ -79,7 +79,7 @@ void TestPronunciation::recording_found_makes_the_button_green_and_enabled()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
-    QPushButton *button = app.window->btn_audio();
+    QPushButton *button = app.window->audio_button();
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("🔊 発音（利用可）"));
     const QColor green(QStringLiteral("lightgreen"));
@@ -104,7 +104,7 @@ void TestPronunciation::failed_lemma_search_leaves_the_button_disabled_in_defaul
     app.look_up(QStringLiteral("книги"));
     app.lemma.set_status(404);
     app.look_up(QStringLiteral("книга"));
-    QPushButton *button = app.window->btn_audio();
+    QPushButton *button = app.window->audio_button();
     QVERIFY(!button->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("🔊 発音"));
     QCOMPARE(ui::button_look(button), ui::ButtonLook{});
@@ -118,7 +118,7 @@ void TestPronunciation::press_downloads_to_a_private_mp3_file_and_starts_the_pla
     app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), recording);
     app.look_up(QStringLiteral("книги"));
     QSignalSpy started(&app.window->pronunciation(), &ui::Pronunciation::player_started);
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     QVERIFY(started.wait(velmora::testing::PATIENCE_MS));
     const QString path = started.at(0).at(0).toString();
     QVERIFY(path.endsWith(QStringLiteral(".mp3")));
@@ -141,8 +141,8 @@ void TestPronunciation::two_quick_presses_give_two_downloads_and_two_files()
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
     QSignalSpy started(&app.window->pronunciation(), &ui::Pronunciation::player_started);
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, velmora::testing::PATIENCE_MS);
     const QString first = started.at(0).at(0).toString();
     const QString second = started.at(1).at(0).toString();
@@ -234,7 +234,7 @@ void TestPronunciation::download_failures_are_reported()
     }
     app.look_up(QStringLiteral("книги"));
     QSignalSpy failed(&app.window->pronunciation(), &ui::Pronunciation::playback_failed);
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     // A refused address is reported at once, from the press itself.
     const bool reported = !failed.isEmpty() || failed.wait(velmora::testing::PATIENCE_MS);
     qputenv("PATH", old_path);
@@ -278,7 +278,7 @@ void TestPronunciation::a_recording_keeps_its_cookies_to_itself()
     app.look_up(QStringLiteral("книги"));  // its declension session holds a session cookie
     QSignalSpy started(&app.window->pronunciation(), &ui::Pronunciation::player_started);
     for (int press = 1; press <= 2; ++press) {
-        QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+        QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
         QTRY_COMPARE(started.size(), press);
     }
     app.look_up(QStringLiteral("книга"));
@@ -308,8 +308,8 @@ void TestPronunciation::press_without_recording_warns()
     app.look_up(QStringLiteral("книги"));
     // The lemma picker leaves the button as it was, but this search found no recording.
     app.look_up(QStringLiteral("брав"));
-    QVERIFY(app.window->btn_audio()->isEnabled());
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QVERIFY(app.window->audio_button()->isEnabled());
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("警告|この単語の発音データは見つかりませんでした。")});
 }
 
@@ -325,7 +325,7 @@ void TestPronunciation::recording_named_with_http_on_the_service_host_is_fetched
     app.look_up(QStringLiteral("книги"));
     QCOMPARE(app.window->controller().current_audio_url(), std::optional<QUrl>(plain));
     QSignalSpy started(&app.window->pronunciation(), &ui::Pronunciation::player_started);
-    QTest::mouseClick(app.window->btn_audio(), Qt::LeftButton);
+    QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
     QVERIFY(started.wait(PATIENCE_MS));
     QCOMPARE(file_bytes(started.at(0).at(0).toString()), recording);
     QCOMPARE(app.lemma.requests().last().path, QByteArray("/audio/knyha.mp3"));

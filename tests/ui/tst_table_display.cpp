@@ -65,9 +65,9 @@ void TestTableDisplay::columns_line_up_on_the_ruler_stops()
     AppHarness app;
     app.look_up(input);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     view->horizontalScrollBar()->setValue(0);
-    const QList<int> stops = view->tabs_px();
+    const QList<int> stops = view->stops();
 
     // Every row's cell in a column starts at the same x: the column's stop.
     int rows = 0;
@@ -89,7 +89,7 @@ void TestTableDisplay::columns_line_up_on_the_ruler_stops()
     QVERIFY(rows > 5);
 
     // The ruler draws its handles over the stops.
-    ui::ColumnRuler *ruler = app.window->header();
+    ui::ColumnRuler *ruler = app.window->ruler();
     const QImage strip = ruler->grab().toImage();
     for (int stop : stops) {
         const int x = ruler->widget_x(stop);
@@ -102,7 +102,7 @@ void TestTableDisplay::columns_line_up_on_the_ruler_stops()
 // Whether every row's cells start on the stops (the table scrolled to its left end).
 static QString misaligned(const ui::TableView *view)
 {
-    const QList<int> stops = view->tabs_px();
+    const QList<int> stops = view->stops();
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
         if (block.text().isEmpty())
             continue;
@@ -118,9 +118,9 @@ static QString misaligned(const ui::TableView *view)
 void TestTableDisplay::each_table_gets_its_own_stops_and_dragged_ones_stay()
 {
     AppHarness app;
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     app.look_up(QStringLiteral("книги"));
-    const QList<int> noun = view->tabs_px();
+    const QList<int> noun = view->stops();
     QVERIFY2(noun != (QList<int>{180, 360, 540, 720}), "the case labels did not move the stops");
     // Spacing kept: the second stop moved with the first, the last with the third.
     QVERIFY(noun[0] > 180);
@@ -129,25 +129,25 @@ void TestTableDisplay::each_table_gets_its_own_stops_and_dragged_ones_stay()
 
     // A verb's wider columns, then the noun again: the noun has its own stops, not the verb's.
     app.look_up(QStringLiteral("читаю"));
-    const QList<int> verb = view->tabs_px();
+    const QList<int> verb = view->stops();
     QVERIFY2(verb != noun, "the verb has the noun's stops");
     app.look_up(QStringLiteral("книги"));
-    QCOMPARE(view->tabs_px(), noun);
+    QCOMPARE(view->stops(), noun);
 
     // The user drags the last stop right: it stays there for every later table, and the
     // stops before it still fit each table.
-    ui::ColumnRuler *ruler = app.window->header();
+    ui::ColumnRuler *ruler = app.window->ruler();
     const int users = noun[3] + 150;
     ruler->on_handle_press(ruler->widget_x(noun[3]));
     ruler->on_handle_drag(ruler->widget_x(users));
     ruler->on_handle_release();
-    QCOMPARE(view->tabs_px(), (QList<int>{noun[0], noun[1], noun[2], users}));
+    QCOMPARE(view->stops(), (QList<int>{noun[0], noun[1], noun[2], users}));
     app.look_up(QStringLiteral("читаю"));
-    QCOMPARE(view->tabs_px(), (QList<int>{verb[0], verb[1], verb[2], users}));
+    QCOMPARE(view->stops(), (QList<int>{verb[0], verb[1], verb[2], users}));
     view->horizontalScrollBar()->setValue(0);
     QCOMPARE(misaligned(view), QString());
     app.look_up(QStringLiteral("книги"));
-    QCOMPARE(view->tabs_px(), (QList<int>{noun[0], noun[1], noun[2], users}));
+    QCOMPARE(view->stops(), (QList<int>{noun[0], noun[1], noun[2], users}));
 }
 
 // A handle dragged over the text of its column stops where the text ends, so every cell
@@ -155,15 +155,15 @@ void TestTableDisplay::each_table_gets_its_own_stops_and_dragged_ones_stay()
 void TestTableDisplay::columns_stay_aligned_after_a_drag()
 {
     AppHarness app;
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     app.look_up(QStringLiteral("книги"));
     view->horizontalScrollBar()->setValue(0);
-    const QList<int> noun = view->tabs_px();
-    ui::ColumnRuler *ruler = app.window->header();
+    const QList<int> noun = view->stops();
+    ui::ColumnRuler *ruler = app.window->ruler();
     for (int stop = 0; stop < 3; ++stop) {
         // Left over the column's own text, then right over the next column's.
         for (const int to : {10, 5000}) {
-            const int from = view->tabs_px()[stop];
+            const int from = view->stops()[stop];
             ruler->on_handle_press(ruler->widget_x(from));
             ruler->on_handle_drag(ruler->widget_x(to));
             ruler->on_handle_release();
@@ -173,7 +173,7 @@ void TestTableDisplay::columns_stay_aligned_after_a_drag()
         }
     }
     // The drags did move the stops.
-    QVERIFY(view->tabs_px() != noun);
+    QVERIFY(view->stops() != noun);
 }
 
 void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()
@@ -181,7 +181,7 @@ void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()
     AppHarness app;
     app.lemma.add_word(QStringLiteral("читаючи"), {QStringLiteral("ЧИТАТИ")});
     app.lemma.add_word(QStringLiteral("читаю"), {QStringLiteral("ЧИТАТИ")});
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
 
     app.look_up(QStringLiteral("читаючи"));
     QCOMPARE(app.highlighted_texts(), QStringList{QStringLiteral("чита́ючи")});
@@ -199,7 +199,7 @@ void TestTableDisplay::double_clicked_cell_is_named_in_the_status_line()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     view->horizontalScrollBar()->setValue(0);
     view->verticalScrollBar()->setValue(0);
     const QTextBlock block = view->document()->findBlockByNumber(1);

@@ -98,7 +98,7 @@ void TestTableInView::every_row_is_in_view()
     AppHarness app;
     app.look_up(input);
     QVERIFY2(app.status().startsWith(QStringLiteral("完了（")), qPrintable(app.status()));
-    ui::TableView *view = app.window->text();
+    ui::TableView *view = app.window->table_view();
     const int rows = int(app.view_lines().size()) - 1;
     QCOMPARE(view->requested_lines(), qBound(9, rows + 2, 18));
 
@@ -107,9 +107,9 @@ void TestTableInView::every_row_is_in_view()
              qPrintable(QStringLiteral("%1: the window leaves the screen").arg(screen_name())));
     // The window is never wider than the screen (the view scrolls sideways instead), and the
     // whole top bar stays on it.
-    for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->btn_fetch()),
-                       static_cast<QWidget *>(app.window->btn_clipboard()),
-                       static_cast<QWidget *>(app.window->btn_audio())}) {
+    for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->fetch_button()),
+                       static_cast<QWidget *>(app.window->clipboard_button()),
+                       static_cast<QWidget *>(app.window->audio_button())}) {
         const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
         QVERIFY2(screen.contains(on_screen), qPrintable(w->objectName() + QStringLiteral(" off screen")));
     }

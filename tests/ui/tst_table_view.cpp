@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+using velmora::table::CellStyle;
 using velmora::ui::TableView;
 
 namespace {
@@ -119,7 +120,7 @@ void TestTableView::height_follows_row_count()
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new TableView(&window);
     layout->addWidget(view);
-    QCOMPARE(view->requested_lines(), velmora::ui::DEFAULT_TEXT_HEIGHT);
+    QCOMPARE(view->requested_lines(), velmora::ui::DEFAULT_VIEW_LINES);
     const int initial_hint = view->sizeHint().height();
     // A line as the view lays it out (here every line is plain text in the view's font).
     const qreal line_height =
@@ -132,7 +133,7 @@ void TestTableView::height_follows_row_count()
     view->adjust_table_height();
 
     QCOMPARE(view->requested_lines(), lines);
-    const qreal expected = (lines - velmora::ui::DEFAULT_TEXT_HEIGHT) * line_height;
+    const qreal expected = (lines - velmora::ui::DEFAULT_VIEW_LINES) * line_height;
     QVERIFY2(qAbs(view->sizeHint().height() - initial_hint - expected) <= 1,
              qPrintable(QStringLiteral("%1 px for %2 lines of %3 px")
                             .arg(view->sizeHint().height() - initial_hint).arg(lines).arg(line_height)));
@@ -202,7 +203,8 @@ void TestTableView::header_style_covers_whole_line()
 void TestTableView::query_highlight_covers_exactly_the_cell()
 {
     TableView view;
-    view.add_row({"родовий", "кни́ги", "книг", "", ""}, {{}, {"queryhl"}, {}, {"queryhl"}, {}});
+    view.add_row({"родовий", "кни́ги", "книг", "", ""},
+                 {CellStyle::Plain, CellStyle::QueryMatch, CellStyle::Plain, CellStyle::QueryMatch, CellStyle::Plain});
     view.add_row({"давальний", "кни́зі", "книгам"});
 
     const int hl_start = cell_start(view, 0, 1);
@@ -218,7 +220,7 @@ void TestTableView::query_highlight_covers_exactly_the_cell()
 void TestTableView::clear_view_empties_the_view()
 {
     TableView view;
-    view.add_row({"a", "b"}, {{"queryhl"}, {}}, true);
+    view.add_row({"a", "b"}, {CellStyle::QueryMatch, CellStyle::Plain}, true);
     view.clear_view();
     QCOMPARE(view.toPlainText(), QString());
     view.add_row({"c"});
@@ -267,10 +269,10 @@ void TestTableView::tabs_place_cells()
     view.add_row(cells);
     view.add_row({"x"});  // a second line, so the first is not the document's last
     if (!stops.isEmpty()) {
-        view.set_tabs_px(stops);
-        view.set_tabs();
+        view.set_stops(stops);
+        view.apply_stops();
     }
-    const QList<int> used = view.tabs_px();
+    const QList<int> used = view.stops();
     const qreal space = QFontMetricsF(view.font()).horizontalAdvance(u' ');
 
     QCOMPARE(rect_at(view, cell_start(view, 0, 0)).x(), 0);
@@ -492,12 +494,12 @@ void TestTableView::written_table_lines_up_every_column()
     // Stops the user dragged (every later table starts from them).
     for (int i = 0; i < stops.size(); ++i)
         view.move_stop(i, stops[i]);
-    const QList<int> before = view.tabs_px();
+    const QList<int> before = view.stops();
     for (qsizetype r = 0; r < rows.size(); ++r)
         view.add_row(rows[r], {}, r == 0);
-    QSignalSpy fitted(&view, &TableView::tabs_fitted);
+    QSignalSpy fitted(&view, &TableView::stops_fitted);
     view.table_written();
-    const QList<int> after = view.tabs_px();
+    const QList<int> after = view.stops();
     QCOMPARE(fitted.count(), after == before ? 0 : 1);
 
     for (int i = 0; i < after.size(); ++i)
@@ -542,14 +544,14 @@ void TestTableView::first_highlight_is_scrolled_into_view()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int r = 0; r < 40; ++r) {
         QStringList cells;
-        QList<QStringList> tags;
+        QList<CellStyle> styles;
         for (int c = 0; c < 5; ++c) {
             cells << QStringLiteral("ряд %1 клітинка %2").arg(r).arg(c);
             // The wanted cell, and a later one that must not win over it.
             const bool highlighted = (r == line && c == col) || (r == line + 1 && c == 0);
-            tags << (highlighted ? QStringList{"queryhl"} : QStringList{});
+            styles << (highlighted ? CellStyle::QueryMatch : CellStyle::Plain);
         }
-        view.add_row(cells, tags);
+        view.add_row(cells, styles);
     }
     QCoreApplication::processEvents();
     if (scrolled_to_the_end) {

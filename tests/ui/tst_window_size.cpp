@@ -24,7 +24,7 @@ namespace {
 // Whether the view shows its whole table without scrolling sideways.
 bool table_fits(const AppHarness &app)
 {
-    const ui::TableView *view = app.window->text();
+    const ui::TableView *view = app.window->table_view();
     return view->viewport()->width() >= qCeil(view->document()->idealWidth());
 }
 
@@ -181,12 +181,12 @@ void TestWindowSize::table_after_the_lemma_picker_is_shown_whole()
     app.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/chytaty.html")));
     app.look_up(QStringLiteral("книги"));
     app.look_up(QStringLiteral("брав"));
-    QVERIFY(app.window->homonym_frame()->isVisible());
-    QPushButton *first = app.window->homonym_frame()->findChildren<QPushButton *>().value(0);
+    QVERIFY(app.window->lemma_picker()->isVisible());
+    QPushButton *first = app.window->lemma_picker()->findChildren<QPushButton *>().value(0);
     QVERIFY(first);
     app.click(first);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
-    QVERIFY(app.window->homonym_frame()->isHidden());
+    QVERIFY(app.window->lemma_picker()->isHidden());
     QTRY_VERIFY2_WITH_TIMEOUT(table_fits(app), "the table is clipped after the picker", velmora::testing::PATIENCE_MS);
     // The next lookup's table as well.
     app.look_up(QStringLiteral("книги"));
@@ -211,14 +211,14 @@ void TestWindowSize::table_wider_than_the_screen_leaves_the_window_on_it()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
-    ui::ColumnRuler *ruler = app.window->header();
-    const int last = app.window->text()->tabs_px().last();
+    ui::ColumnRuler *ruler = app.window->ruler();
+    const int last = app.window->table_view()->stops().last();
     ruler->on_handle_press(ruler->widget_x(last));
     ruler->on_handle_drag(ruler->widget_x(last) + 1500);
     ruler->on_handle_release();
     app.look_up(QStringLiteral("книги"));
     const QRect screen = available_area(app);
-    QVERIFY(app.window->text()->sizeHint().width() > screen.width());
+    QVERIFY(app.window->table_view()->sizeHint().width() > screen.width());
     QCOMPARE(app.window->frameGeometry().width(), screen.width());
     QVERIFY(screen.contains(app.window->frameGeometry()));
 }

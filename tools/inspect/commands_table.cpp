@@ -13,18 +13,19 @@ QString json_bool(bool b) { return b ? QStringLiteral("true") : QStringLiteral("
 
 QString row_json(const table::ViewRow &row)
 {
+    // "queryhl" and "hdr" name the highlight and the header line in this output.
     QString cells;
-    QString queryhl;
+    QString highlights;
     for (int i = 0; i < MAX_COLS; ++i) {
         if (i > 0) {
             cells += u',';
-            queryhl += u',';
+            highlights += u',';
         }
         cells += json_string(row.cells[i]);
-        queryhl += json_bool(row.queryhl[i]);
+        highlights += json_bool(row.styles[i] == table::CellStyle::QueryMatch);
     }
     return QStringLiteral("{\"cells\":[%1],\"queryhl\":[%2],\"hdr\":%3}")
-        .arg(cells, queryhl, json_bool(row.hdr));
+        .arg(cells, highlights, json_bool(row.is_header));
 }
 
 void run_table(const QStringList &args, const Options &options, QTextStream &out)

@@ -1,4 +1,4 @@
-#include "ui/homonym_pickers.h"
+#include "ui/pickers.h"
 
 #include "ui/button_look.h"
 #include "ui/flow_layout.h"
@@ -118,21 +118,21 @@ void add_more_note(QWidget *panel, qsizetype shown, qsizetype total)
 
 }  // namespace
 
-HomonymPickers::HomonymPickers(QFrame *homonym_frame, QFrame *dictua_homonym_frame, QObject *parent)
-    : QObject(parent), homonym_frame_(homonym_frame), dictua_homonym_frame_(dictua_homonym_frame)
+Pickers::Pickers(QFrame *lemma_picker, QFrame *register_picker, QObject *parent)
+    : QObject(parent), lemma_picker_(lemma_picker), register_picker_(register_picker)
 {
 }
 
-void HomonymPickers::clear_homonym_frame() { clear_panel(homonym_frame_); }
+void Pickers::clear_lemma_picker() { clear_panel(lemma_picker_); }
 
-void HomonymPickers::clear_dictua_homonym_frame() { clear_panel(dictua_homonym_frame_); }
+void Pickers::clear_register_picker() { clear_panel(register_picker_); }
 
-void HomonymPickers::show_homonym_selection(const QStringList &lemmas)
+void Pickers::show_lemma_picker(const QStringList &lemmas)
 {
-    clear_homonym_frame();
-    clear_dictua_homonym_frame();
+    clear_lemma_picker();
+    clear_register_picker();
 
-    QFrame *panel = homonym_frame_;
+    QFrame *panel = lemma_picker_;
     auto *layout = static_cast<QVBoxLayout *>(panel->layout());
     layout->addWidget(title_label(panel));
 
@@ -154,14 +154,14 @@ void HomonymPickers::show_homonym_selection(const QStringList &lemmas)
     panel->show();
 }
 
-void HomonymPickers::show_dictua_homonym_selection(const QList<pages::RegisterEntry> &homonyms,
-                                                   qsizetype current_idx, const QStringList &headword_lines)
+void Pickers::show_register_picker(const QList<pages::RegisterEntry> &register_entries, qsizetype current_idx,
+                                   const QStringList &headword_lines)
 {
-    // A copy: `homonyms` may belong to whoever is about to be cleared with the panel.
-    const QList<pages::RegisterEntry> entries = homonyms;
-    clear_dictua_homonym_frame();
+    // A copy: `register_entries` may belong to whoever is about to be cleared with the panel.
+    const QList<pages::RegisterEntry> entries = register_entries;
+    clear_register_picker();
 
-    QFrame *panel = dictua_homonym_frame_;
+    QFrame *panel = register_picker_;
     auto *layout = static_cast<QVBoxLayout *>(panel->layout());
     layout->addWidget(title_label(panel));
 

@@ -19,7 +19,7 @@ namespace {
 QList<QPushButton *> register_buttons(AppHarness &app)
 {
     QList<QPushButton *> buttons;
-    for (auto *button : app.window->dictua_homonym_frame()->findChildren<QPushButton *>())
+    for (auto *button : app.window->register_picker()->findChildren<QPushButton *>())
         if (button->isVisible())
             buttons << button;
     return buttons;
@@ -43,7 +43,7 @@ QString post_field(const QList<std::pair<QString, QString>> &fields, const QStri
 
 }  // namespace
 
-class TestHomonymPickers : public QObject {
+class TestPickers : public QObject {
     Q_OBJECT
 private slots:
     void register_with_two_entries_shows_the_first_and_the_picker();
@@ -57,25 +57,25 @@ private slots:
     void many_lemmas_show_a_bounded_wrapping_picker();
 };
 
-void TestHomonymPickers::register_with_two_entries_shows_the_first_and_the_picker()
+void TestPickers::register_with_two_entries_shows_the_first_and_the_picker()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.status(), QStringLiteral("完了（原型: замок）"));
-    QVERIFY(app.window->dictua_homonym_frame()->isVisible());
-    QVERIFY(app.window->homonym_frame()->isHidden());
+    QVERIFY(app.window->register_picker()->isVisible());
+    QVERIFY(app.window->lemma_picker()->isHidden());
     const QList<QPushButton *> buttons = register_buttons(app);
     QCOMPARE(labels(buttons), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
     QVERIFY(buttons[0]->font().bold());
     QVERIFY(!buttons[1]->font().bold());
     QVERIFY(buttons[0]->styleSheet().contains(QStringLiteral("gold")));
     QVERIFY(!buttons[1]->styleSheet().contains(QStringLiteral("gold")));
-    QCOMPARE(app.window->dictua_homonym_frame()->findChild<QLabel *>()->text(), QStringLiteral("同音異義語選択："));
+    QCOMPARE(app.window->register_picker()->findChild<QLabel *>()->text(), QStringLiteral("同音異義語選択："));
     QCOMPARE(app.window->controller().current_register_entries().size(), 2);
 }
 
-void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
+void TestPickers::choosing_an_entry_posts_back_in_the_same_session()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
@@ -108,7 +108,7 @@ void TestHomonymPickers::choosing_an_entry_posts_back_in_the_same_session()
     QCOMPARE(app.view_lines(), building);
 }
 
-void TestHomonymPickers::choosing_the_current_entry_again_posts_the_same_choice()
+void TestPickers::choosing_the_current_entry_again_posts_the_same_choice()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
@@ -121,7 +121,7 @@ void TestHomonymPickers::choosing_the_current_entry_again_posts_the_same_choice(
     QCOMPARE(app.view_lines(), before);
 }
 
-void TestHomonymPickers::choice_answered_without_table_still_rebuilds_the_picker()
+void TestPickers::choice_answered_without_table_still_rebuilds_the_picker()
 {
     AppHarness app;
     app.declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/duzhe.html")),
@@ -135,7 +135,7 @@ void TestHomonymPickers::choice_answered_without_table_still_rebuilds_the_picker
                  (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
 }
 
-void TestHomonymPickers::page_without_form_reports_and_keeps_the_picker()
+void TestPickers::page_without_form_reports_and_keeps_the_picker()
 {
     AppHarness app;
     QByteArray formless = read_fixture(QStringLiteral("declension/zamok-building.html"));
@@ -153,7 +153,7 @@ void TestHomonymPickers::page_without_form_reports_and_keeps_the_picker()
     QCOMPARE(labels(register_buttons(app)), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
 }
 
-void TestHomonymPickers::failed_choice_reports_and_keeps_picker_and_table()
+void TestPickers::failed_choice_reports_and_keeps_picker_and_table()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
@@ -169,13 +169,13 @@ void TestHomonymPickers::failed_choice_reports_and_keeps_picker_and_table()
     QCOMPARE(labels(register_buttons(app)), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
 }
 
-void TestHomonymPickers::new_lookup_hides_the_picker()
+void TestPickers::new_lookup_hides_the_picker()
 {
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
-    QVERIFY(app.window->dictua_homonym_frame()->isVisible());
+    QVERIFY(app.window->register_picker()->isVisible());
     app.look_up(QStringLiteral(" "));
-    QVERIFY(app.window->dictua_homonym_frame()->isHidden());
+    QVERIFY(app.window->register_picker()->isHidden());
     QVERIFY(app.window->controller().current_register_entries().isEmpty());
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
 }
@@ -210,7 +210,7 @@ void check_fits_the_screen(QFrame *panel, const QList<QPushButton *> &buttons)
 
 }  // namespace
 
-void TestHomonymPickers::a_register_of_many_entries_shows_a_bounded_wrapping_picker()
+void TestPickers::a_register_of_many_entries_shows_a_bounded_wrapping_picker()
 {
     AppHarness app;
     const QByteArray page = register_page_with_rows(100'000);
@@ -220,7 +220,7 @@ void TestHomonymPickers::a_register_of_many_entries_shows_a_bounded_wrapping_pic
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.status(), QStringLiteral("完了（原型: замок）"));
     QCOMPARE(app.window->controller().current_register_entries().size(), 100'000);
-    QFrame *panel = app.window->dictua_homonym_frame();
+    QFrame *panel = app.window->register_picker();
     const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 100);
     QCOMPARE(register_buttons(app).first()->text(), QStringLiteral("замок 1"));
@@ -233,12 +233,12 @@ void TestHomonymPickers::a_register_of_many_entries_shows_a_bounded_wrapping_pic
     QVERIFY(app.view_lines().join(u'\n').contains(QStringLiteral("за́мок")));
 }
 
-void TestHomonymPickers::many_lemmas_show_a_bounded_wrapping_picker()
+void TestPickers::many_lemmas_show_a_bounded_wrapping_picker()
 {
     AppHarness app;
     app.lemma.add_page(QStringLiteral("слова"), lemma_page_with_headings(150));
     app.look_up(QStringLiteral("слова"));
-    QFrame *panel = app.window->homonym_frame();
+    QFrame *panel = app.window->lemma_picker();
     QVERIFY(panel->isVisible());
     QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 100);
@@ -255,5 +255,5 @@ void TestHomonymPickers::many_lemmas_show_a_bounded_wrapping_picker()
     QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
 }
 
-QTEST_MAIN(TestHomonymPickers)
-#include "tst_homonym_pickers.moc"
+QTEST_MAIN(TestPickers)
+#include "tst_pickers.moc"
