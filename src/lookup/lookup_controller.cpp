@@ -296,7 +296,13 @@ void LookupController::give_back_form(PreparedFormPtr form)
         connect(unneeded, &PreparedForm::settled, unneeded, &QObject::deleteLater);
         return;
     }
-    connect(form.get(), &PreparedForm::settled, this, &LookupController::form_prepared);
+    connect(form.get(), &PreparedForm::settled, this, [this, prepared = form.get()] {
+        emit form_prepared();
+        // The next one follows a page that came in; after a failure, only the next command
+        // or warm-up tries again, so a failing server is not asked again and again.
+        if (!prepared->error())
+            prepare_forms_ahead();
+    });
     ready_forms_.insert(ready_forms_.begin(), std::move(form));
 }
 
@@ -306,12 +312,21 @@ void LookupController::prepare_forms_ahead()
     std::erase_if(ready_forms_, [](const PreparedFormPtr &form) {
         return (form->is_settled() && form->error()) || !form->is_fresh();
     });
-    while (qsizetype(ready_forms_.size()) < forms_ahead()) {
-        auto form = std::make_unique<PreparedForm>(declension_);
-        connect(form.get(), &PreparedForm::settled, this, &LookupController::form_prepared);
-        ready_forms_.push_back(std::move(form));
-        note_network_activity();
-    }
+    // One at a time, so that they come over one kept-alive connection.
+    const bool pending = std::any_of(ready_forms_.begin(), ready_forms_.end(),
+                                     [](const PreparedFormPtr &form) { return !form->is_settled(); });
+    if (pending || qsizetype(ready_forms_.size()) >= forms_ahead())
+        return;
+    auto form = std::make_unique<PreparedForm>(declension_);
+    connect(form.get(), &PreparedForm::settled, this, [this, prepared = form.get()] {
+        emit form_prepared();
+        // The next one follows a page that came in; after a failure, only the next command
+        // or warm-up tries again, so a failing server is not asked again and again.
+        if (!prepared->error())
+            prepare_forms_ahead();
+    });
+    ready_forms_.push_back(std::move(form));
+    note_network_activity();
 }
 
 qsizetype LookupController::forms_ready() const
@@ -319,6 +334,13 @@ qsizetype LookupController::forms_ready() const
     return std::count_if(ready_forms_.begin(), ready_forms_.end(), [](const PreparedFormPtr &form) {
         return form->is_settled() && !form->error() && form->is_fresh();
     });
+}
+
+bool LookupController::forms_settled() const
+{
+    return qsizetype(ready_forms_.size()) >= forms_ahead()
+        && std::all_of(ready_forms_.begin(), ready_forms_.end(),
+                       [](const PreparedFormPtr &form) { return form->is_settled(); });
 }
 
 void LookupController::let_job_finish(services::HttpJobPtr job)

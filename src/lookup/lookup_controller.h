@@ -59,6 +59,8 @@ public:
     // Form pages of new sessions ready for the next searches, fetched at start and again as
     // soon as one is used (two with the analyser: a wrong guess must not wait for one).
     qsizetype forms_ready() const;
+    // Every form page prepared ahead has come in or failed: nothing is on its way.
+    bool forms_settled() const;
     qsizetype forms_ahead() const { return tools_.guesser ? 2 : 1; }
 
     bool busy() const { return busy_; }

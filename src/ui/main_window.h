@@ -50,6 +50,7 @@ public:
     ~MainWindow() override;
 
     lookup::LookupController &controller() { return *controller_; }
+    const analysis::GuesserLoader &guesser_loader() const { return *guesser_loader_; }
 
     QLineEdit *entry() const { return entry_; }
     QPushButton *fetch_button() const { return fetch_button_; }

@@ -153,7 +153,7 @@ struct Setup {
     void look_up(const QString &text) { run([&] { controller->look_up(text); }); }
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(controller->forms_ready() >= controller->forms_ahead(), velmora::testing::PATIENCE_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->forms_settled(), velmora::testing::PATIENCE_MS);
     }
 
     int requests() const { return int(lemma.requests().size() + declension.requests().size()); }

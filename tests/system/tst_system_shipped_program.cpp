@@ -1,6 +1,7 @@
 // The shipped velmora-declension, unmodified, on the offscreen platform, inside the namespace
 // of with_fake_dictionaries.sh: right after its first frame it opens TLS connections to both
-// dictionaries' real host names (and sends no request), and SIGTERM ends it cleanly.
+// dictionaries' real host names (and asks only for the form pages it prepares), and SIGTERM
+// ends it cleanly.
 
 #include "system_world.h"
 
@@ -43,7 +44,15 @@ void TestSystemShippedProgram::opens_both_connections_ahead_and_ends_on_sigterm(
         return names;
     };
     QTRY_COMPARE_WITH_TIMEOUT(handshakes(), expected, 30000);
-    QCOMPARE(SystemWorld::log(QStringLiteral("request")), QStringList());
+    // Nothing is asked of the lemma service; the declension service's form pages are prepared
+    // for the first searches, one after the other over the one connection: two, since the
+    // program loaded the system's Hunspell dictionary (one for the analyser's guess, one for
+    // a wrong guess).
+    const QString form_page = production.declension_base.host() + QStringLiteral(" GET /dictua/");
+    QTRY_COMPARE_WITH_TIMEOUT(SystemWorld::log(QStringLiteral("request")), (QStringList{form_page, form_page}), 30000);
+    QTest::qWait(500);
+    QCOMPARE(SystemWorld::log(QStringLiteral("request")), (QStringList{form_page, form_page}));
+    QCOMPARE(SystemWorld::log(QStringLiteral("handshake")).size(), 2);
     QCOMPARE(program.state(), QProcess::Running);
 
     program.terminate();  // SIGTERM

@@ -32,6 +32,14 @@ struct Window {
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qWarning("the window was not exposed");
+        // As a user who types a word a moment later finds them: the analyser loaded (the
+        // system's Hunspell dictionary) and the form pages prepared ahead.
+        if (!QTest::qWaitFor([&] { return window.guesser_loader().is_loaded(); }, 30'000))
+            qWarning("the analyser did not load");
+        if (!window.guesser_loader().guesser())
+            qWarning("no Ukrainian Hunspell dictionary on this machine");
+        if (!QTest::qWaitFor([&] { return window.controller().forms_settled(); }, 30'000))
+            qWarning("the form pages were not prepared");
     }
 
     template <typename T> T *child(const char *name)
@@ -125,20 +133,22 @@ void TestSystemWindow::inflected_word_shows_the_lemma_table()
     QCOMPARE(w.highlighted(), (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
                                            QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
 
-    // Lemma search, form page, search post: each to its real host name. The form page goes
-    // out together with the lemma search, so only the order within one host is fixed.
+    // Lemma search and search post, each to its real host name: the analyser's guess книга
+    // is searched for together with the lemma search, in a session prepared ahead; then the
+    // next form page is prepared. Only the order within one host is fixed.
     const services::ServiceConfig production = services::ServiceConfig::production();
     const QString lemma_host = production.lemma_service_base.host();
     const QString declension_host = production.declension_base.host();
+    QVERIFY(w.window.guesser_loader().guesser());
+    QTRY_COMPARE(requests_since(before).size(), 3);
     const QStringList requests = requests_since(before);
     const auto to = [&](const QString &host) {
         return requests.filter(QRegularExpression(QStringLiteral("^%1 ").arg(QRegularExpression::escape(host))));
     };
-    QCOMPARE(requests.size(), 3);
     QCOMPARE(to(lemma_host),
              QStringList{lemma_host + QStringLiteral(" GET /index.php?swrd=%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8")});
-    QCOMPARE(to(declension_host), (QStringList{declension_host + QStringLiteral(" GET /dictua/"),
-                                                declension_host + QStringLiteral(" POST /dictua/")}));
+    QCOMPARE(to(declension_host), (QStringList{declension_host + QStringLiteral(" POST /dictua/"),
+                                                declension_host + QStringLiteral(" GET /dictua/")}));
 }
 
 void TestSystemWindow::register_choice_shows_the_other_entry()

@@ -86,7 +86,7 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
 void AppHarness::wait_for_prepared_forms()
 {
     const lookup::LookupController &controller = window->controller();
-    if (!QTest::qWaitFor([&] { return controller.forms_ready() >= controller.forms_ahead(); }, PATIENCE_MS))
+    if (!QTest::qWaitFor([&] { return controller.forms_settled(); }, PATIENCE_MS))
         qWarning("the form pages prepared ahead did not come in");
 }
 

@@ -79,6 +79,16 @@ void TestLookupFlow::inflected_input_shows_the_lemma_table()
     QCOMPARE(app.window->table_view()->requested_lines(), qBound(9, rows + 2, 18));
 }
 
+// The search and register posts among `requests`.
+QList<LoggedRequest> posts_in(const QList<LoggedRequest> &requests)
+{
+    QList<LoggedRequest> posts;
+    for (const LoggedRequest &request : requests)
+        if (request.method == "POST")
+            posts << request;
+    return posts;
+}
+
 void TestLookupFlow::requests_follow_the_web_form()
 {
     AppHarness app;
@@ -90,10 +100,13 @@ void TestLookupFlow::requests_follow_the_web_form()
              QByteArray("Mozilla/5.0 (Windows NT 10.0; Win64; x64) Quillstar/merge-1.0"));
     QVERIFY(lemma_requests[0].header("Cookie").isEmpty());
 
+    // The form page prepared after the first frame, the search in its session, and the form
+    // page prepared for the next search.
     const QList<LoggedRequest> requests = app.declension.requests();
-    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[0].method, QByteArray("GET"));
     QCOMPARE(requests[1].method, QByteArray("POST"));
+    QCOMPARE(requests[2].method, QByteArray("GET"));
     QCOMPARE(field(requests[1], QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")), QStringLiteral("книга"));
     QVERIFY(requests[1].header("User-Agent") != lemma_requests[0].header("User-Agent"));
     QVERIFY(app.declension.mismatches().isEmpty());
@@ -108,7 +121,7 @@ void TestLookupFlow::lemma_service_failure_tries_the_query_word_as_lemma()
     // The lookup went on, and the status line says why the typed word served as the lemma.
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）　「語形辞書」がエラーを返しました（ステータス 500）。"
                                           "入力した語をそのまま原型として調べました。"));
-    QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
+    QCOMPARE(field(posts_in(app.declension.requests()).last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
              QStringLiteral("книга"));
     QCOMPARE(app.view_lines().value(1), noun_nominative);
     // The whole input is compared with the cells: "книга, книги" is no cell's word.
@@ -137,11 +150,9 @@ void TestLookupFlow::several_lemmas_show_the_lemma_picker_and_wait()
                                  QStringLiteral("複数の原型候補が見つかりました（2個）。選択してください。")}));
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QString());
-    // No search until a lemma is chosen; only the form page that the search will use has
-    // been fetched, together with the lemma search.
-    const QList<LoggedRequest> requests = app.declension.requests();
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests[0].method, QByteArray("GET"));
+    // No search until a lemma is chosen, and not even a form page: the one the search will
+    // use was prepared ahead.
+    QCOMPARE(app.declension.requests().size(), 0);
 }
 
 void TestLookupFlow::picked_lemma_shows_its_table()
@@ -154,7 +165,7 @@ void TestLookupFlow::picked_lemma_shows_its_table()
     app.click(first);
     QVERIFY(app.window->lemma_picker()->isHidden());
     QCOMPARE(app.status(), QStringLiteral("完了（原型: брати）"));
-    QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
+    QCOMPARE(field(posts_in(app.declension.requests()).last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
              QStringLiteral("брати"));
     QCOMPARE(app.view_lines().value(0), noun_header);
     // The picker's buttons go as soon as deferred deletions run.
@@ -220,23 +231,24 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
     QFETCH(QString, to_do);
     QFETCH(QString, details);
     AppHarness app(700);
+    // A fault of the form page shows when the page is prepared, after the first lookup.
+    if (fault == u"get-404")
+        app.declension.set_status_for("GET", 404);
+    else if (fault == u"no-form")
+        app.declension.set_form_page(read_fixture(QStringLiteral("declension/no-form.html")));
+    else if (fault == u"redirects")
+        app.declension.set_redirect_chain("GET", 31);
     app.look_up(QStringLiteral("книги"));
     QVERIFY(app.view_lines().size() > 3);
     QVERIFY(app.window->audio_button()->isEnabled());
 
     if (fault == u"post-500") {
         app.declension.set_status_for("POST", 500);
-    } else if (fault == u"get-404") {
-        app.declension.set_status_for("GET", 404);
     } else if (fault == u"stall") {
         app.declension.set_stall_ms(2500);
     } else if (fault == u"rogue") {
         app.declension.server().use_rogue_certificate(true);
         app.declension.server().close_all_connections();
-    } else if (fault == u"no-form") {
-        app.declension.set_form_page(read_fixture(QStringLiteral("declension/no-form.html")));
-    } else if (fault == u"redirects") {
-        app.declension.set_redirect_chain("GET", 31);
     } else if (fault == u"closed") {
         app.declension.set_override([](const LoggedRequest &) -> std::optional<HttpReply> {
             HttpReply reply = HttpReply::html({});
@@ -282,15 +294,17 @@ void TestLookupFlow::second_lookup_reuses_the_connection_with_its_own_cookie()
     QCOMPARE(app.lemma.server().connections_accepted(), 1);
 
     const QList<LoggedRequest> requests = app.declension.requests();
-    QCOMPARE(requests.size(), 4);
-    // Each lookup opens its own session: its first request carries no cookie, its post only
-    // the cookie its own session was given.
-    QVERIFY(requests[0].cookies().isEmpty());
-    QVERIFY(requests[2].cookies().isEmpty());
+    QCOMPARE(requests.size(), 5);
+    // Each lookup posts in a session of its own, prepared ahead: each form page comes without
+    // a cookie, each post carries only the cookie of its own session.
+    for (const int get : {0, 2, 4}) {
+        QCOMPARE(requests[get].method, QByteArray("GET"));
+        QVERIFY(requests[get].cookies().isEmpty());
+    }
     QCOMPARE(requests[1].cookies().size(), 1);
     QCOMPARE(requests[3].cookies().size(), 1);
     QVERIFY(requests[1].cookies() != requests[3].cookies());
-    QCOMPARE(app.declension.sessions_opened(), 2);
+    QCOMPARE(app.declension.sessions_opened(), 3);  // the third for the next lookup
     QVERIFY(app.declension.mismatches().isEmpty());
 }
 
@@ -339,7 +353,7 @@ void TestLookupFlow::stressed_and_typeset_input_is_looked_up()
     app.declension.add_search_result(QStringLiteral("м'ясо"), read_fixture(QStringLiteral("declension/knyha.html")));
     app.look_up(input);
     QCOMPARE(app.lemma.searched_words(), QStringList{searched});
-    QCOMPARE(field(app.declension.requests().last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")), lemma);
+    QCOMPARE(field(posts_in(app.declension.requests()).last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")), lemma);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
     // Highlighting compares the cells with the input as typed, marks ignored.
     QCOMPARE(app.highlighted_texts().size(), highlighted);

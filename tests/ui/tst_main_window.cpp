@@ -142,11 +142,14 @@ void TestMainWindow::empty_input_warns_and_makes_no_request()
 void TestMainWindow::connections_open_ahead_of_the_first_lookup()
 {
     AppHarness app;
-    // The window opens the TLS connections to both services when it is shown, and sends nothing.
+    // The window opens the TLS connections to both services when it is shown; it sends
+    // nothing but the declension service's form page, prepared for the first search.
     QTRY_COMPARE_WITH_TIMEOUT(app.lemma.server().tls_handshakes_completed(), 1, velmora::testing::PATIENCE_MS);
     QTRY_COMPARE_WITH_TIMEOUT(app.declension.server().tls_handshakes_completed(), 1, velmora::testing::PATIENCE_MS);
     QVERIFY(app.lemma.requests().isEmpty());
-    QVERIFY(app.declension.requests().isEmpty());
+    QCOMPARE(app.declension.requests().size(), 1);
+    QCOMPARE(app.declension.requests()[0].method, QByteArray("GET"));
+    QCOMPARE(app.declension.requests()[0].path, QByteArray("/dictua/"));
     // The first lookup then travels over them.
     app.look_up(QStringLiteral("книги"));
     QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));

@@ -80,13 +80,17 @@ void TestPickers::choosing_an_entry_posts_back_in_the_same_session()
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
     const QStringList building = app.view_lines();
-    const QList<QByteArray> search_cookies = app.declension.requests().last().cookies();
+    QList<QByteArray> search_cookies;
+    for (const LoggedRequest &request : app.declension.requests())
+        if (request.method == "POST")
+            search_cookies = request.cookies();
+    QCOMPARE(search_cookies.size(), 1);
 
     app.click(register_buttons(app).at(1));
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
 
-    const LoggedRequest post = app.declension.requests().last();
+    const LoggedRequest post = app.declension.requests().last();  // a choice prepares no form page
     QCOMPARE(post.method, QByteArray("POST"));
     QCOMPARE(post.path, QByteArray("/dictua/"));
     QCOMPARE(post.cookies(), search_cookies);
