@@ -29,7 +29,9 @@ description=$(field Description)
 # dpkg-shlibdeps found the libraries the program links, with their versions.
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins; do
+# hunspell-uk is named by hand: the lemma analyser reads its files at run time.
+for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins \
+  hunspell-uk; do
   grep -qxF "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
 
