@@ -18,7 +18,7 @@
 // (one command line)
 //
 // Manual time is the time to the first frame; the counters are the idle resident set
-// (VmRSS) and its anonymous part (RssAnon), in MiB. A summary with the medians and their
+// (VmRSS) and the anonymous memory in it (RssAnon), in MiB. A summary with the medians and their
 // ratios follows the table.
 
 #include <benchmark/benchmark.h>
