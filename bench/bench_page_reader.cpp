@@ -1,5 +1,7 @@
 // The page reader's speed: each real saved page (parse and find the h4 headings), and
 // generated hostile inputs of 1 MB and 8 MB (the 8 MB run should take about 8 times as long).
+// The parser alone, on text already decoded, with the heap settings of size_benchmark_main.h;
+// bench_lookup_pages times what a lookup does with the real pages' bodies.
 #include "html/page.h"
 
 #include "size_benchmark_main.h"
