@@ -4,7 +4,7 @@
 // object calls mallopt). Throughput is of the body's bytes.
 //
 //   lemma/PAGE        services::parse_response_page (decoding and parsing) and
-//                     services::read_lemma_page, for each slovnyk-*.html
+//                     pages::read_lemma_page, for each slovnyk-*.html
 //   table/PAGE        services::parse_response_page and table::build_declension_table, for
 //                     each dictua-*.html
 //   result_page/PAGE  all that the lookup's worker thread reads from a result page of the
@@ -15,8 +15,8 @@
 // The pages are read from the shared fixtures folder (VELMORA_REAL_FIXTURES); without it there
 // is nothing to run. They stay there: the project keeps no copy.
 
-#include "services/declension_service.h"
-#include "services/headword_line.h"
+#include "lookup/search_result.h"
+#include "pages/lemma_page.h"
 #include "services/http_client.h"
 #include "services/lemma_service.h"
 #include "services/page_fetch.h"
@@ -36,6 +36,8 @@
 namespace html = velmora::html;
 namespace services = velmora::services;
 namespace table = velmora::table;
+namespace pages = velmora::pages;
+namespace lookup = velmora::lookup;
 
 namespace {
 
@@ -73,7 +75,7 @@ void lemma_page(benchmark::State &state, const services::HttpResponse &response)
     const QUrl root(QStringLiteral("https://slovnyk.ua/"));
     for (auto _ : state) {
         const html::PagePtr page = services::parse_response_page(response);
-        const services::LemmaPage read = services::read_lemma_page(*page, root);
+        const pages::LemmaPage read = pages::read_lemma_page(*page, root);
         benchmark::DoNotOptimize(read.lemmas.size());
     }
     state.SetBytesProcessed(state.iterations() * response.body.size());
@@ -93,13 +95,10 @@ void result_page(benchmark::State &state, const services::HttpResponse &response
                  const QString &register_lemma)
 {
     for (auto _ : state) {
-        const html::PagePtr page = services::parse_response_page(response);
-        benchmark::DoNotOptimize(services::find_inflection_table(*page));
-        if (!register_lemma.isEmpty())
-            benchmark::DoNotOptimize(services::extract_dictua_homonyms(*page, register_lemma).size());
-        const table::BuiltTable built = table::build_declension_table(*page, input);
-        benchmark::DoNotOptimize(built.rows.size());
-        benchmark::DoNotOptimize(services::read_headword_line(*page).has_value());
+        // Exactly what the lookup's worker thread does with a search's answer.
+        const lookup::ResultPageRead read = lookup::read_result_page(response, register_lemma, input);
+        benchmark::DoNotOptimize(read.table.rows.size());
+        benchmark::DoNotOptimize(read.headword.has_value());
     }
     state.SetBytesProcessed(state.iterations() * response.body.size());
 }
