@@ -1,11 +1,18 @@
 // Round trips per lookup, through the lookup controller against the local fake dictionaries
 // made to look far away (every chunk delayed by half the round-trip time, every new
 // connection by one more round trip). Reported as manual time and as the counter
-// "round_trips" (elapsed time / round-trip time), for four cases:
-//   cold         a new controller whose connections were opened ahead of time
-//   new_lemma    a lemma not seen in this run, over warm connections
-//   another_form another form of a lemma already shown (книги after книга)
-//   same_input   the very same input again
+// "round_trips" (elapsed time / round-trip time), for these cases:
+//   cold                   a new controller whose connections were opened and whose form
+//                          pages were prepared ahead of time (the analyser guesses right)
+//   new_lemma/guess_right  a lemma not seen in this run, the analyser's guess confirmed
+//   new_lemma/guess_wrong  a lemma not seen in this run, the analyser guessing another one
+//   new_lemma/no_analyser  a lemma not seen in this run, without the analyser
+//   another_form           another form of a lemma already shown (книги after книга)
+//   same_input             the very same input again
+// Between lookups the benchmark waits, untimed, until the form pages used are prepared again,
+// as they are by the time a learner has typed the next word. The analyser is a table of the
+// made-up words the benchmark looks up (Hunspell knows none of them); what it costs itself is
+// microseconds.
 // --rtt_ms=N sets the emulated round-trip time (default 200).
 
 #include "lookup/lookup_controller.h"
@@ -21,6 +28,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QHash>
+
 #include <cstring>
 #include <memory>
 
@@ -30,6 +39,15 @@ using namespace velmora::testing;
 namespace {
 
 int rtt_ms = 200;
+
+// The analyser's answers, set by the benchmark as it makes up its words.
+class TableGuesser : public analysis::LemmaGuesser {
+public:
+    QStringList candidate_lemmas(const QString &word) const override { return lemmas.value(word); }
+    QHash<QString, QStringList> lemmas;
+};
+
+enum class Guess { Right, Wrong, None };
 
 struct Services {
     Services()
@@ -48,8 +66,9 @@ struct Services {
         c.extra_ca = {TestPki::instance().ca};
         return c;
     }
-    // A word of its own whose lemma is a lemma of its own, both unseen so far.
-    std::pair<QString, QString> fresh_word()
+    // A word of its own whose lemma is a lemma of its own, both unseen so far, and what the
+    // analyser makes of the word.
+    std::pair<QString, QString> fresh_word(Guess guess = Guess::Right)
     {
         QString suffix;
         for (int n = counter++; suffix.isEmpty() || n > 0; n /= 32)
@@ -59,8 +78,13 @@ struct Services {
         lemma.add_word(form, {lemma_word.toUpper()});
         lemma.add_word(lemma_word, {lemma_word.toUpper()});
         declension.add_search_result(lemma_word, read_fixture(QStringLiteral("declension/knyha.html")));
+        if (guess == Guess::Right)
+            guesser->lemmas.insert(form, {lemma_word});
+        else if (guess == Guess::Wrong)
+            guesser->lemmas.insert(form, {QStringLiteral("хибна") + suffix});
         return {form, lemma_word};
     }
+    std::shared_ptr<TableGuesser> guesser = std::make_shared<TableGuesser>();
     FakeLemmaService lemma;
     FakeDeclensionService declension;
     int counter = 0;
@@ -96,11 +120,21 @@ double timed_look_up(lookup::LookupController &controller, const QString &input)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-std::unique_ptr<lookup::LookupController> warm_controller()
+// Until the form pages prepared ahead are in (or failed).
+void settle(lookup::LookupController &controller)
+{
+    while (!controller.forms_settled())
+        spin(10);
+}
+
+std::unique_ptr<lookup::LookupController> warm_controller(bool analyser = true)
 {
     auto controller = std::make_unique<lookup::LookupController>(services_instance().config());
+    if (analyser)
+        controller->set_lemma_guesser(services_instance().guesser);
     controller->warm_up_connections();
     spin(4 * rtt_ms);  // TCP and TLS set up, with time to spare
+    settle(*controller);
     return controller;
 }
 
@@ -124,12 +158,15 @@ void cold(benchmark::State &state)
     }
 }
 
-void new_lemma(benchmark::State &state)
+void new_lemma(benchmark::State &state, Guess guess)
 {
-    auto controller = warm_controller();
-    timed_look_up(*controller, services_instance().fresh_word().first);  // the connections are in use
+    auto controller = warm_controller(guess != Guess::None);
+    timed_look_up(*controller, services_instance().fresh_word(guess).first);  // the connections are in use
     for (auto _ : state) {
-        const auto [form, lemma] = services_instance().fresh_word();
+        state.PauseTiming();
+        settle(*controller);
+        const auto [form, lemma] = services_instance().fresh_word(guess);
+        state.ResumeTiming();
         report(state, timed_look_up(*controller, form));
     }
 }
@@ -140,7 +177,7 @@ void another_form(benchmark::State &state)
     for (auto _ : state) {
         const auto [form, lemma] = services_instance().fresh_word();
         timed_look_up(*controller, lemma);  // the lemma itself first
-        spin(2 * rtt_ms);                   // let the form page fetched alongside come in
+        settle(*controller);
         report(state, timed_look_up(*controller, form));
     }
 }
@@ -157,7 +194,9 @@ void same_input(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(cold)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(new_lemma)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_lemma, guess_right, Guess::Right)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_lemma, guess_wrong, Guess::Wrong)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(new_lemma, no_analyser, Guess::None)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(another_form)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(same_input)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
