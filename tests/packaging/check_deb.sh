@@ -30,7 +30,7 @@ description=$(field Description)
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 # hunspell-uk is named by hand: the lemma analyser reads its files at run time.
-for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins \
+for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins libhunspell-1.7-0 \
   hunspell-uk; do
   grep -qxF "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
