@@ -136,16 +136,16 @@ inline QString more_choices(qsizetype shown, qsizetype total)
 {
     return QStringLiteral("候補が多いため、全%1件のうち最初の%2件だけを表示しています。").arg(total).arg(shown);
 }
-inline QString fetching_homonym(qsizetype number)
+inline QString fetching_register_entry(qsizetype number)
 {
     return QStringLiteral("同音異義語 %1 の変化表取得中…").arg(number);
 }
-inline QString done_homonym(qsizetype number)
+inline QString done_register_entry(qsizetype number)
 {
     return QStringLiteral("完了（同音異義語 %1）").arg(number);
 }
 inline const QString form_not_found = QStringLiteral("フォームが見つかりません");
-inline const QString homonym_failed = QStringLiteral("同音異義語の取得に失敗しました: ");
+inline const QString register_choice_failed = QStringLiteral("同音異義語の取得に失敗しました: ");
 
 // The status line for what the lookup reports.
 inline QString status_text(const lookup::Status &status)
@@ -155,13 +155,13 @@ inline QString status_text(const lookup::Status &status)
     case Step::None: return QString();
     case Step::SearchingLemmas: return searching_lemma(status.host);
     case Step::FetchingTable: return fetching_table(status.lemma);
-    case Step::FetchingRegisterEntry: return fetching_homonym(status.entry + 1);
+    case Step::FetchingRegisterEntry: return fetching_register_entry(status.entry + 1);
     case Step::TableShown:
         if (!status.lemma_failure)
             return done_lemma(status.lemma);
         return status.lemmas_guessed ? done_lemma_after_guess(status.lemma, *status.lemma_failure)
                                      : done_lemma_after_fallback(status.lemma, *status.lemma_failure);
-    case Step::RegisterEntryShown: return done_homonym(status.entry + 1);
+    case Step::RegisterEntryShown: return done_register_entry(status.entry + 1);
     case Step::LemmaSearchFailed:
         if (!status.lemma_failure)
             return QString();
@@ -191,7 +191,7 @@ inline DialogText notice_dialog(const lookup::Notice &notice)
     case Kind::Failed: break;
     }
     const lookup::Failure failure = notice.failure.value_or(lookup::Failure{});
-    const QString &prefix = notice.during == lookup::Notice::During::RegisterChoice ? homonym_failed : fetch_failed;
+    const QString &prefix = notice.during == lookup::Notice::During::RegisterChoice ? register_choice_failed : fetch_failed;
     return {DialogKind::Error, title_error, failure_message(prefix, failure), failure.details};
 }
 

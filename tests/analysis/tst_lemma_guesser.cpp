@@ -88,7 +88,7 @@ private:
 
 }  // namespace
 
-class TstLemmaGuesser : public QObject {
+class TestLemmaGuesser : public QObject {
     Q_OBJECT
 
 private slots:
@@ -114,7 +114,7 @@ private slots:
     void loader_loads_the_system_dictionary();
 };
 
-void TstLemmaGuesser::finds_the_lemmas_of_a_form_data()
+void TestLemmaGuesser::finds_the_lemmas_of_a_form_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QStringList>("lemmas");
@@ -151,7 +151,7 @@ void TstLemmaGuesser::finds_the_lemmas_of_a_form_data()
         << u"Сокола"_s << QStringList{u"сокіл"_s, u"сокол"_s};
 }
 
-void TstLemmaGuesser::finds_the_lemmas_of_a_form()
+void TestLemmaGuesser::finds_the_lemmas_of_a_form()
 {
     NEED_SYSTEM_DICTIONARY();
     QFETCH(QString, word);
@@ -159,7 +159,7 @@ void TstLemmaGuesser::finds_the_lemmas_of_a_form()
     QCOMPARE(system_guesser()->candidate_lemmas(word), lemmas);
 }
 
-void TstLemmaGuesser::gives_nothing_for_what_it_does_not_know_data()
+void TestLemmaGuesser::gives_nothing_for_what_it_does_not_know_data()
 {
     QTest::addColumn<QString>("word");
 
@@ -173,14 +173,14 @@ void TstLemmaGuesser::gives_nothing_for_what_it_does_not_know_data()
     QTest::newRow("a megabyte of letters") << QString(1024 * 1024, u'а');
 }
 
-void TstLemmaGuesser::gives_nothing_for_what_it_does_not_know()
+void TestLemmaGuesser::gives_nothing_for_what_it_does_not_know()
 {
     NEED_SYSTEM_DICTIONARY();
     QFETCH(QString, word);
     QCOMPARE(system_guesser()->candidate_lemmas(word), QStringList());
 }
 
-void TstLemmaGuesser::answers_from_several_threads_at_once()
+void TestLemmaGuesser::answers_from_several_threads_at_once()
 {
     // The KOI8-U dictionary, whose conversions fail for some words: one thread's failure must
     // not show in another thread's word.
@@ -214,7 +214,7 @@ void TstLemmaGuesser::answers_from_several_threads_at_once()
         QCOMPARE(wrong[size_t(t)].load(), 0);
 }
 
-void TstLemmaGuesser::reads_a_dictionary_in_its_own_character_set_data()
+void TestLemmaGuesser::reads_a_dictionary_in_its_own_character_set_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QStringList>("lemmas");
@@ -225,7 +225,7 @@ void TstLemmaGuesser::reads_a_dictionary_in_its_own_character_set_data()
     QTest::newRow("letter the character set lacks is not replaced by another") << u"мʼясо"_s << QStringList{};
 }
 
-void TstLemmaGuesser::reads_a_dictionary_in_its_own_character_set()
+void TestLemmaGuesser::reads_a_dictionary_in_its_own_character_set()
 {
     QFETCH(QString, word);
     QFETCH(QStringList, lemmas);
@@ -241,7 +241,7 @@ void TstLemmaGuesser::reads_a_dictionary_in_its_own_character_set()
     QCOMPARE((*guesser)->candidate_lemmas(word), lemmas);
 }
 
-void TstLemmaGuesser::a_word_that_does_not_convert_leaves_the_next_alone()
+void TestLemmaGuesser::a_word_that_does_not_convert_leaves_the_next_alone()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -255,7 +255,7 @@ void TstLemmaGuesser::a_word_that_does_not_convert_leaves_the_next_alone()
     QCOMPARE(guesser->candidate_lemmas(u"ґанку"_s), QStringList{u"ґанок"_s});
 }
 
-void TstLemmaGuesser::refuses_a_character_set_it_cannot_convert()
+void TestLemmaGuesser::refuses_a_character_set_it_cannot_convert()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -267,7 +267,7 @@ void TstLemmaGuesser::refuses_a_character_set_it_cannot_convert()
     QVERIFY2(error->description.contains(u"X-NO-SUCH-CHARSET"_s), qPrintable(error->description));
 }
 
-void TstLemmaGuesser::finds_no_dictionary_where_its_files_are_missing_data()
+void TestLemmaGuesser::finds_no_dictionary_where_its_files_are_missing_data()
 {
     QTest::addColumn<QStringList>("files");  // what the folder holds
 
@@ -277,7 +277,7 @@ void TstLemmaGuesser::finds_no_dictionary_where_its_files_are_missing_data()
     QTest::newRow("another language's dictionary") << QStringList{u"en_US.aff"_s, u"en_US.dic"_s};
 }
 
-void TstLemmaGuesser::finds_no_dictionary_where_its_files_are_missing()
+void TestLemmaGuesser::finds_no_dictionary_where_its_files_are_missing()
 {
     QFETCH(QStringList, files);
     QTemporaryDir dir;
@@ -296,7 +296,7 @@ void TstLemmaGuesser::finds_no_dictionary_where_its_files_are_missing()
     QCOMPARE(found->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
 }
 
-void TstLemmaGuesser::opening_a_missing_file_says_which()
+void TestLemmaGuesser::opening_a_missing_file_says_which()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -308,7 +308,7 @@ void TstLemmaGuesser::opening_a_missing_file_says_which()
     QVERIFY2(error->description.contains(dic), qPrintable(error->description));
 }
 
-void TstLemmaGuesser::loader_delivers_on_its_thread_without_blocking_it()
+void TestLemmaGuesser::loader_delivers_on_its_thread_without_blocking_it()
 {
     QSemaphore go;
     std::atomic<QThread *> load_thread = nullptr;
@@ -346,7 +346,7 @@ void TstLemmaGuesser::loader_delivers_on_its_thread_without_blocking_it()
     QCOMPARE(delivered->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
 }
 
-void TstLemmaGuesser::loader_loads_only_once()
+void TestLemmaGuesser::loader_loads_only_once()
 {
     std::atomic<int> loads = 0;
     GuesserLoader loader([&]() -> std::unique_ptr<LemmaGuesser> {
@@ -364,7 +364,7 @@ void TstLemmaGuesser::loader_loads_only_once()
     QCOMPARE(spy.count(), 1);
 }
 
-void TstLemmaGuesser::loader_hands_over_no_guesser_without_a_dictionary()
+void TestLemmaGuesser::loader_hands_over_no_guesser_without_a_dictionary()
 {
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
@@ -377,7 +377,7 @@ void TstLemmaGuesser::loader_hands_over_no_guesser_without_a_dictionary()
     QVERIFY(!spy.at(0).at(0).value<GuesserPtr>());
 }
 
-void TstLemmaGuesser::loader_outlived_by_its_load_is_harmless()
+void TestLemmaGuesser::loader_outlived_by_its_load_is_harmless()
 {
     QSemaphore go;
     std::atomic<bool> finished = false;
@@ -397,7 +397,7 @@ void TstLemmaGuesser::loader_outlived_by_its_load_is_harmless()
     QVERIFY(!delivered);
 }
 
-void TstLemmaGuesser::loader_loads_the_system_dictionary()
+void TestLemmaGuesser::loader_loads_the_system_dictionary()
 {
     NEED_SYSTEM_DICTIONARY();
     GuesserLoader loader;
@@ -408,5 +408,5 @@ void TstLemmaGuesser::loader_loads_the_system_dictionary()
     QCOMPARE(loader.guesser()->candidate_lemmas(u"читаю"_s), QStringList{u"читати"_s});
 }
 
-QTEST_GUILESS_MAIN(TstLemmaGuesser)
+QTEST_GUILESS_MAIN(TestLemmaGuesser)
 #include "tst_lemma_guesser.moc"

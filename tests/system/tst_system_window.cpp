@@ -5,6 +5,7 @@
 
 #include "system_world.h"
 
+#include "recorded_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "services/service_config.h"
@@ -24,7 +25,7 @@ using namespace velmora::testing;
 namespace {
 
 struct Window {
-    ui::RecordedDialogs dialogs;
+    testing::RecordedDialogs dialogs;
     ui::MainWindow window{services::ServiceConfig::production(), &dialogs};
 
     Window()

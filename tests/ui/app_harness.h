@@ -1,6 +1,7 @@
 #pragma once
 // A real main window wired to the local fake dictionaries, with its dialogs recorded.
 
+#include "recorded_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "fake_declension_service.h"
@@ -35,7 +36,7 @@ public:
     services::ServiceConfig config;
     FakeLemmaService lemma;
     FakeDeclensionService declension;
-    ui::RecordedDialogs dialogs;
+    testing::RecordedDialogs dialogs;
     std::unique_ptr<ui::MainWindow> window;
 
     // Types `input` into the entry, presses Return there and waits until the lookup has

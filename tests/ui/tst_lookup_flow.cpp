@@ -270,7 +270,7 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
     app.look_up(QStringLiteral("добрий"));
 
     QCOMPARE(app.dialogs.shown.size(), 1);
-    const ui::RecordedDialogs::Shown shown = app.dialogs.shown[0];
+    const testing::RecordedDialogs::Shown shown = app.dialogs.shown[0];
     QCOMPARE(shown.kind, ui::DialogKind::Error);
     QCOMPARE(shown.title, QStringLiteral("エラー"));
     // The message is Japanese: what happened to which dictionary, then what to do; the

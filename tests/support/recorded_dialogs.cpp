@@ -1,0 +1,1 @@
+#include "recorded_dialogs.h"
