@@ -62,6 +62,7 @@ private slots:
     void a_register_choice_shows_its_own_line();
     void the_line_goes_with_the_table();
     void register_buttons_tell_the_entries_apart();
+    void a_word_typed_in_lower_case_shows_the_common_noun();
     void copies_the_whole_table_data();
     void copies_the_whole_table();
     void copy_without_a_table_leaves_the_clipboard();
@@ -185,6 +186,31 @@ void TestHeadwordAndCopy::register_buttons_tell_the_entries_apart()
     app.look_up(QStringLiteral("замок"));
     QCOMPARE(tips(register_buttons(app)),
              (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
+}
+
+void TestHeadwordAndCopy::a_word_typed_in_lower_case_shows_the_common_noun()
+{
+    const QString place = QStringLiteral("Наді\u0301я — іменник жіночого роду（名詞・女性）(населений пункт в Україні)");
+    const QString hope = QStringLiteral("наді\u0301я — іменник жіночого роду（名詞・女性）");
+    AppHarness app;
+    app.window->show();
+    // Typed with a capital: the village, listed first by the service.
+    app.look_up(QStringLiteral("Надія"));
+    QCOMPARE(app.window->headword_line()->text(), place);
+    QVERIFY(register_buttons(app)[0]->font().bold());
+
+    // Typed in lower case: the common noun's line and table; the status reads as after any
+    // search, and the picker keeps both entries, the second current.
+    app.look_up(QStringLiteral("надія"));
+    QCOMPARE(app.take_dialogs(), QStringList());
+    QCOMPARE(app.window->headword_line()->text(), hope);
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: надія）"));
+    const QList<QPushButton *> buttons = register_buttons(app);
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(!buttons[0]->font().bold());
+    QVERIFY(buttons[1]->font().bold());
+    QCOMPARE(buttons[0]->toolTip(), place);
+    QCOMPARE(buttons[1]->toolTip(), QStringLiteral("表示中: ") + hope);
 }
 
 void TestHeadwordAndCopy::copies_the_whole_table_data()
