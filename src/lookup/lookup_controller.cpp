@@ -106,12 +106,7 @@ void LookupController::choose_register_entry(qsizetype idx)
     input_ = register_->input;
     unrecorded_.reset();
     auto *choice = new RegisterChoice(tools_, *register_, idx, this);
-    current_.reset(choice);
-    connect(choice, &Command::progress, this, &LookupController::set_status);
-    connect(choice, &Command::network_used, this, [this] {
-        set_busy(true);
-        note_network_activity();
-    });
+    make_current(choice);
     connect(choice, &Command::finished, this, [this, choice] { on_register_choice_finished(*choice); });
     choice->start();
 }
@@ -149,13 +144,18 @@ void LookupController::start_lookup(const QString &text, bool record_history)
 
 void LookupController::run(LookupCommand *command)
 {
+    make_current(command);
+    connect(command, &Command::finished, this, [this, command] { on_lookup_finished(*command); });
+}
+
+void LookupController::make_current(Command *command)
+{
     current_.reset(command);
     connect(command, &Command::progress, this, &LookupController::set_status);
     connect(command, &Command::network_used, this, [this] {
         set_busy(true);
         note_network_activity();
     });
-    connect(command, &Command::finished, this, [this, command] { on_lookup_finished(*command); });
 }
 
 void LookupController::on_lookup_finished(LookupCommand &command)

@@ -106,6 +106,8 @@ private:
     bool abort_pending();
     void start_lookup(const QString &text, bool record_history);
     void run(LookupCommand *command);
+    // The command in progress from now on: its steps are the status line's.
+    void make_current(Command *command);
     void on_lookup_finished(LookupCommand &command);
     void on_register_choice_finished(RegisterChoice &choice);
     void show_search_result(const SearchResult &result, const table::BuiltTable &table, bool from_cache,
