@@ -46,7 +46,7 @@ void LookupCommand::start()
     // The analyser's first guess is searched for at once, alongside the lemma search.
     guesses_ = tools_.guess_lemmas(query_);
     if (!guesses_.isEmpty() && !tools_.search_cache.find(guesses_.first())) {
-        speculation_ = std::make_unique<SpeculativeSearch>(tools_, guesses_.first(), input_, tools_.take_form());
+        speculation_.reset(new SpeculativeSearch(tools_, guesses_.first(), input_, tools_.take_form(), this));
         connect(speculation_.get(), &SpeculativeSearch::network_used, this, &Command::network_used);
         connect(speculation_.get(), &SpeculativeSearch::done, this, &LookupCommand::on_speculation_done);
     }
@@ -180,7 +180,7 @@ void LookupCommand::on_speculation_done()
 void LookupCommand::take_speculation()
 {
     waiting_for_speculation_ = false;
-    const std::unique_ptr<SpeculativeSearch> speculation = std::move(speculation_);
+    const SpeculativeSearchPtr speculation = std::move(speculation_);  // from its own done()
     if (speculation->failure()) {
         fail(*speculation->failure());
         return;

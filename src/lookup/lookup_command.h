@@ -89,7 +89,7 @@ private:
     services::HttpJobPtr search_job_;
     PreparedFormPtr form_;  // the form page the search will post
     services::HttpSessionPtr search_session_;
-    std::unique_ptr<SpeculativeSearch> speculation_;
+    SpeculativeSearchPtr speculation_;
     bool waiting_for_speculation_ = false;
     CommandPtr<RegisterChoice> meant_choice_;
     Outcome outcome_;

@@ -36,14 +36,22 @@ LookupController::LookupController(const services::ServiceConfig &config, QObjec
              .take_form = [this] { return take_form(); },
              .give_back_form = [this](PreparedFormPtr form) { give_back_form(std::move(form)); },
              .let_job_finish = [this](services::HttpJobPtr job) { let_job_finish(std::move(job)); },
-             .let_search_finish = [this](std::unique_ptr<SpeculativeSearch> search) {
+             .let_search_finish = [this](SpeculativeSearchPtr search) {
                  let_search_finish(std::move(search));
              },
              .guesser = nullptr}
 {
 }
 
-LookupController::~LookupController() = default;
+LookupController::~LookupController()
+{
+    // The command under way goes first, while what it hands back still has somewhere to go;
+    // from then on nothing is let finish: it goes with the controller.
+    current_.reset();
+    tools_.give_back_form = [](PreparedFormPtr) {};
+    tools_.let_job_finish = [](services::HttpJobPtr) {};
+    tools_.let_search_finish = [](SpeculativeSearchPtr) {};
+}
 
 // ---- commands --------------------------------------------------------------------------------
 
@@ -354,14 +362,12 @@ void LookupController::let_job_finish(services::HttpJobPtr job)
     finishing_jobs_.push_back(std::move(job));
 }
 
-void LookupController::let_search_finish(std::unique_ptr<SpeculativeSearch> search)
+void LookupController::let_search_finish(SpeculativeSearchPtr search)
 {
     SpeculativeSearch *finishing = search.get();
+    finishing->setParent(this);
     connect(finishing, &SpeculativeSearch::done, this, [this, finishing] {
-        for (auto &kept : finishing_searches_)
-            if (kept.get() == finishing)
-                kept.release()->deleteLater();  // from its own signal
-        std::erase_if(finishing_searches_, [](const std::unique_ptr<SpeculativeSearch> &kept) { return !kept; });
+        std::erase_if(finishing_searches_, [finishing](const SpeculativeSearchPtr &kept) { return kept.get() == finishing; });
     });
     finishing_searches_.push_back(std::move(search));
 }

@@ -125,7 +125,7 @@ private:
     void give_back_form(PreparedFormPtr form);
     void prepare_forms_ahead();
     void let_job_finish(services::HttpJobPtr job);
-    void let_search_finish(std::unique_ptr<SpeculativeSearch> search);
+    void let_search_finish(SpeculativeSearchPtr search);
     // The lookup being shown has ended with a table: it becomes a step of the history (once).
     void record_in_history();
     // What is on screen now that a table (or nothing) is shown.
@@ -153,7 +153,7 @@ private:
     bool busy_ = false;
     std::vector<PreparedFormPtr> ready_forms_;  // prepared ahead, oldest first
     std::vector<services::HttpJobPtr> finishing_jobs_;  // let finish, unseen
-    std::vector<std::unique_ptr<SpeculativeSearch>> finishing_searches_;
+    std::vector<SpeculativeSearchPtr> finishing_searches_;
 
     // The table on screen: the status that told it was done and the recording of its word,
     // to come back to when a lookup is cancelled.

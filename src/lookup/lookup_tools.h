@@ -22,6 +22,8 @@
 namespace velmora::lookup {
 
 class SpeculativeSearch;
+struct SpeculativeSearchDeleter;
+using SpeculativeSearchPtr = std::unique_ptr<SpeculativeSearch, SpeculativeSearchDeleter>;
 
 struct LookupTools {
     static constexpr std::size_t cache_capacity = 200;
@@ -39,7 +41,7 @@ struct LookupTools {
     // instead of being aborted: an abort closes a kept-alive connection that the next
     // request could use.
     std::function<void(services::HttpJobPtr job)> let_job_finish;
-    std::function<void(std::unique_ptr<SpeculativeSearch> search)> let_search_finish;
+    std::function<void(SpeculativeSearchPtr search)> let_search_finish;
     // The local analyser (may be null: not loaded yet, or no dictionary on this machine).
     std::shared_ptr<const analysis::LemmaGuesser> guesser;
 

@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace velmora::lookup {
@@ -45,5 +46,12 @@ private:
     std::optional<ResultPageRead> read_;
     bool done_ = false;
 };
+
+// Deleted later, so that a search may be let go from its own done() handler. It has a parent
+// (its lookup, or the controller once no lookup waits for it), which deletes it at the latest.
+struct SpeculativeSearchDeleter {
+    void operator()(SpeculativeSearch *search) const { search->deleteLater(); }
+};
+using SpeculativeSearchPtr = std::unique_ptr<SpeculativeSearch, SpeculativeSearchDeleter>;
 
 }  // namespace velmora::lookup
