@@ -17,7 +17,6 @@ class Command : public QObject {
 public:
     using QObject::QObject;
 
-    bool is_finished() const { return finished_; }
     // Drops the requests under way; nothing more is reported.
     virtual void abandon() { abandoned_ = true; }
 

@@ -65,7 +65,7 @@ void LookupCommand::on_lemma_search_finished()
         outcome_.lemma_failure = failure_from(Dictionary::Lemma, *error);
         // Logs the failure; without the analyser's lemmas, the typed word is tried as its own.
         const pages::LemmaPage fallback = services::lemma_search_result(*job, tools_.config);
-        if (guesses_.isEmpty() && tools_.guesser)
+        if (guesses_.isEmpty())  // the analyser may have come in since the lookup began
             guesses_ = tools_.guess_lemmas(query_);
         if (guesses_.isEmpty()) {
             after_lemmas(fallback);

@@ -58,8 +58,6 @@ public:
     // lemma search found.
     void start_with_lemma(const QString &lemma, std::optional<QUrl> audio_url);
 
-    const QString &input() const { return input_; }
-    const QString &query() const { return query_; }
     Outcome take_outcome() { return std::move(outcome_); }
     void abandon() override;
 

@@ -170,11 +170,11 @@ void LookupController::on_lookup_finished(LookupCommand &command)
 {
     const CommandPtr<Command> ended = std::move(current_);  // deleted later
     LookupCommand::Outcome outcome = command.take_outcome();
+    current_audio_url_ = outcome.audio_url;
     using Kind = LookupCommand::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::LemmaChoices:
         // The lookup ends here; the user chooses.
-        current_audio_url_ = outcome.audio_url;
         set_status(outcome.lemmas_guessed && outcome.lemma_failure
                        ? Status::lemmas_guessed_for_choice(*outcome.lemma_failure)
                        : Status{});
@@ -184,7 +184,6 @@ void LookupController::on_lookup_finished(LookupCommand &command)
         finish();
         return;
     case Kind::Table:
-        current_audio_url_ = outcome.audio_url;
         if (outcome.passed_over_entry)
             remember_headword(outcome.result.lemma, outcome.result.register_entries[*outcome.passed_over_entry],
                               outcome.passed_over_headword);
@@ -192,12 +191,10 @@ void LookupController::on_lookup_finished(LookupCommand &command)
                            outcome.lemmas_guessed);
         return;
     case Kind::NoTable:
-        current_audio_url_ = outcome.audio_url;
         end_with_notice(Notice::no_table_for(outcome.lemma), outcome.lemma_failure, outcome.headword,
                         outcome.lemmas_guessed);
         return;
     case Kind::Failed:
-        current_audio_url_ = outcome.audio_url;
         end_with_notice(Notice::failed(Notice::During::Lookup, outcome.lemma, *outcome.failure),
                         outcome.lemma_failure, std::nullopt, outcome.lemmas_guessed);
         return;
@@ -273,8 +270,6 @@ void LookupController::on_register_choice_finished(RegisterChoice &choice)
     finish();
 }
 
-// ---- shared steps ----------------------------------------------------------------------------
-
 // ---- form pages prepared ahead, and requests let finish ------------------------------------
 
 PreparedFormPtr LookupController::take_form()
@@ -304,14 +299,7 @@ void LookupController::give_back_form(PreparedFormPtr form)
         connect(unneeded, &PreparedForm::settled, unneeded, &QObject::deleteLater);
         return;
     }
-    connect(form.get(), &PreparedForm::settled, this, [this, prepared = form.get()] {
-        emit form_prepared();
-        // The next one follows a page that came in; after a failure, only the next command
-        // or warm-up tries again, so a failing server is not asked again and again.
-        if (!prepared->error())
-            prepare_forms_ahead();
-    });
-    ready_forms_.insert(ready_forms_.begin(), std::move(form));
+    keep_ready(std::move(form), true);
 }
 
 void LookupController::prepare_forms_ahead()
@@ -325,16 +313,19 @@ void LookupController::prepare_forms_ahead()
                                      [](const PreparedFormPtr &form) { return !form->is_settled(); });
     if (pending || qsizetype(ready_forms_.size()) >= forms_ahead())
         return;
-    auto form = std::make_unique<PreparedForm>(declension_);
+    keep_ready(std::make_unique<PreparedForm>(declension_), false);
+    note_network_activity();
+}
+
+void LookupController::keep_ready(PreparedFormPtr form, bool first)
+{
     connect(form.get(), &PreparedForm::settled, this, [this, prepared = form.get()] {
-        emit form_prepared();
         // The next one follows a page that came in; after a failure, only the next command
         // or warm-up tries again, so a failing server is not asked again and again.
         if (!prepared->error())
             prepare_forms_ahead();
     });
-    ready_forms_.push_back(std::move(form));
-    note_network_activity();
+    ready_forms_.insert(first ? ready_forms_.begin() : ready_forms_.end(), std::move(form));
 }
 
 qsizetype LookupController::forms_ready() const
@@ -349,6 +340,11 @@ bool LookupController::forms_settled() const
     return qsizetype(ready_forms_.size()) >= forms_ahead()
         && std::all_of(ready_forms_.begin(), ready_forms_.end(),
                        [](const PreparedFormPtr &form) { return form->is_settled(); });
+}
+
+bool LookupController::has_requests_finishing() const
+{
+    return !finishing_jobs_.empty() || !finishing_searches_.empty();
 }
 
 void LookupController::let_job_finish(services::HttpJobPtr job)

@@ -61,6 +61,9 @@ public:
     qsizetype forms_ready() const;
     // Every form page prepared ahead has come in or failed: nothing is on its way.
     bool forms_settled() const;
+    // Requests of commands let go of, or searches for guesses no lookup waits for, are still
+    // on their way (their results may yet fill the cache).
+    bool has_requests_finishing() const;
     qsizetype forms_ahead() const { return tools_.guesser ? 2 : 1; }
 
     bool busy() const { return busy_; }
@@ -97,9 +100,6 @@ signals:
     void busy_changed(bool busy);
     // A command has done all it will do (shown its result, its failure, or been cancelled).
     void idle();
-    // A form page prepared ahead has come in (for tests and benchmarks: the next lookup can
-    // post at once).
-    void form_prepared();
 
 private:
     // Drops the command in progress without a word; true if there was one.
@@ -124,6 +124,9 @@ private:
     PreparedFormPtr take_form();
     void give_back_form(PreparedFormPtr form);
     void prepare_forms_ahead();
+    // Keeps `form` among the prepared ones (`first`: to be taken first) and, once it has come
+    // in, prepares the next.
+    void keep_ready(PreparedFormPtr form, bool first);
     void let_job_finish(services::HttpJobPtr job);
     void let_search_finish(SpeculativeSearchPtr search);
     // The lookup being shown has ended with a table: it becomes a step of the history (once).

@@ -2,22 +2,23 @@
 
 #include "text/unicode_text.h"
 
+#include <algorithm>
+
 namespace velmora::lookup {
 
 namespace {
 
 // The first letter's case: 1 upper, -1 lower, 0 no letter (or one without case).
+bool is_capital(char32_t c) { return QChar::isUpper(c) || QChar::isTitleCase(c); }
+
 int first_letter_case(const QString &s)
 {
-    for (auto it = s.cbegin(); it != s.cend(); ++it) {
-        char32_t c = it->unicode();
-        if (it->isHighSurrogate() && it + 1 != s.cend() && (it + 1)->isLowSurrogate())
-            c = QChar::surrogateToUcs4(*it, *(it + 1));
-        if (!QChar::isLetter(c))
+    for (const uint c : s.toUcs4()) {
+        if (!QChar::isLetter(char32_t(c)))
             continue;
-        if (QChar::isUpper(c) || QChar::isTitleCase(c))
+        if (is_capital(char32_t(c)))
             return 1;
-        return QChar::isLower(c) ? -1 : 0;
+        return QChar::isLower(char32_t(c)) ? -1 : 0;
     }
     return 0;
 }
@@ -25,10 +26,7 @@ int first_letter_case(const QString &s)
 bool has_capital(const QString &s)
 {
     const QList<uint> code_points = s.toUcs4();
-    for (const uint c : code_points)
-        if (QChar::isUpper(char32_t(c)) || QChar::isTitleCase(char32_t(c)))
-            return true;
-    return false;
+    return std::any_of(code_points.begin(), code_points.end(), [](uint c) { return is_capital(char32_t(c)); });
 }
 
 QString spelling(const QString &s) { return text::to_lower_full(text::strip_accents(text::trim_spaces(s))); }

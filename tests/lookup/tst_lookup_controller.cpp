@@ -624,7 +624,8 @@ void TestLookupController::a_guess_among_several_lemmas_is_kept_for_the_choice()
     QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:брати")},
                               velmora::testing::PATIENCE_MS);
     s.settle();
-    QTest::qWait(200);  // the result page is read on a worker thread
+    // Its result page is read on a worker thread, then kept.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.controller->has_requests_finishing(), velmora::testing::PATIENCE_MS);
     const qsizetype after_guess = s.declension.requests().size();
     s.run([&] { s.controller->choose_lemma(QStringLiteral("брати")); });
     QCOMPARE(s.declension.requests().size(), after_guess);

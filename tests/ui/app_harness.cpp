@@ -107,6 +107,15 @@ void AppHarness::click(QWidget *button)
     wait_for_prepared_forms();
 }
 
+QList<QPushButton *> AppHarness::register_buttons() const
+{
+    QList<QPushButton *> buttons;
+    for (auto *button : window->register_picker()->findChildren<QPushButton *>())
+        if (button->isVisible())
+            buttons << button;
+    return buttons;
+}
+
 QStringList AppHarness::view_lines() const
 {
     QStringList lines;

@@ -7,6 +7,8 @@
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 
+#include <QList>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
@@ -51,6 +53,8 @@ public:
     template <typename Action>
     void until_idle(Action action);
 
+    // The register picker's buttons on screen, in order.
+    QList<QPushButton *> register_buttons() const;
     // The view's lines (the last, empty line included).
     QStringList view_lines() const;
     // The texts of all character runs highlighted as matching the query, in document order.

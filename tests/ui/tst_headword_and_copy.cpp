@@ -43,15 +43,6 @@ QList<QStringList> html_rows(const QString &html, QString *paragraph)
     return rows;
 }
 
-QList<QPushButton *> register_buttons(AppHarness &app)
-{
-    QList<QPushButton *> buttons;
-    for (auto *button : app.window->register_picker()->findChildren<QPushButton *>())
-        if (button->isVisible())
-            buttons << button;
-    return buttons;
-}
-
 }  // namespace
 
 class TestHeadwordAndCopy : public QObject {
@@ -122,13 +113,13 @@ void TestHeadwordAndCopy::a_register_choice_shows_its_own_line()
     AppHarness app;
     app.window->show();
     app.look_up(QStringLiteral("замок"));
-    const QList<QPushButton *> buttons = register_buttons(app);
+    const QList<QPushButton *> buttons = app.register_buttons();
     QCOMPARE(buttons.size(), 2);
     app.click(buttons[1]);
     QCOMPARE(app.window->headword_line()->text(), QStringLiteral("замо\u0301к — іменник чоловічого роду（名詞・男性）(пристрій)"));
     // Back to the first entry: its line again, from the page kept for it.
-    QCOMPARE(register_buttons(app).size(), 2);
-    app.click(register_buttons(app)[0]);
+    QCOMPARE(app.register_buttons().size(), 2);
+    app.click(app.register_buttons()[0]);
     QCOMPARE(app.window->headword_line()->text(), QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
     // Looked up again (from the kept result): the same line.
     app.look_up(QStringLiteral("книги"));
@@ -175,16 +166,16 @@ void TestHeadwordAndCopy::register_buttons_tell_the_entries_apart()
     AppHarness app;
     app.window->show();
     app.look_up(QStringLiteral("замок"));
-    QCOMPARE(tips(register_buttons(app)),
+    QCOMPARE(tips(app.register_buttons()),
              (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|")}));
-    app.click(register_buttons(app)[1]);
-    QCOMPARE(tips(register_buttons(app)),
+    app.click(app.register_buttons()[1]);
+    QCOMPARE(tips(app.register_buttons()),
              (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
     // Looked up again later in the run (the entry chosen last is shown again), the entries seen
     // are still told apart.
     app.look_up(QStringLiteral("книги"));
     app.look_up(QStringLiteral("замок"));
-    QCOMPARE(tips(register_buttons(app)),
+    QCOMPARE(tips(app.register_buttons()),
              (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
 }
 
@@ -197,7 +188,7 @@ void TestHeadwordAndCopy::a_word_typed_in_lower_case_shows_the_common_noun()
     // Typed with a capital: the village, listed first by the service.
     app.look_up(QStringLiteral("Надія"));
     QCOMPARE(app.window->headword_line()->text(), place);
-    QVERIFY(register_buttons(app)[0]->font().bold());
+    QVERIFY(app.register_buttons()[0]->font().bold());
 
     // Typed in lower case: the common noun's line and table; the status reads as after any
     // search, and the picker keeps both entries, the second current.
@@ -205,7 +196,7 @@ void TestHeadwordAndCopy::a_word_typed_in_lower_case_shows_the_common_noun()
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.window->headword_line()->text(), hope);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: надія）"));
-    const QList<QPushButton *> buttons = register_buttons(app);
+    const QList<QPushButton *> buttons = app.register_buttons();
     QCOMPARE(buttons.size(), 2);
     QVERIFY(!buttons[0]->font().bold());
     QVERIFY(buttons[1]->font().bold());

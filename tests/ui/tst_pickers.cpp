@@ -16,15 +16,6 @@ using namespace velmora::testing;
 
 namespace {
 
-QList<QPushButton *> register_buttons(AppHarness &app)
-{
-    QList<QPushButton *> buttons;
-    for (auto *button : app.window->register_picker()->findChildren<QPushButton *>())
-        if (button->isVisible())
-            buttons << button;
-    return buttons;
-}
-
 QStringList labels(const QList<QPushButton *> &buttons)
 {
     QStringList texts;
@@ -65,7 +56,7 @@ void TestPickers::register_with_two_entries_shows_the_first_and_the_picker()
     QCOMPARE(app.status(), QStringLiteral("完了（原型: замок）"));
     QVERIFY(app.window->register_picker()->isVisible());
     QVERIFY(app.window->lemma_picker()->isHidden());
-    const QList<QPushButton *> buttons = register_buttons(app);
+    const QList<QPushButton *> buttons = app.register_buttons();
     QCOMPARE(labels(buttons), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
     QVERIFY(buttons[0]->font().bold());
     QVERIFY(!buttons[1]->font().bold());
@@ -86,7 +77,7 @@ void TestPickers::choosing_an_entry_posts_back_in_the_same_session()
             search_cookies = request.cookies();
     QCOMPARE(search_cookies.size(), 1);
 
-    app.click(register_buttons(app).at(1));
+    app.click(app.register_buttons().at(1));
     QCOMPARE(app.take_dialogs(), QStringList());
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
 
@@ -102,11 +93,11 @@ void TestPickers::choosing_an_entry_posts_back_in_the_same_session()
     QVERIFY(app.declension.mismatches().isEmpty());
 
     QVERIFY(app.view_lines() != building);
-    QTRY_COMPARE_WITH_TIMEOUT(labels(register_buttons(app)),
+    QTRY_COMPARE_WITH_TIMEOUT(labels(app.register_buttons()),
                  (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
 
     // The next choice takes its form (and view state) from the page just shown.
-    app.click(register_buttons(app).at(0));
+    app.click(app.register_buttons().at(0));
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 1）"));
     QVERIFY(app.declension.mismatches().isEmpty());
     QCOMPARE(app.view_lines(), building);
@@ -117,10 +108,10 @@ void TestPickers::choosing_the_current_entry_again_posts_the_same_choice()
     AppHarness app;
     app.look_up(QStringLiteral("замок"));
     const QStringList before = app.view_lines();
-    app.click(register_buttons(app).at(0));
+    app.click(app.register_buttons().at(0));
     QCOMPARE(post_field(app.declension.last_post_fields(), QStringLiteral("__EVENTARGUMENT")),
              QStringLiteral("Select$0"));
-    QTRY_COMPARE_WITH_TIMEOUT(labels(register_buttons(app)),
+    QTRY_COMPARE_WITH_TIMEOUT(labels(app.register_buttons()),
                  (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}), velmora::testing::PATIENCE_MS);
     QCOMPARE(app.view_lines(), before);
 }
@@ -131,11 +122,11 @@ void TestPickers::choice_answered_without_table_still_rebuilds_the_picker()
     app.declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/duzhe.html")),
                                      QStringLiteral("замок"));
     app.look_up(QStringLiteral("замок"));
-    app.click(register_buttons(app).at(1));
+    app.click(app.register_buttons().at(1));
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("検索結果|変化表が見つかりませんでした。")});
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
-    QTRY_COMPARE_WITH_TIMEOUT(labels(register_buttons(app)),
+    QTRY_COMPARE_WITH_TIMEOUT(labels(app.register_buttons()),
                  (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
 }
 
@@ -149,12 +140,12 @@ void TestPickers::page_without_form_reports_and_keeps_the_picker()
     const QStringList table = app.view_lines();
     const int posts_before = int(app.declension.requests().size());
 
-    app.click(register_buttons(app).at(1));
+    app.click(app.register_buttons().at(1));
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("エラー|フォームが見つかりません")});
     QCOMPARE(app.status(), QString());
     QCOMPARE(int(app.declension.requests().size()), posts_before);
     QCOMPARE(app.view_lines(), table);
-    QCOMPARE(labels(register_buttons(app)), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QCOMPARE(labels(app.register_buttons()), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
 }
 
 void TestPickers::failed_choice_reports_and_keeps_picker_and_table()
@@ -163,14 +154,14 @@ void TestPickers::failed_choice_reports_and_keeps_picker_and_table()
     app.look_up(QStringLiteral("замок"));
     const QStringList table = app.view_lines();
     app.declension.set_status_for("POST", 500);
-    app.click(register_buttons(app).at(1));
+    app.click(app.register_buttons().at(1));
     const QStringList shown = app.take_dialogs();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].startsWith(QStringLiteral("エラー|同音異義語の取得に失敗しました: ")), qPrintable(shown[0]));
     QVERIFY(shown[0].contains(QStringLiteral("500")));
     QCOMPARE(app.status(), QString());
     QCOMPARE(app.view_lines(), table);
-    QCOMPARE(labels(register_buttons(app)), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QCOMPARE(labels(app.register_buttons()), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
 }
 
 void TestPickers::new_lookup_hides_the_picker()
@@ -227,12 +218,12 @@ void TestPickers::a_register_of_many_entries_shows_a_bounded_wrapping_picker()
     QFrame *panel = app.window->register_picker();
     const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 100);
-    QCOMPARE(register_buttons(app).first()->text(), QStringLiteral("замок 1"));
-    QCOMPARE(register_buttons(app).last()->text(), QStringLiteral("замок 100"));
+    QCOMPARE(app.register_buttons().first()->text(), QStringLiteral("замок 1"));
+    QCOMPARE(app.register_buttons().last()->text(), QStringLiteral("замок 100"));
     auto *note = panel->findChild<QLabel *>(QStringLiteral("picker_more_note"));
     QVERIFY(note);
     QCOMPARE(note->text(), QStringLiteral("候補が多いため、全100000件のうち最初の100件だけを表示しています。"));
-    check_fits_the_screen(panel, register_buttons(app));
+    check_fits_the_screen(panel, app.register_buttons());
     // The table of the first entry is shown under the picker.
     QVERIFY(app.view_lines().join(u'\n').contains(QStringLiteral("за́мок")));
 }
