@@ -1,11 +1,15 @@
 #include "analysis/guesser_loader.h"
 
-#include "analysis/hunspell_guesser.h"
+#include "analysis/dictionary_guesser.h"
 
 #include <QPromise>
 #include <QThreadPool>
 
 #include <new>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velmora::analysis {
 
@@ -24,6 +28,11 @@ QFuture<GuesserPtr> load_in_background(GuesserLoad load)
             // Too little memory for the dictionary: the program works without it.
             guesser = nullptr;
         }
+#if defined(__GLIBC__)
+        // Reading the dictionary leaves megabytes of freed memory in this thread's heap;
+        // the program sits idle next, so give it back.
+        malloc_trim(0);
+#endif
         promise->addResult(std::move(guesser));
         promise->finish();
     });
@@ -31,7 +40,7 @@ QFuture<GuesserPtr> load_in_background(GuesserLoad load)
 }
 
 GuesserLoader::GuesserLoader(QObject *parent)
-    : GuesserLoader(&HunspellGuesser::load_system, parent)
+    : GuesserLoader(&DictionaryGuesser::load_system, parent)
 {
 }
 

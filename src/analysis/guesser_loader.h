@@ -26,7 +26,7 @@ QFuture<GuesserPtr> load_in_background(GuesserLoad load);
 class GuesserLoader : public QObject {
     Q_OBJECT
 public:
-    // With HunspellGuesser::load_system.
+    // With DictionaryGuesser::load_system.
     explicit GuesserLoader(QObject *parent = nullptr);
     explicit GuesserLoader(GuesserLoad load, QObject *parent = nullptr);
     ~GuesserLoader() override;

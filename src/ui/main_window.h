@@ -4,7 +4,7 @@
 // on it; everything runs on the GUI thread.
 
 #include "analysis/guesser_loader.h"
-#include "analysis/hunspell_guesser.h"
+#include "analysis/dictionary_guesser.h"
 #include "ui/dialogs.h"
 #include "lookup/input_recall.h"
 #include "lookup/lookup_controller.h"
@@ -46,7 +46,7 @@ public:
     // `load_guesser` loads the local lemma analyser; it runs once, off this thread, after the
     // first frame (the program's: Hunspell's Ukrainian dictionary on this machine).
     explicit MainWindow(const services::ServiceConfig &config, Dialogs *dialogs = nullptr,
-                        analysis::GuesserLoad load_guesser = &analysis::HunspellGuesser::load_system);
+                        analysis::GuesserLoad load_guesser = &analysis::DictionaryGuesser::load_system);
     ~MainWindow() override;
 
     lookup::LookupController &controller() { return *controller_; }

@@ -2,7 +2,7 @@
 // dictionary in another character set, the dictionary files that may be missing, and the
 // loader that reads the dictionary off the window's thread.
 #include "analysis/guesser_loader.h"
-#include "analysis/hunspell_guesser.h"
+#include "analysis/dictionary_guesser.h"
 
 #include "patience.h"
 
@@ -24,7 +24,7 @@
 using velmora::analysis::GuesserError;
 using velmora::analysis::GuesserLoader;
 using velmora::analysis::GuesserPtr;
-using velmora::analysis::HunspellGuesser;
+using velmora::analysis::DictionaryGuesser;
 using velmora::analysis::LemmaGuesser;
 using velmora::analysis::MAX_WORD_CHARS;
 using velmora::analysis::system_dictionary_dirs;
@@ -36,7 +36,7 @@ namespace {
 // The system's uk_UA dictionary, read once for the whole run; null when it is not installed.
 const LemmaGuesser *system_guesser()
 {
-    static const std::unique_ptr<LemmaGuesser> guesser = HunspellGuesser::load_system();
+    static const std::unique_ptr<LemmaGuesser> guesser = DictionaryGuesser::load_system();
     return guesser.get();
 }
 
@@ -188,7 +188,7 @@ void TestLemmaGuesser::answers_from_several_threads_at_once()
     QVERIFY(dir.isValid());
     QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
     QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), koi8_dic));
-    const std::unique_ptr<LemmaGuesser> guesser = HunspellGuesser::load_from({dir.path()});
+    const std::unique_ptr<LemmaGuesser> guesser = DictionaryGuesser::load_from({dir.path()});
     QVERIFY(guesser);
     const QStringList words{u"книги"_s, u"мʼясо"_s, u"Книги"_s, u"ґанку"_s, u"мʼясо"_s, u"кврпщаю"_s};
     const QList<QStringList> expected{QStringList{u"книга"_s}, QStringList{}, QStringList{u"книга"_s},
@@ -233,8 +233,8 @@ void TestLemmaGuesser::reads_a_dictionary_in_its_own_character_set()
     QVERIFY(dir.isValid());
     QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
     QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), koi8_dic));
-    auto opened = HunspellGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
-    auto *guesser = std::get_if<std::unique_ptr<HunspellGuesser>>(&opened);
+    auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
+    auto *guesser = std::get_if<std::unique_ptr<DictionaryGuesser>>(&opened);
     if (!guesser)
         QFAIL(qPrintable(std::get<GuesserError>(opened).description));
     QCOMPARE((*guesser)->dictionary_encoding(), u"KOI8-U"_s);
@@ -247,7 +247,7 @@ void TestLemmaGuesser::a_word_that_does_not_convert_leaves_the_next_alone()
     QVERIFY(dir.isValid());
     QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
     QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), koi8_dic));
-    const std::unique_ptr<LemmaGuesser> guesser = HunspellGuesser::load_from({dir.path()});
+    const std::unique_ptr<LemmaGuesser> guesser = DictionaryGuesser::load_from({dir.path()});
     QVERIFY(guesser);
     QCOMPARE(guesser->candidate_lemmas(u"мʼясо"_s), QStringList{});
     QCOMPARE(guesser->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
@@ -261,7 +261,7 @@ void TestLemmaGuesser::refuses_a_character_set_it_cannot_convert()
     QVERIFY(dir.isValid());
     QVERIFY(write_file(dir.filePath(u"x.aff"_s), "SET X-NO-SUCH-CHARSET\n"));
     QVERIFY(write_file(dir.filePath(u"x.dic"_s), "1\nabc\n"));
-    const auto opened = HunspellGuesser::open(dir.filePath(u"x.aff"_s), dir.filePath(u"x.dic"_s));
+    const auto opened = DictionaryGuesser::open(dir.filePath(u"x.aff"_s), dir.filePath(u"x.dic"_s));
     const auto *error = std::get_if<GuesserError>(&opened);
     QVERIFY(error);
     QVERIFY2(error->description.contains(u"X-NO-SUCH-CHARSET"_s), qPrintable(error->description));
@@ -284,14 +284,14 @@ void TestLemmaGuesser::finds_no_dictionary_where_its_files_are_missing()
     QVERIFY(dir.isValid());
     for (const QString &file : files)
         QVERIFY(write_file(dir.filePath(file), file.endsWith(u".aff"_s) ? koi8_aff : koi8_dic));
-    QVERIFY(!HunspellGuesser::load_from({dir.path(), dir.filePath(u"no-such-folder"_s)}));
+    QVERIFY(!DictionaryGuesser::load_from({dir.path(), dir.filePath(u"no-such-folder"_s)}));
 
     // The same folders with a whole dictionary after them: the first one that has both files.
     QTemporaryDir whole;
     QVERIFY(whole.isValid());
     QVERIFY(write_file(whole.filePath(u"uk_UA.aff"_s), koi8_aff));
     QVERIFY(write_file(whole.filePath(u"uk_UA.dic"_s), koi8_dic));
-    const auto found = HunspellGuesser::load_from({dir.path(), whole.path()});
+    const auto found = DictionaryGuesser::load_from({dir.path(), whole.path()});
     QVERIFY(found);
     QCOMPARE(found->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
 }
@@ -302,7 +302,7 @@ void TestLemmaGuesser::opening_a_missing_file_says_which()
     QVERIFY(dir.isValid());
     QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
     const QString dic = dir.filePath(u"uk_UA.dic"_s);
-    const auto opened = HunspellGuesser::open(dir.filePath(u"uk_UA.aff"_s), dic);
+    const auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dic);
     const auto *error = std::get_if<GuesserError>(&opened);
     QVERIFY(error);
     QVERIFY2(error->description.contains(dic), qPrintable(error->description));
@@ -368,7 +368,7 @@ void TestLemmaGuesser::loader_hands_over_no_guesser_without_a_dictionary()
 {
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
-    GuesserLoader loader([&] { return HunspellGuesser::load_from({empty.path()}); });
+    GuesserLoader loader([&] { return DictionaryGuesser::load_from({empty.path()}); });
     QSignalSpy spy(&loader, &GuesserLoader::loaded);
     loader.start();
     QVERIFY(spy.wait(PATIENCE_MS));

@@ -1,7 +1,7 @@
 // The lookup controller without any widget, against the local fake dictionaries: what it
 // signals, in which order, and what the services receive.
 
-#include "analysis/hunspell_guesser.h"
+#include "analysis/dictionary_guesser.h"
 #include "lookup/lookup_controller.h"
 #include "patience.h"
 #include "fake_declension_service.h"
@@ -677,7 +677,7 @@ void TestLookupController::the_guesses_stand_in_for_a_failed_lemma_search()
 
 void TestLookupController::the_real_analyser_guesses_the_lemma()
 {
-    std::shared_ptr<const analysis::LemmaGuesser> real = analysis::HunspellGuesser::load_system();
+    std::shared_ptr<const analysis::LemmaGuesser> real = analysis::DictionaryGuesser::load_system();
     if (!real) {
         if (qEnvironmentVariable("CI") == u"true")
             QFAIL("no Ukrainian Hunspell dictionary (hunspell-uk) on this machine");

@@ -29,11 +29,13 @@ description=$(field Description)
 # dpkg-shlibdeps found the libraries the program links, with their versions.
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
-# hunspell-uk is named by hand: the lemma analyser reads its files at run time.
-for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins libhunspell-1.7-0 \
+# hunspell-uk is named by hand: the lemma analyser reads its files at run time, in place,
+# without Hunspell's library.
+for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins \
   hunspell-uk; do
   grep -qxF "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
+grep -q '^libhunspell' <<<"$depends_names" && fail "Depends names Hunspell's library, which the program does not link: $depends"
 
 # The contents: the expected files under /usr, and nothing else but their folders.
 dpkg-deb --contents "$deb" >"$scratch/contents.txt"

@@ -29,7 +29,7 @@ public:
     // Time-outs are short so that stalls are quick to test.
     // Without `load_guesser` the window has no local analyser (the lemma service alone gives
     // lemmas, so request logs are the same on every machine); the window's own default is
-    // analysis::HunspellGuesser::load_system.
+    // analysis::DictionaryGuesser::load_system.
     explicit AppHarness(int timeout_ms = 2000, bool load_fixtures = true,
                         HarnessDialogs shown_dialogs = HarnessDialogs::Recorded,
                         analysis::GuesserLoad load_guesser = nullptr);

@@ -1,0 +1,236 @@
+#include "analysis/dictionary_guesser.h"
+
+#include "analysis/analysis_log.h"
+#include "analysis/code_points.h"
+#include "text/query_word.h"
+#include "text/unicode_text.h"
+
+#include <QChar>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
+
+namespace velmora::analysis {
+
+namespace {
+
+bool is_readable_file(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+// The ways Hunspell sorts a word by its capitals.
+enum class Capitals { none, initial, all, mixed };
+
+Capitals capitals_of(const std::u32string &word)
+{
+    std::size_t upper = 0;
+    std::size_t caseless = 0;
+    for (char32_t c : word) {
+        if (QChar::isUpper(c))
+            ++upper;
+        else if (QChar::toLower(c) == c && QChar::toUpper(c) == c)
+            ++caseless;
+    }
+    if (upper == 0)
+        return Capitals::none;
+    if (upper == 1 && QChar::isUpper(word.front()))
+        return Capitals::initial;
+    if (upper + caseless == word.size())
+        return Capitals::all;
+    return Capitals::mixed;
+}
+
+// The word in lower case with its first letter a capital.
+QString capitalised_lower(const QString &word)
+{
+    std::u32string points = to_code_points(text::to_lower_full(word));
+    if (!points.empty())
+        points.front() = QChar::toUpper(points.front());
+    return from_code_points(points);
+}
+
+}  // namespace
+
+QStringList system_dictionary_dirs()
+{
+    return {QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell"),
+            QStringLiteral("/usr/share/myspell/dicts")};
+}
+
+std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser::open(const QString &aff_path,
+                                                                                       const QString &dic_path)
+{
+    for (const QString &path : {aff_path, dic_path}) {
+        if (!is_readable_file(path))
+            return GuesserError{QStringLiteral("no readable dictionary file at %1").arg(path)};
+    }
+    QFile aff(aff_path);
+    if (!aff.open(QIODevice::ReadOnly))
+        return GuesserError{QStringLiteral("%1 cannot be read (%2)").arg(aff_path, aff.errorString())};
+    auto rules = AffixRules::read(aff.readAll(), aff_path);
+    if (const auto *error = std::get_if<GuesserError>(&rules))
+        return *error;
+    AffixRules &read = std::get<AffixRules>(rules);
+
+    QStringEncoder encoder(read.encoding().constData(), QStringConverter::Flag::Stateless);
+    std::vector<QByteArray> ignored;
+    for (char32_t c : read.ignored()) {
+        const QByteArray bytes = encoder.encode(from_code_points(std::u32string(1, c)));
+        if (!encoder.hasError() && !bytes.isEmpty())
+            ignored.push_back(bytes);
+    }
+    // As Hunspell does for a word of two capitals or more that is not all capitals, and for an
+    // all-capital one with flags: the same word capitalised, with the same flags.
+    const bool utf8 = read.encoding().compare("UTF-8", Qt::CaseInsensitive) == 0;
+    QStringDecoder decoder(read.encoding().constData(), QStringConverter::Flag::Stateless);
+    const HiddenHomonym hidden_homonym = [&](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
+        const QByteArrayView bytes(word.data(), qsizetype(word.size()));
+        const QString text = utf8 ? QString::fromUtf8(bytes) : QString(decoder.decode(bytes));
+        const Capitals capitals = capitals_of(to_code_points(text));
+        if (capitals != Capitals::mixed && !(capitals == Capitals::all && has_flags))
+            return std::nullopt;
+        const QString capitalised = capitalised_lower(text);
+        const QByteArray encoded = utf8 ? capitalised.toUtf8() : encoder.encode(capitalised);
+        if (encoded.isEmpty() || encoded == bytes)
+            return std::nullopt;
+        return encoded;
+    };
+    auto words = WordList::open(dic_path, ignored, hidden_homonym);
+    if (const auto *error = std::get_if<GuesserError>(&words))
+        return *error;
+    return std::unique_ptr<DictionaryGuesser>(
+        new DictionaryGuesser(std::move(read), std::get<std::unique_ptr<WordList>>(std::move(words))));
+}
+
+std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_from(const QStringList &dirs)
+{
+    for (const QString &dir : dirs) {
+        const QDir folder(dir);
+        const QString aff = folder.filePath(QStringLiteral("uk_UA.aff"));
+        const QString dic = folder.filePath(QStringLiteral("uk_UA.dic"));
+        if (!is_readable_file(aff) || !is_readable_file(dic))
+            continue;
+        auto opened = open(aff, dic);
+        if (auto *guesser = std::get_if<std::unique_ptr<DictionaryGuesser>>(&opened))
+            return std::move(*guesser);
+        qCWarning(analysis_log).noquote() << "no lemma guesses from this dictionary:"
+                                          << std::get<GuesserError>(opened).description;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_system() { return load_from(system_dictionary_dirs()); }
+
+DictionaryGuesser::DictionaryGuesser(AffixRules rules, std::unique_ptr<WordList> words)
+    : rules_(std::move(rules)), words_(std::move(words)), utf8_(rules_.encoding().compare("UTF-8", Qt::CaseInsensitive) == 0)
+{
+}
+
+QString DictionaryGuesser::dictionary_encoding() const { return QString::fromLatin1(rules_.encoding()); }
+
+QStringList DictionaryGuesser::candidate_lemmas(const QString &input) const
+{
+    if (input.size() > MAX_WORD_CHARS * 4)  // stress marks and spaces may come off, not more
+        return {};
+    const QString word = text::extract_query_word(input);
+    if (word.isEmpty() || word.size() > MAX_WORD_CHARS)
+        return {};
+    QStringList found = stems(word);
+    if (found.isEmpty()) {
+        const QString lower = text::to_lower_full(word);
+        if (lower != word)
+            found = stems(lower);
+    }
+    QStringList lemmas;
+    for (const QString &stem : std::as_const(found)) {
+        const QString lemma = text::to_lower_full(stem);
+        if (!lemma.isEmpty() && !lemmas.contains(lemma))
+            lemmas << lemma;
+    }
+    return lemmas;
+}
+
+QStringList DictionaryGuesser::stems(const QString &word) const
+{
+    const std::u32string written = to_code_points(word);
+    if (written.empty())
+        return {};
+    QStringList found;
+    switch (capitals_of(written)) {
+    case Capitals::none:
+    case Capitals::mixed:
+        add_stems_as_written(written, found);
+        break;
+    case Capitals::initial:
+        add_stems_as_written(to_code_points(text::to_lower_full(word)), found);
+        add_stems_as_written(written, found);
+        break;
+    case Capitals::all: {
+        add_stems_as_written(written, found);
+        add_stems_as_written(to_code_points(text::to_lower_full(word)), found);
+        add_stems_as_written(to_code_points(capitalised_lower(word)), found);
+        break;
+    }
+    }
+    return found;
+}
+
+void DictionaryGuesser::add_stems_as_written(const std::u32string &word, QStringList &found) const
+{
+    const std::u32string prepared = rules_.prepare(word);
+    if (prepared.empty())
+        return;
+    // A letter that the dictionary's character set cannot hold: no word of it has that form.
+    const auto encode = [this](const std::u32string &text) -> std::optional<std::string> {
+        const QString utf16 = from_code_points(text);
+        if (utf8_)
+            return utf16.toUtf8().toStdString();
+        // Converters of their own for each call: an ICU converter's error flag outlives
+        // resetState() (Qt 6.4), so a shared one would refuse every word after one that failed.
+        QStringEncoder to_dictionary(rules_.encoding().constData(), QStringConverter::Flag::Stateless);
+        QStringDecoder from_dictionary(rules_.encoding().constData(), QStringConverter::Flag::Stateless);
+        const QByteArray bytes = to_dictionary.encode(utf16);
+        if (to_dictionary.hasError() || QString(from_dictionary.decode(bytes)) != utf16)
+            return std::nullopt;
+        return bytes.toStdString();
+    };
+    const std::optional<std::string> whole = encode(prepared);
+    if (!whole)
+        return;
+    if (words_->contains(*whole))
+        found << from_code_points(prepared);
+
+    // Ever longer endings, as Hunspell tries them; something of the word stays before each.
+    const std::size_t size = prepared.size();
+    for (std::size_t length = 0; length < size && length <= rules_.longest_affix(); ++length) {
+        const std::u32string_view ending = std::u32string_view(prepared).substr(size - length);
+        const std::span<const int> rules = rules_.rules_ending_in(ending);
+        if (rules.empty())
+            continue;
+        const std::u32string rest = prepared.substr(0, size - length);
+        for (int index : rules) {
+            const SuffixRule &rule = rules_.suffixes()[std::size_t(index)];
+            std::u32string root = rest;
+            root += rule.strip;
+            if (!rule.condition_holds(root))
+                continue;
+            const std::optional<std::string> bytes = encode(root);
+            if (!bytes)
+                continue;
+            for (std::string_view flags : words_->flags_of(*bytes)) {
+                if (flags.find(rule.flag) != std::string_view::npos) {
+                    found << from_code_points(root);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace velmora::analysis

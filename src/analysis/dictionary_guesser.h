@@ -1,0 +1,62 @@
+#pragma once
+// The lemma guesser on a Hunspell dictionary of this machine (Debian's hunspell-uk:
+// /usr/share/hunspell/uk_UA.aff and uk_UA.dic), read in place: it finds the stems that
+// Hunspell's stem() finds, for dictionaries of single-level suffixes such as uk_UA, in a
+// few megabytes less than forty. Hunspell itself builds a table of every word in memory.
+
+#include "analysis/affix_rules.h"
+#include "analysis/guesser_error.h"
+#include "analysis/lemma_guesser.h"
+#include "analysis/word_list.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace velmora::analysis {
+
+// Where load_system() looks for uk_UA.aff and uk_UA.dic, in this order.
+QStringList system_dictionary_dirs();
+
+class DictionaryGuesser final : public LemmaGuesser {
+public:
+    // Indexes the word list (for uk_UA, 330 000 words in about a tenth of a second), so never
+    // on the window's thread; see GuesserLoader.
+    static std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> open(const QString &aff_path,
+                                                                               const QString &dic_path);
+    // The Ukrainian dictionary of the first folder that holds both of its files; null when
+    // none does or when it cannot be read: the program then works without the analyser.
+    static std::unique_ptr<LemmaGuesser> load_from(const QStringList &dirs);
+    static std::unique_ptr<LemmaGuesser> load_system();
+
+    // The word is read as a lookup reads it (text::extract_query_word: stress marks removed,
+    // й and ї left whole, the typographic apostrophe made plain). When the word as written
+    // gives nothing, its lower-case form is tried. The stems are lower-cased (a proper noun's
+    // stem comes capitalised) and duplicates dropped. Nothing changes after open(), so calls
+    // from several threads at once are safe.
+    QStringList candidate_lemmas(const QString &word) const override;
+
+    // The dictionary words that `word` is or may be a form of, as written in the dictionary
+    // and in the order Hunspell's stem() gives them, duplicates included: the word itself,
+    // then the stems of ever longer endings. A capitalised word is tried in lower case first,
+    // an upper-case one as written, in lower case and capitalised, as Hunspell tries them.
+    QStringList stems(const QString &word) const;
+
+    // The character set that the .aff file names (SET), as Qt's converters know it.
+    QString dictionary_encoding() const;
+
+private:
+    DictionaryGuesser(AffixRules rules, std::unique_ptr<WordList> words);
+    // The stems of `word` spelled exactly so, appended to `found`.
+    void add_stems_as_written(const std::u32string &word, QStringList &found) const;
+
+    const AffixRules rules_;
+    const std::unique_ptr<WordList> words_;
+    const bool utf8_;
+};
+
+}  // namespace velmora::analysis

@@ -1,0 +1,56 @@
+#pragma once
+// The words of a Hunspell word list (.dic), looked up in place: the file is mapped, not
+// read into memory, and only an index of where each word starts (four bytes a word) is kept,
+// sorted by the word's bytes. A lookup touches a few pages of the file; the rest of it stays
+// out of the program's memory.
+
+#include "analysis/guesser_error.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace velmora::analysis {
+
+// The homonym that Hunspell adds, unseen, for a word of unusual capitals (ДонНУ gives Донну,
+// ВАЗ with flags gives Ваз), so that a capitalised form finds it: given a word and whether it
+// has flags, the added word, or nothing.
+using HiddenHomonym = std::function<std::optional<QByteArray>(std::string_view word, bool has_flags)>;
+
+class WordList {
+public:
+    // `ignored`: characters removed from every word, each in the file's encoding.
+    static std::variant<std::unique_ptr<WordList>, GuesserError> open(const QString &path,
+                                                                      const std::vector<QByteArray> &ignored,
+                                                                      const HiddenHomonym &hidden_homonym = {});
+    ~WordList();
+    WordList(const WordList &) = delete;
+    WordList &operator=(const WordList &) = delete;
+
+    // The flags of each line whose word is `word` (bytes in the file's encoding), in no
+    // particular order; empty when the list does not hold the word.
+    std::vector<std::string_view> flags_of(std::string_view word) const;
+    bool contains(std::string_view word) const { return !flags_of(word).empty(); }
+    std::size_t size() const { return index_.size(); }
+
+private:
+    WordList() = default;
+    std::string_view text_at(quint32 position) const;
+
+    QFile file_;
+    const char *mapped_ = nullptr;
+    qint64 mapped_size_ = 0;
+    // Words that lost ignored characters, and hidden homonyms, as "word/flags\n" lines; their
+    // index positions start after the end of the file.
+    QByteArray cleaned_;
+    std::vector<quint32> index_;
+};
+
+}  // namespace velmora::analysis
