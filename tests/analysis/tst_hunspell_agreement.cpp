@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -100,6 +101,8 @@ private slots:
     void initTestCase();
     void gives_hunspells_lemmas_data();
     void gives_hunspells_lemmas();
+    void agrees_on_small_dictionaries_data();
+    void agrees_on_small_dictionaries();
 
 private:
     std::optional<SystemDictionary> files_;
@@ -108,14 +111,18 @@ private:
     QStringList forms_;
 };
 
+bool write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 void TestHunspellAgreement::initTestCase()
 {
+    // Without the system's dictionary only the small dictionaries are compared.
     files_ = find_system_dictionary();
-    if (!files_) {
-        if (qEnvironmentVariable("CI") == u"true"_s)
-            QFAIL("no uk_UA dictionary (Debian's hunspell-uk; scripts/setup installs it; CI=true: it must be there)");
-        QSKIP("no uk_UA dictionary (Debian's hunspell-uk; scripts/setup installs it)");
-    }
+    if (!files_)
+        return;
     hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(files_->aff).constData(),
                                            QFile::encodeName(files_->dic).constData());
     QCOMPARE(QByteArray::fromStdString(hunspell_->get_dict_encoding()), QByteArray("UTF-8"));
@@ -129,7 +136,7 @@ void TestHunspellAgreement::initTestCase()
     QVERIFY(aff.open(QIODevice::ReadOnly) && dic.open(QIODevice::ReadOnly));
     const auto rules = AffixRules::read(aff.readAll(), files_->aff);
     QVERIFY(std::holds_alternative<AffixRules>(rules));
-    forms_ = forms_of_every(dic.readAll(), std::get<AffixRules>(rules), 40);
+    forms_ = forms_of_every(dic.readAll(), std::get<AffixRules>(rules), 80);
     QVERIFY2(forms_.size() > 20'000, qPrintable(QString::number(forms_.size())));
 }
 
@@ -145,6 +152,11 @@ void TestHunspellAgreement::gives_hunspells_lemmas_data()
 
 void TestHunspellAgreement::gives_hunspells_lemmas()
 {
+    if (!guesser_) {
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            QFAIL("no uk_UA dictionary (Debian's hunspell-uk; scripts/setup installs it; CI=true: it must be there)");
+        QSKIP("no uk_UA dictionary (Debian's hunspell-uk; scripts/setup installs it)");
+    }
     QFETCH(int, spelling);
     qsizetype compared = 0;
     qsizetype found = 0;
@@ -178,6 +190,74 @@ void TestHunspellAgreement::gives_hunspells_lemmas()
     }
     qInfo("%lld words compared, %lld with lemmas", qlonglong(compared), qlonglong(found));
     QVERIFY2(differences.isEmpty(), qPrintable(u"%1 differ:\n"_s.arg(differences.size()) + differences.join(u'\n')));
+}
+
+void TestHunspellAgreement::agrees_on_small_dictionaries_data()
+{
+    QTest::addColumn<QByteArray>("aff");
+    QTest::addColumn<QByteArray>("dic");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("lemmas");
+
+    const QByteArray plural = "SET UTF-8\nSFX A Y 1\nSFX A а и а\n";
+    QTest::newRow("a stress mark in the word list is ignored")
+        << "SET UTF-8\nIGNORE \u0301\nSFX A Y 1\nSFX A а и а\n"_ba << "1\nкни\u0301га/A\n"_ba << u"книги"_s
+        << QStringList{u"книга"_s};
+    QTest::newRow("a stress mark in a rule is ignored")
+        << "SET UTF-8\nIGNORE \u0301\nSFX A Y 1\nSFX A а и\u0301 а\n"_ba << "1\nкнига/A\n"_ba << u"книги"_s
+        << QStringList{u"книга"_s};
+    QTest::newRow("the input is converted first")
+        << "SET UTF-8\nICONV 1\nICONV ґ г\nSFX B Y 1\nSFX B ок ку ок\n"_ba << "1\nганок/B\n"_ba << u"ґанку"_s
+        << QStringList{u"ганок"_s};
+    QTest::newRow("lines that end in CR LF") << plural << "1\r\nкнига/A\r\n"_ba << u"книги"_s << QStringList{u"книга"_s};
+    QTest::newRow("a condition on the letter before the ending, met")
+        << "SET UTF-8\nSFX A Y 2\nSFX A ок ку [^з]ок\nSFX A 0 у зок\n"_ba << "2\nзамок/A\nвізок/A\n"_ba
+        << u"замку"_s << QStringList{u"замок"_s};
+    QTest::newRow("a condition on the letter before the ending, not met")
+        << "SET UTF-8\nSFX A Y 2\nSFX A ок ку [^з]ок\nSFX A 0 у зок\n"_ba << "2\nзамок/A\nвізок/A\n"_ba
+        << u"візку"_s << QStringList{};
+    QTest::newRow("a rule of another class does not apply")
+        << "SET UTF-8\nSFX A Y 1\nSFX A а и а\nSFX B Y 1\nSFX B 0 у .\n"_ba << "1\nкнига/B\n"_ba << u"книги"_s
+        << QStringList{};
+    QTest::newRow("one ending in two classes: the later class first")
+        << "SET UTF-8\nSFX A Y 1\nSFX A а и а\nSFX B Y 1\nSFX B 0 и .\n"_ba << "2\nмата/A\nмат/B\n"_ba
+        << u"мати"_s << QStringList{u"мат"_s, u"мата"_s};
+    QTest::newRow("the word itself first, then the shorter ending first")
+        << "SET UTF-8\nSFX A Y 1\nSFX A 0 и .\nSFX B Y 1\nSFX B ти ті ти\n"_ba << "3\nматі\nмат/A\nмати/B\n"_ba
+        << u"маті"_s << QStringList{u"маті"_s, u"мати"_s};
+    QTest::newRow("nothing of the word is left before the ending")
+        << "SET UTF-8\nSFX A Y 1\nSFX A я ия я\n"_ba << "1\nя/A\n"_ba << u"ия"_s << QStringList{};
+    QTest::newRow("a word of capitals inside has a capitalised homonym")
+        << plural << "1\nДонНУ\n"_ba << u"Донну"_s << QStringList{u"донну"_s};
+    QTest::newRow("an abbreviation with flags has a capitalised homonym")
+        << "SET UTF-8\nSFX A Y 1\nSFX A 0 і .\n"_ba << "1\nВАЗ/A\n"_ba << u"Вазі"_s << QStringList{u"ваз"_s};
+    QTest::newRow("an abbreviation without flags has none")
+        << plural << "1\nКА\n"_ba << u"Ка"_s << QStringList{};
+    QTest::newRow("an upper-case word with an apostrophe")
+        << "SET UTF-8\nSFX B Y 1\nSFX B о а о\n"_ba << "1\nм'ясо/B\n"_ba << u"М'ЯСА"_s << QStringList{u"м'ясо"_s};
+    QTest::newRow("an upper-case word finds a proper noun")
+        << "SET UTF-8\nSFX C Y 1\nSFX C їв єва їв\n"_ba << "1\nКиїв/C\n"_ba << u"КИЄВА"_s << QStringList{u"київ"_s};
+}
+
+void TestHunspellAgreement::agrees_on_small_dictionaries()
+{
+    QFETCH(QByteArray, aff);
+    QFETCH(QByteArray, dic);
+    QFETCH(QString, word);
+    QFETCH(QStringList, lemmas);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString aff_path = dir.filePath(u"uk_UA.aff"_s);
+    const QString dic_path = dir.filePath(u"uk_UA.dic"_s);
+    QVERIFY(write_file(aff_path, aff));
+    QVERIFY(write_file(dic_path, dic));
+    Hunspell hunspell(QFile::encodeName(aff_path).constData(), QFile::encodeName(dic_path).constData());
+    auto opened = DictionaryGuesser::open(aff_path, dic_path);
+    if (auto *error = std::get_if<GuesserError>(&opened))
+        QFAIL(qPrintable(error->description));
+    const auto &guesser = std::get<std::unique_ptr<DictionaryGuesser>>(opened);
+    QCOMPARE(hunspell_lemmas(hunspell, word), lemmas);
+    QCOMPARE(guesser->candidate_lemmas(word), lemmas);
 }
 
 QTEST_GUILESS_MAIN(TestHunspellAgreement)

@@ -4,6 +4,7 @@
 #include "analysis/guesser_loader.h"
 #include "analysis/dictionary_guesser.h"
 
+#include "log_capture.h"
 #include "patience.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ using velmora::analysis::DictionaryGuesser;
 using velmora::analysis::LemmaGuesser;
 using velmora::analysis::MAX_WORD_CHARS;
 using velmora::analysis::system_dictionary_dirs;
+using velmora::testing::LogCapture;
 using velmora::testing::PATIENCE_MS;
 using namespace Qt::StringLiterals;
 
@@ -106,6 +108,8 @@ private slots:
     void finds_no_dictionary_where_its_files_are_missing_data();
     void finds_no_dictionary_where_its_files_are_missing();
     void opening_a_missing_file_says_which();
+    void refuses_what_it_does_not_follow_data();
+    void refuses_what_it_does_not_follow();
 
     void loader_delivers_on_its_thread_without_blocking_it();
     void loader_loads_only_once();
@@ -306,6 +310,56 @@ void TestLemmaGuesser::opening_a_missing_file_says_which()
     const auto *error = std::get_if<GuesserError>(&opened);
     QVERIFY(error);
     QVERIFY2(error->description.contains(dic), qPrintable(error->description));
+}
+
+void TestLemmaGuesser::refuses_what_it_does_not_follow_data()
+{
+    QTest::addColumn<QByteArray>("aff");
+    QTest::addColumn<QByteArray>("dic");
+    QTest::addColumn<QString>("reason");  // part of the error
+
+    const QByteArray suffix = "SET UTF-8\nSFX A Y 1\nSFX A а и а\n";
+    const QByteArray words = "1\nкнига/A\n";
+    QTest::newRow("prefixes") << suffix + "PFX B Y 1\nPFX B 0 пре .\n" << words << u"PFX"_s;
+    QTest::newRow("flags of two characters") << "FLAG long\n" + suffix << words << u"FLAG"_s;
+    QTest::newRow("compounds") << suffix + "COMPOUNDFLAG Z\n" << words << u"COMPOUNDFLAG"_s;
+    QTest::newRow("words that need an affix") << suffix + "NEEDAFFIX Z\n" << words << u"NEEDAFFIX"_s;
+    QTest::newRow("an output conversion") << suffix + "OCONV 1\nOCONV а б\n" << words << u"OCONV"_s;
+    QTest::newRow("continuation classes") << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A а и/B а\n") << words << u"continuation"_s;
+    QTest::newRow("a suffix class shorter than its count") << QByteArray("SET UTF-8\nSFX A Y 2\nSFX A а и а\n") << words
+                                                            << u"shorter than its count"_s;
+    QTest::newRow("an unclosed condition") << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A а и [^а\n") << words << u"unclosed"_s;
+    QTest::newRow("a flag of two bytes") << QByteArray("SET UTF-8\nSFX Ж Y 1\nSFX Ж а и а\n") << words << u"one byte"_s;
+    QTest::newRow("an ICONV table shorter than its count") << suffix + "ICONV 2\nICONV ʼ '\n" << words << u"ICONV"_s;
+    QTest::newRow("words with descriptions") << suffix << QByteArray("1\nкнига/A po:noun\n") << u"descriptions"_s;
+    QTest::newRow("an escaped slash") << suffix << QByteArray("1\nа\\/б/A\n") << u"escaped slash"_s;
+    QTest::newRow("an empty word list") << suffix << QByteArray() << u"empty"_s;
+    QTest::newRow("an affix file in another character set than it says")
+        << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A \xC1 \xC9 \xC1\n") << words << u"not valid UTF-8"_s;
+}
+
+void TestLemmaGuesser::refuses_what_it_does_not_follow()
+{
+    QFETCH(QByteArray, aff);
+    QFETCH(QByteArray, dic);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), aff));
+    QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), dic));
+    const auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
+    const auto *error = std::get_if<GuesserError>(&opened);
+    QVERIFY(error);
+    QVERIFY2(error->description.contains(reason), qPrintable(error->description));
+
+    // Loading from the folder gives no guesser and says why in the log.
+    LogCapture log;
+    QVERIFY(!DictionaryGuesser::load_from({dir.path()}));
+    const auto messages = log.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].type, QtWarningMsg);
+    QCOMPARE(messages[0].category, u"velmora.analysis"_s);
+    QVERIFY2(messages[0].text.contains(reason), qPrintable(messages[0].text));
 }
 
 void TestLemmaGuesser::loader_delivers_on_its_thread_without_blocking_it()
