@@ -88,16 +88,20 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
     // As Hunspell does for a word of two capitals or more that is not all capitals, and for an
     // all-capital one with flags: the same word capitalised, with the same flags.
     const bool utf8 = read.encoding().compare("UTF-8", Qt::CaseInsensitive) == 0;
-    QStringDecoder decoder(read.encoding().constData(), QStringConverter::Flag::Stateless);
     const HiddenHomonym hidden_homonym = [&](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
         const QByteArrayView bytes(word.data(), qsizetype(word.size()));
+        // Converters of their own for each word, as in add_stems_as_written.
+        QStringDecoder decoder(read.encoding().constData(), QStringConverter::Flag::Stateless);
         const QString text = utf8 ? QString::fromUtf8(bytes) : QString(decoder.decode(bytes));
+        if (!utf8 && decoder.hasError())
+            return std::nullopt;
         const Capitals capitals = capitals_of(to_code_points(text));
         if (capitals != Capitals::mixed && !(capitals == Capitals::all && has_flags))
             return std::nullopt;
         const QString capitalised = capitalised_lower(text);
-        const QByteArray encoded = utf8 ? capitalised.toUtf8() : encoder.encode(capitalised);
-        if (encoded.isEmpty() || encoded == bytes)
+        QStringEncoder to_dictionary(read.encoding().constData(), QStringConverter::Flag::Stateless);
+        const QByteArray encoded = utf8 ? capitalised.toUtf8() : to_dictionary.encode(capitalised);
+        if (encoded.isEmpty() || encoded == bytes || (!utf8 && to_dictionary.hasError()))
             return std::nullopt;
         return encoded;
     };
