@@ -2,9 +2,14 @@
 
 #include "app/app_identity.h"
 
-#include <QIcon>
-#include <QString>
 #include "app/termination_signals.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
 
 #include <cstdio>
 #include <exception>
@@ -20,15 +25,49 @@ VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     setApplicationVersion(QString::fromUtf8(APP_VERSION));
     // Docks and Wayland compositors match the windows to the desktop entry by this name.
     setDesktopFileName(QString::fromUtf8(APP_ID));
-    setWindowIcon(application_icon());
+    set_icon_after_first_frame();
 }
+
+namespace {
+
+// Watches the application's events until the first paint of a window, then gives the
+// application its icon at low priority: after the frame has been flushed and after whatever
+// that event loop pass had already queued.
+class FirstFrameIcon : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+        }
+        return false;
+    }
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        QGuiApplication::setWindowIcon(VelmoraApplication::application_icon());
+        deleteLater();
+    }
+};
+
+}  // namespace
+
+void VelmoraApplication::set_icon_after_first_frame() { installEventFilter(new FirstFrameIcon(this)); }
 
 QIcon VelmoraApplication::application_icon()
 {
     QIcon icon;
-    for (const int size : {48, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QString::fromUtf8(APP_ID)),
-                     QSize(size, size));
+    for (const int size : {48, 128, 256}) {
+        // Read as PNG, which Qt reads itself: a reader left to find the format asks every
+        // image format plugin first, and so loads them all (and libjpeg with them).
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QString::fromUtf8(APP_ID)),
+                            QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImageReader(&reader));
+    }
     return icon;
 }
 

@@ -5,7 +5,8 @@
 namespace velmora::app {
 
 // The application object of the program. It names the program (name, version, desktop file
-// name) and gives every window the program's icon. A failure that escapes an event handler
+// name) and gives every window the program's icon, once the first window has painted its first
+// frame: decoding the icon's three PNGs is no part of that frame. A failure that escapes an event handler
 // ends that handler only: it is written to standard error and the event loop goes on. SIGTERM
 // and SIGINT end the event loop with status 0, so the program closes its window and returns
 // from main as if the window had been closed.
@@ -16,6 +17,9 @@ public:
     // The program's icon in its three sizes, from the program's resources.
     static QIcon application_icon();
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void set_icon_after_first_frame();
 };
 
 }  // namespace velmora::app

@@ -74,7 +74,10 @@ void TestVelmoraApplication::identity_matches_the_desktop_entry_and_the_metainfo
 
 void TestVelmoraApplication::main_window_carries_the_icon_in_three_sizes()
 {
+    // The application sets its icon right after the first frame of its first window: once
+    // the event loop has run on, the window carries it.
     velmora::testing::AppHarness harness(2000, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!harness.window->windowIcon().isNull(), velmora::testing::PATIENCE_MS);
     const QIcon icon = harness.window->windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (const int size : {48, 128, 256}) {
