@@ -46,6 +46,30 @@ Capitals capitals_of(const std::u32string &word)
     return Capitals::mixed;
 }
 
+std::string to_utf8(const std::u32string &text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | (c >> 6));
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | (c >> 18));
+            bytes += char(0x80 | ((c >> 12) & 0x3F));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
 // The word in lower case with its first letter a capital.
 QString capitalised_lower(const QString &word)
 {
@@ -192,9 +216,9 @@ void DictionaryGuesser::add_stems_as_written(const std::u32string &word, QString
         return;
     // A letter that the dictionary's character set cannot hold: no word of it has that form.
     const auto encode = [this](const std::u32string &text) -> std::optional<std::string> {
-        const QString utf16 = from_code_points(text);
         if (utf8_)
-            return utf16.toUtf8().toStdString();
+            return to_utf8(text);
+        const QString utf16 = from_code_points(text);
         // Converters of their own for each call: an ICU converter's error flag outlives
         // resetState() (Qt 6.4), so a shared one would refuse every word after one that failed.
         QStringEncoder to_dictionary(rules_.encoding().constData(), QStringConverter::Flag::Stateless);
@@ -227,12 +251,8 @@ void DictionaryGuesser::add_stems_as_written(const std::u32string &word, QString
             const std::optional<std::string> bytes = encode(root);
             if (!bytes)
                 continue;
-            for (std::string_view flags : words_->flags_of(*bytes)) {
-                if (flags.find(rule.flag) != std::string_view::npos) {
-                    found << from_code_points(root);
-                    break;
-                }
-            }
+            if (words_->contains(*bytes, rule.flag))
+                found << from_code_points(root);
         }
     }
 }

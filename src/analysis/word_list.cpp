@@ -151,19 +151,19 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     return list;
 }
 
-std::vector<std::string_view> WordList::flags_of(std::string_view word) const
+bool WordList::contains(std::string_view word, char flag) const
 {
-    std::vector<std::string_view> found;
     auto at = std::lower_bound(index_.begin(), index_.end(), word, [this](quint32 position, std::string_view wanted) {
         return word_of(text_at(position)) < wanted;
     });
     for (; at != index_.end(); ++at) {
         const std::string_view line = text_at(*at);
         if (word_of(line) != word)
-            break;
-        found.push_back(flags_of_line(line));
+            return false;
+        if (flag == 0 || flags_of_line(line).find(flag) != std::string_view::npos)
+            return true;
     }
-    return found;
+    return false;
 }
 
 }  // namespace velmora::analysis

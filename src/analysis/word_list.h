@@ -34,10 +34,9 @@ public:
     WordList(const WordList &) = delete;
     WordList &operator=(const WordList &) = delete;
 
-    // The flags of each line whose word is `word` (bytes in the file's encoding), in no
-    // particular order; empty when the list does not hold the word.
-    std::vector<std::string_view> flags_of(std::string_view word) const;
-    bool contains(std::string_view word) const { return !flags_of(word).empty(); }
+    // Whether a line's word is `word` (bytes in the file's encoding), with `flag` among the
+    // line's flags, or with any flags or none when `flag` is 0.
+    bool contains(std::string_view word, char flag = 0) const;
     std::size_t size() const { return index_.size(); }
 
 private:

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,9 @@ QStringList hunspell_lemmas(Hunspell &hunspell, const QString &word)
 QStringList forms_of_every(const QByteArray &dic, const AffixRules &rules, int stride)
 {
     QSet<QString> forms;
+    QHash<char, QList<const velmora::analysis::SuffixRule *>> rules_of_flag;
+    for (const auto &rule : rules.suffixes())
+        rules_of_flag[rule.flag] << &rule;
     const QList<QByteArray> lines = dic.split('\n');
     for (qsizetype i = 1; i < lines.size(); i += stride) {
         const QByteArray line = lines[i].trimmed();
@@ -76,15 +80,15 @@ QStringList forms_of_every(const QByteArray &dic, const AffixRules &rules, int s
             continue;
         forms << word;
         const std::u32string points = to_code_points(word);
-        for (const auto &rule : rules.suffixes()) {
-            if (!flags.contains(rule.flag) || !rule.condition_holds(points))
-                continue;
-            if (points.size() < rule.strip.size()
-                || points.compare(points.size() - rule.strip.size(), rule.strip.size(), rule.strip) != 0)
-                continue;
-            std::u32string form = points.substr(0, points.size() - rule.strip.size());
-            form += rule.affix;
-            forms << from_code_points(form);
+        for (const char flag : flags) {
+            for (const velmora::analysis::SuffixRule *rule : rules_of_flag.value(flag)) {
+                if (!rule->condition_holds(points) || points.size() < rule->strip.size()
+                    || points.compare(points.size() - rule->strip.size(), rule->strip.size(), rule->strip) != 0)
+                    continue;
+                std::u32string form = points.substr(0, points.size() - rule->strip.size());
+                form += rule->affix;
+                forms << from_code_points(form);
+            }
         }
     }
     QStringList sorted(forms.begin(), forms.end());
