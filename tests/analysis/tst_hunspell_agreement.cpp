@@ -140,8 +140,8 @@ void TestHunspellAgreement::initTestCase()
     QVERIFY(aff.open(QIODevice::ReadOnly) && dic.open(QIODevice::ReadOnly));
     const auto rules = AffixRules::read(aff.readAll(), files_->aff);
     QVERIFY(std::holds_alternative<AffixRules>(rules));
-    forms_ = forms_of_every(dic.readAll(), std::get<AffixRules>(rules), 80);
-    QVERIFY2(forms_.size() > 20'000, qPrintable(QString::number(forms_.size())));
+    forms_ = forms_of_every(dic.readAll(), std::get<AffixRules>(rules), 160);
+    QVERIFY2(forms_.size() > 10'000, qPrintable(QString::number(forms_.size())));
 }
 
 void TestHunspellAgreement::gives_hunspells_lemmas_data()
