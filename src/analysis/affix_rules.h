@@ -50,6 +50,7 @@ public:
 
     // The converter name of the file's character set (SET), as QStringDecoder knows it.
     const QByteArray &encoding() const { return encoding_; }
+    bool is_utf8() const { return encoding_.compare("UTF-8", Qt::CaseInsensitive) == 0; }
     // Characters removed from a word before it is looked up (stress marks, for uk_UA).
     const std::u32string &ignored() const { return ignored_; }
     // The word as the dictionary reads it: ignored characters removed, input conversions made.

@@ -46,28 +46,31 @@ Capitals capitals_of(const std::u32string &word)
     return Capitals::mixed;
 }
 
-std::string to_utf8(const std::u32string &text)
+// Text in the dictionary's character set and back. Converters of their own for each call: an
+// ICU converter's error flag outlives resetState() (Qt 6.4), so a shared one would refuse
+// every word after one that failed.
+std::optional<QByteArray> to_dictionary(const QString &text, const AffixRules &rules)
 {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            bytes += char(c);
-        } else if (c < 0x800) {
-            bytes += char(0xC0 | (c >> 6));
-            bytes += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += char(0xE0 | (c >> 12));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        } else {
-            bytes += char(0xF0 | (c >> 18));
-            bytes += char(0x80 | ((c >> 12) & 0x3F));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        }
-    }
+    if (rules.is_utf8())
+        return text.toUtf8();
+    QStringEncoder encoder(rules.encoding().constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(rules.encoding().constData(), QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(text);
+    // A letter that the character set cannot hold comes out as another, or as a substitute.
+    if (encoder.hasError() || QString(decoder.decode(bytes)) != text)
+        return std::nullopt;
     return bytes;
+}
+
+std::optional<QString> from_dictionary(QByteArrayView bytes, const AffixRules &rules)
+{
+    if (rules.is_utf8())
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(rules.encoding().constData(), QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 // The word in lower case with its first letter a capital.
@@ -102,32 +105,26 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
         return *error;
     AffixRules &read = std::get<AffixRules>(rules);
 
-    QStringEncoder encoder(read.encoding().constData(), QStringConverter::Flag::Stateless);
     std::vector<QByteArray> ignored;
     for (char32_t c : read.ignored()) {
-        const QByteArray bytes = encoder.encode(from_code_points(std::u32string(1, c)));
-        if (!encoder.hasError() && !bytes.isEmpty())
-            ignored.push_back(bytes);
+        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(std::u32string(1, c)), read);
+        if (bytes && !bytes->isEmpty())
+            ignored.push_back(*bytes);
     }
     // As Hunspell does for a word of two capitals or more that is not all capitals, and for an
     // all-capital one with flags: the same word capitalised, with the same flags.
-    const bool utf8 = read.encoding().compare("UTF-8", Qt::CaseInsensitive) == 0;
-    const HiddenHomonym hidden_homonym = [&](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
+    const HiddenHomonym hidden_homonym = [&read](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
         const QByteArrayView bytes(word.data(), qsizetype(word.size()));
-        // Converters of their own for each word, as in add_stems_as_written.
-        QStringDecoder decoder(read.encoding().constData(), QStringConverter::Flag::Stateless);
-        const QString text = utf8 ? QString::fromUtf8(bytes) : QString(decoder.decode(bytes));
-        if (!utf8 && decoder.hasError())
+        const std::optional<QString> text = from_dictionary(bytes, read);
+        if (!text)
             return std::nullopt;
-        const Capitals capitals = capitals_of(to_code_points(text));
+        const Capitals capitals = capitals_of(to_code_points(*text));
         if (capitals != Capitals::mixed && !(capitals == Capitals::all && has_flags))
             return std::nullopt;
-        const QString capitalised = capitalised_lower(text);
-        QStringEncoder to_dictionary(read.encoding().constData(), QStringConverter::Flag::Stateless);
-        const QByteArray encoded = utf8 ? capitalised.toUtf8() : to_dictionary.encode(capitalised);
-        if (encoded.isEmpty() || encoded == bytes || (!utf8 && to_dictionary.hasError()))
+        const std::optional<QByteArray> capitalised = to_dictionary(capitalised_lower(*text), read);
+        if (!capitalised || capitalised->isEmpty() || *capitalised == bytes)
             return std::nullopt;
-        return encoded;
+        return capitalised;
     };
     auto words = WordList::open(dic_path, ignored, hidden_homonym);
     if (const auto *error = std::get_if<GuesserError>(&words))
@@ -156,7 +153,7 @@ std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_from(const QStringList &di
 std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_system() { return load_from(system_dictionary_dirs()); }
 
 DictionaryGuesser::DictionaryGuesser(AffixRules rules, std::unique_ptr<WordList> words)
-    : rules_(std::move(rules)), words_(std::move(words)), utf8_(rules_.encoding().compare("UTF-8", Qt::CaseInsensitive) == 0)
+    : rules_(std::move(rules)), words_(std::move(words))
 {
 }
 
@@ -216,17 +213,8 @@ void DictionaryGuesser::add_stems_as_written(const std::u32string &word, QString
         return;
     // A letter that the dictionary's character set cannot hold: no word of it has that form.
     const auto encode = [this](const std::u32string &text) -> std::optional<std::string> {
-        if (utf8_)
-            return to_utf8(text);
-        const QString utf16 = from_code_points(text);
-        // Converters of their own for each call: an ICU converter's error flag outlives
-        // resetState() (Qt 6.4), so a shared one would refuse every word after one that failed.
-        QStringEncoder to_dictionary(rules_.encoding().constData(), QStringConverter::Flag::Stateless);
-        QStringDecoder from_dictionary(rules_.encoding().constData(), QStringConverter::Flag::Stateless);
-        const QByteArray bytes = to_dictionary.encode(utf16);
-        if (to_dictionary.hasError() || QString(from_dictionary.decode(bytes)) != utf16)
-            return std::nullopt;
-        return bytes.toStdString();
+        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(text), rules_);
+        return bytes ? std::optional<std::string>(bytes->toStdString()) : std::nullopt;
     };
     const std::optional<std::string> whole = encode(prepared);
     if (!whole)

@@ -111,8 +111,10 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
             return true;
         };
         bool has_ignored = false;
-        for (const QByteArray &character : ignored)
-            has_ignored = has_ignored || (!character.isEmpty() && word.find(character.toStdString()) != std::string_view::npos);
+        for (const QByteArray &character : ignored) {
+            const std::string_view bytes(character.constData(), std::size_t(character.size()));
+            has_ignored = has_ignored || (!bytes.empty() && word.find(bytes) != std::string_view::npos);
+        }
         QByteArray cleaned;
         if (has_ignored) {
             cleaned = QByteArray(word.data(), qsizetype(word.size()));

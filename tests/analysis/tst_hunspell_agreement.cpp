@@ -8,6 +8,8 @@
 #include "analysis/dictionary_guesser.h"
 #include "text/unicode_text.h"
 
+#include "dictionary_files.h"
+
 #include <hunspell.hxx>
 
 #include <QDir>
@@ -114,12 +116,6 @@ private:
     std::unique_ptr<DictionaryGuesser> guesser_;
     QStringList forms_;
 };
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 void TestHunspellAgreement::initTestCase()
 {
@@ -253,8 +249,7 @@ void TestHunspellAgreement::agrees_on_small_dictionaries()
     QVERIFY(dir.isValid());
     const QString aff_path = dir.filePath(u"uk_UA.aff"_s);
     const QString dic_path = dir.filePath(u"uk_UA.dic"_s);
-    QVERIFY(write_file(aff_path, aff));
-    QVERIFY(write_file(dic_path, dic));
+    QVERIFY(velmora::testing::write_dictionary(dir.path(), aff, dic));
     Hunspell hunspell(QFile::encodeName(aff_path).constData(), QFile::encodeName(dic_path).constData());
     auto opened = DictionaryGuesser::open(aff_path, dic_path);
     if (auto *error = std::get_if<GuesserError>(&opened))

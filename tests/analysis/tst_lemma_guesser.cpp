@@ -4,6 +4,7 @@
 #include "analysis/guesser_loader.h"
 #include "analysis/dictionary_guesser.h"
 
+#include "dictionary_files.h"
 #include "log_capture.h"
 #include "patience.h"
 
@@ -30,6 +31,8 @@ using velmora::analysis::LemmaGuesser;
 using velmora::analysis::MAX_WORD_CHARS;
 using velmora::analysis::system_dictionary_dirs;
 using velmora::testing::LogCapture;
+using velmora::testing::write_dictionary;
+using velmora::testing::write_file;
 using velmora::testing::PATIENCE_MS;
 using namespace Qt::StringLiterals;
 
@@ -71,12 +74,6 @@ const QByteArray koi8_dic = "4\n"
                             "\xEB\xCE\xC9\xC7\xC1/A\n"
                             "\xAD\xC1\xCE\xCF\xCB/B\n"
                             "\xCD\x1A\xD1\xD3\xCF\n";
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A guesser that answers every word with the same lemmas.
 class FixedGuesser : public LemmaGuesser {
@@ -190,8 +187,7 @@ void TestLemmaGuesser::answers_from_several_threads_at_once()
     // not show in another thread's word.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
-    QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), koi8_dic));
+    QVERIFY(write_dictionary(dir.path(), koi8_aff, koi8_dic));
     const std::unique_ptr<LemmaGuesser> guesser = DictionaryGuesser::load_from({dir.path()});
     QVERIFY(guesser);
     const QStringList words{u"книги"_s, u"мʼясо"_s, u"Книги"_s, u"ґанку"_s, u"мʼясо"_s, u"кврпщаю"_s};
@@ -235,8 +231,7 @@ void TestLemmaGuesser::reads_a_dictionary_in_its_own_character_set()
     QFETCH(QStringList, lemmas);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
-    QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), koi8_dic));
+    QVERIFY(write_dictionary(dir.path(), koi8_aff, koi8_dic));
     auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
     auto *guesser = std::get_if<std::unique_ptr<DictionaryGuesser>>(&opened);
     if (!guesser)
@@ -249,8 +244,7 @@ void TestLemmaGuesser::a_word_that_does_not_convert_leaves_the_next_alone()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), koi8_aff));
-    QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), koi8_dic));
+    QVERIFY(write_dictionary(dir.path(), koi8_aff, koi8_dic));
     const std::unique_ptr<LemmaGuesser> guesser = DictionaryGuesser::load_from({dir.path()});
     QVERIFY(guesser);
     QCOMPARE(guesser->candidate_lemmas(u"мʼясо"_s), QStringList{});
@@ -293,8 +287,7 @@ void TestLemmaGuesser::finds_no_dictionary_where_its_files_are_missing()
     // The same folders with a whole dictionary after them: the first one that has both files.
     QTemporaryDir whole;
     QVERIFY(whole.isValid());
-    QVERIFY(write_file(whole.filePath(u"uk_UA.aff"_s), koi8_aff));
-    QVERIFY(write_file(whole.filePath(u"uk_UA.dic"_s), koi8_dic));
+    QVERIFY(write_dictionary(whole.path(), koi8_aff, koi8_dic));
     const auto found = DictionaryGuesser::load_from({dir.path(), whole.path()});
     QVERIFY(found);
     QCOMPARE(found->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
@@ -345,8 +338,7 @@ void TestLemmaGuesser::refuses_what_it_does_not_follow()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(write_file(dir.filePath(u"uk_UA.aff"_s), aff));
-    QVERIFY(write_file(dir.filePath(u"uk_UA.dic"_s), dic));
+    QVERIFY(write_dictionary(dir.path(), aff, dic));
     const auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
     const auto *error = std::get_if<GuesserError>(&opened);
     QVERIFY(error);
