@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <map>
 
 namespace velmora::analysis {
 
@@ -220,32 +221,65 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
         }
     }
 
-    // One block for every text, then the views into it, once it no longer moves.
-    std::size_t characters = 0;
-    std::size_t positions = 0;
-    for (const ReadRule &rule : read_rules) {
-        characters += rule.strip.size() + rule.affix.size();
-        for (const ReadPosition &position : rule.condition)
-            characters += position.chars.size();
-        positions += rule.condition.size();
-    }
-    rules.texts_.reserve(characters);
-    rules.positions_.reserve(positions);
-    const auto keep = [&rules](const std::u32string &text) {
-        const std::size_t at = rules.texts_.size();
-        rules.texts_.insert(rules.texts_.end(), text.begin(), text.end());
-        return std::u32string_view(rules.texts_.data() + at, text.size());
+    // Rules repeat the same few texts and conditions (uk_UA: 5,500 rules, under 900 distinct
+    // conditions), so each distinct text and condition is kept once. The first pass gives
+    // them places in one block; the views into it are made once the block no longer moves.
+    struct Place {
+        std::size_t at = 0;
+        std::size_t size = 0;
     };
-    rules.suffixes_.reserve(read_rules.size());
+    struct PlacedPosition {
+        bool any = false;
+        bool negated = false;
+        Place chars;
+    };
+    std::u32string pool;
+    std::map<std::u32string, Place> placed_texts;
+    const auto place_text = [&pool, &placed_texts](const std::u32string &text) {
+        auto [found, added] = placed_texts.try_emplace(text, Place{pool.size(), text.size()});
+        if (added)
+            pool += text;
+        return found->second;
+    };
+    std::vector<PlacedPosition> placed_positions;
+    std::map<std::u32string, Place> placed_conditions;  // by a spelling of the whole condition
+    struct PlacedRule {
+        Place strip, affix, condition;
+    };
+    std::vector<PlacedRule> placed_rules;
+    placed_rules.reserve(read_rules.size());
     for (const ReadRule &read_rule : read_rules) {
+        std::u32string spelling;
+        for (const ReadPosition &position : read_rule.condition) {
+            spelling += position.any ? U'.' : position.negated ? U'^' : U'[';
+            spelling += position.chars;
+            spelling += U'\0';
+        }
+        auto [condition, added] =
+            placed_conditions.try_emplace(spelling, Place{placed_positions.size(), read_rule.condition.size()});
+        if (added) {
+            for (const ReadPosition &position : read_rule.condition)
+                placed_positions.push_back({position.any, position.negated, place_text(position.chars)});
+        }
+        placed_rules.push_back({place_text(read_rule.strip), place_text(read_rule.affix), condition->second});
+    }
+
+    rules.texts_.assign(pool.begin(), pool.end());
+    const auto text_at = [&rules](Place place) {
+        return std::u32string_view(rules.texts_.data() + place.at, place.size);
+    };
+    rules.positions_.reserve(placed_positions.size());
+    for (const PlacedPosition &position : placed_positions)
+        rules.positions_.push_back({position.any, position.negated, text_at(position.chars)});
+    rules.suffixes_.reserve(read_rules.size());
+    for (std::size_t i = 0; i < read_rules.size(); ++i) {
+        const PlacedRule &placed = placed_rules[i];
         SuffixRule rule;
-        rule.flag = read_rule.flag;
-        rule.strip = keep(read_rule.strip);
-        rule.affix = keep(read_rule.affix);
-        const std::size_t first = rules.positions_.size();
-        for (const ReadPosition &read_position : read_rule.condition)
-            rules.positions_.push_back({read_position.any, read_position.negated, keep(read_position.chars)});
-        rule.condition = std::span<const ConditionPosition>(rules.positions_.data() + first, read_rule.condition.size());
+        rule.flag = read_rules[i].flag;
+        rule.strip = text_at(placed.strip);
+        rule.affix = text_at(placed.affix);
+        rule.condition = std::span<const ConditionPosition>(rules.positions_.data() + placed.condition.at,
+                                                            placed.condition.size);
         rules.longest_affix_ = std::max(rules.longest_affix_, rule.affix.size());
         rules.suffixes_.push_back(rule);
     }
