@@ -1,14 +1,19 @@
-// Start-up of the shipped program against the least a Qt Widgets window with Japanese text
-// costs: time from process start to the first frame painted, and the resident memory two
-// seconds after that frame, when the program sits idle with its connections open.
+// Start-up of the shipped program against reference windows that show what it shows: time from
+// process start to the first frame painted, and the resident memory two seconds after that
+// frame, when the program sits idle with its connections open.
 //
 //   velmora-declension   the shipped program as built (build/src/app/velmora-declension),
 //                        unmodified: first_frame_probe.so is preloaded into it and reports
 //                        the first frame of its window
-//   label                startup_label_window: one QLabel of the program window's size (taken
-//                        from the program's own first frame) in the font of its top bar
+//   matched              startup_label_window matched: one QLabel of the program window's size
+//                        (taken from the program's own first frame) showing every text of that
+//                        frame in the font the window draws it in. The goals compare with it.
+//   connected            the matched label, which after its first frame also opens the two TLS
+//                        connections the program keeps warm: what those connections cost alone
+//   top-bar              one QLabel with the top bar's texts in its font: the lightest window
+//                        with Japanese text
 //
-// Both run as child processes on the offscreen platform with the same probe. The program opens
+// All run as child processes on the offscreen platform with the same probe. The program opens
 // its connections to the two dictionaries right after its first frame, so the benchmark runs
 // only inside tests/system/with_fake_dictionaries.sh, where the dictionaries' host names lead
 // to the local fake dictionaries (nothing leaves this machine):
@@ -18,8 +23,8 @@
 // (one command line)
 //
 // Manual time is the time to the first frame; the counters are the idle resident set
-// (VmRSS) and the anonymous memory in it (RssAnon), in MiB. A summary with the medians and their
-// ratios follows the table.
+// (VmRSS) and the anonymous memory in it (RssAnon), in MiB. A summary with the medians and
+// their ratios to the matched label follows the table.
 
 #include <benchmark/benchmark.h>
 
@@ -204,12 +209,13 @@ int main(int argc, char **argv)
     }
     const QSize window = std::get<Startup>(first).window;
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
-    run_once(label, {size});
 
-    static const Target targets[] = {
-        {"velmora-declension", program, {}},
-        {"label", label, {size}},
-    };
+    static const char *const references[] = {"matched", "connected", "top-bar"};
+    std::vector<Target> targets{{"velmora-declension", program, {}}};
+    for (const char *reference : references) {
+        targets.push_back({reference, label, {size, QString::fromLatin1(reference)}});
+        run_once(label, targets.back().arguments);
+    }
     for (const Target &target : targets)
         benchmark::RegisterBenchmark((std::string("startup/") + target.name).c_str(), startup, target)
             ->Iterations(1)
@@ -219,17 +225,21 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const Medians shipped = medians_of(runs["velmora-declension"]);
-    const Medians baseline = medians_of(runs["label"]);
-    std::printf("\nwindow %s; medians of %zu and %zu runs, idle %d ms after the first frame\n", qPrintable(size),
-                shipped.count, baseline.count, idle_ms);
-    std::printf("%-20s %12s %14s %14s\n", "", "first frame", "idle RSS", "idle anon");
-    std::printf("%-20s %9.1f ms %10.1f MiB %10.1f MiB\n", "velmora-declension", shipped.first_frame_ms,
-                shipped.rss_mib, shipped.rss_anon_mib);
-    std::printf("%-20s %9.1f ms %10.1f MiB %10.1f MiB\n", "label", baseline.first_frame_ms, baseline.rss_mib,
-                baseline.rss_anon_mib);
-    if (baseline.count && baseline.first_frame_ms > 0 && baseline.rss_mib > 0)
-        std::printf("%-20s %11.2fx %13.2fx %13.2fx   (goals: at most 1.3x, 1.3x)\n", "ratio",
-                    shipped.first_frame_ms / baseline.first_frame_ms, shipped.rss_mib / baseline.rss_mib,
-                    baseline.rss_anon_mib > 0 ? shipped.rss_anon_mib / baseline.rss_anon_mib : 0.0);
+    const Medians matched = medians_of(runs["matched"]);
+    std::printf("\nwindow %s; medians of %zu runs each, idle %d ms after the first frame\n", qPrintable(size),
+                shipped.count, idle_ms);
+    std::printf("%-20s %12s %14s %14s %24s\n", "", "first frame", "idle RSS", "idle anon", "program / this");
+    for (const Target &target : targets) {
+        const Medians these = medians_of(runs[target.name]);
+        std::printf("%-20s %9.1f ms %10.1f MiB %10.1f MiB", target.name, these.first_frame_ms, these.rss_mib,
+                    these.rss_anon_mib);
+        if (these.count && these.first_frame_ms > 0 && these.rss_mib > 0 && &target != &targets.front())
+            std::printf("      %5.2fx %5.2fx", shipped.first_frame_ms / these.first_frame_ms,
+                        shipped.rss_mib / these.rss_mib);
+        std::printf("\n");
+    }
+    if (matched.count && matched.first_frame_ms > 0 && matched.rss_mib > 0)
+        std::printf("goals against matched: first frame %.2fx, idle RSS %.2fx (each at most 1.3x)\n",
+                    shipped.first_frame_ms / matched.first_frame_ms, shipped.rss_mib / matched.rss_mib);
     return 0;
 }

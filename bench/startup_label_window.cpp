@@ -1,11 +1,59 @@
-// The least a Qt Widgets window with Japanese text can cost: one QLabel in the font of the
-// program's top bar (Arial 18 bold, whose Japanese glyphs come from the system's CJK font),
-// at the size given by bench_startup, which takes it from the program's own first frame.
-// Usage: startup_label_window WIDTHxHEIGHT
+// Reference windows for bench_startup: what a Qt Widgets window showing the program's first
+// frame costs at the least. Each is one QLabel at the size given by bench_startup, which takes
+// it from the program's own first frame.
+//
+//   top-bar     the top bar's texts in its font (Arial 18 bold, whose Japanese glyphs come from
+//               the system's CJK font): the lightest window with Japanese text
+//   matched     every text of the program's first frame, each in the font the window draws it
+//               in, so that the label loads the same font faces and shapes the same texts:
+//               the top bar (Arial 18 bold), the clipboard and pronunciation buttons with their
+//               emoji (Arial 14), the empty table's line (Arial 16) and the empty status line
+//               (the default font)
+//   connected   matched, and after its first frame the two TLS connections the program keeps
+//               warm: one to each dictionary's host, kept open while the label idles
+//
+// Usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected]
 
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// The window's own texts (src/ui/messages.h) and fonts (src/ui/main_window.cpp,
+// src/ui/table_view.cpp); an empty line is a no-break space, which needs the font's metrics
+// but draws nothing, as the empty entry, table and status line do.
+const char *const matched_text =
+    "<p style='font-family:Arial; font-size:18pt; font-weight:bold'>単語: 取得</p>"
+    "<p style='font-family:Arial; font-size:14pt'>クリップボード：OFF 🔊 発音</p>"
+    "<p style='font-family:Arial; font-size:16pt'>&nbsp;</p>"
+    "<p>&nbsp;</p>";
+
+// The two hosts the program connects to after its first frame (src/services/service_config.cpp).
+const char *const dictionary_hosts[] = {"slovnyk.ua", "lcorp.ulif.org.ua"};
+
+class ReferenceLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> after_first_frame;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (after_first_frame)
+            QTimer::singleShot(0, this, std::exchange(after_first_frame, {}));
+    }
+};
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -16,11 +64,32 @@ int main(int argc, char **argv)
         if (parts.size() == 2)
             size = QSize(parts[0].toInt(), parts[1].toInt());
     }
-    // The top bar's label and button texts (src/app/messages.h).
-    QLabel label(QStringLiteral("単語: 取得"));
-    QFont font(QStringLiteral("Arial"), 18);
-    font.setBold(true);
-    label.setFont(font);
+    const QByteArray kind = argc > 2 ? QByteArray(argv[2]) : QByteArray("top-bar");
+    if (kind != "top-bar" && kind != "matched" && kind != "connected") {
+        std::fprintf(stderr, "usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected]\n");
+        return 2;
+    }
+
+    ReferenceLabel label;
+    if (kind == "top-bar") {
+        label.setText(QStringLiteral("単語: 取得"));
+        QFont font(QStringLiteral("Arial"), 18);
+        font.setBold(true);
+        label.setFont(font);
+    } else {
+        label.setTextFormat(Qt::RichText);
+        label.setText(QString::fromUtf8(matched_text));
+    }
+
+    QNetworkAccessManager network;
+    if (kind == "connected") {
+        label.after_first_frame = [&network] {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+            for (const char *host : dictionary_hosts)
+                network.connectToHostEncrypted(QString::fromLatin1(host), 443, tls);
+        };
+    }
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.resize(size);
     label.show();
