@@ -2,7 +2,7 @@
 // The lemma guesser on a Hunspell dictionary of this machine (Debian's hunspell-uk:
 // /usr/share/hunspell/uk_UA.aff and uk_UA.dic), read in place: it finds the stems that
 // Hunspell's stem() finds, for dictionaries of single-level suffixes such as uk_UA, in about
-// 3 MiB of memory, where Hunspell's own table of every word takes 38.
+// 2 MiB of memory, where Hunspell's own table of every word takes 38.
 
 #include "analysis/affix_rules.h"
 #include "analysis/guesser_error.h"
