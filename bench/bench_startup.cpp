@@ -39,6 +39,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -63,7 +64,27 @@ struct Startup {
     double rss_mib = 0;
     double rss_anon_mib = 0;
     QSize window;
+    std::map<QString, long long> rss_kb_by_mapping;  // "[anon]", "[heap]" or a file's name
 };
+
+// The resident kB of each mapping of /proc/PID/smaps, summed by what is mapped.
+std::map<QString, long long> rss_by_mapping(qint64 pid)
+{
+    std::map<QString, long long> sums;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return sums;
+    QString mapped;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            mapped = fields.size() >= 6 ? QString::fromUtf8(fields[5]).section(u'/', -1) : QStringLiteral("[anon]");
+        } else if (fields.size() >= 2 && fields[0] == "Rss:") {
+            sums[mapped] += fields[1].toLongLong();
+        }
+    }
+    return sums;
+}
 
 // A field of /proc/PID/status in kB ("VmRSS:    81234 kB"), or -1.
 long long status_kb(const QByteArray &status, const QByteArray &field)
@@ -122,6 +143,7 @@ std::variant<Startup, QString> run_once(const QString &program, const QStringLis
     const QByteArray fields = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
     const long long rss_kb = status_kb(fields, "VmRSS");
     const long long anon_kb = status_kb(fields, "RssAnon");
+    std::map<QString, long long> by_mapping = rss_by_mapping(child.processId());
     child.terminate();  // the program ends on SIGTERM
     if (!child.waitForFinished(patience_ms)) {
         child.kill();
@@ -129,7 +151,8 @@ std::variant<Startup, QString> run_once(const QString &program, const QStringLis
     }
     if (rss_kb < 0)
         return QStringLiteral("no VmRSS for %1").arg(program);
-    return Startup{double(frame_at - started) / 1e6, double(rss_kb) / 1024.0, double(anon_kb) / 1024.0, window};
+    return Startup{double(frame_at - started) / 1e6, double(rss_kb) / 1024.0, double(anon_kb) / 1024.0, window,
+                   std::move(by_mapping)};
 }
 
 struct Target {
@@ -181,6 +204,51 @@ Medians medians_of(const std::vector<Startup> &list)
         anon.push_back(run.rss_anon_mib);
     }
     return {median(frame), median(rss), median(anon), list.size()};
+}
+
+// Where the idle memory of `more` beyond that of `less` lies: the mappings whose median resident
+// size differs by at least 64 kB, largest first.
+void print_differences(const char *more, const char *less)
+{
+    const auto medians_by_mapping = [](const std::vector<Startup> &list) {
+        std::map<QString, std::vector<double>> values;
+        for (const Startup &run : list) {
+            for (const auto &[mapped, kb] : run.rss_kb_by_mapping)
+                values[mapped];
+        }
+        for (const Startup &run : list) {
+            for (auto &[mapped, kbs] : values) {
+                const auto found = run.rss_kb_by_mapping.find(mapped);
+                kbs.push_back(found == run.rss_kb_by_mapping.end() ? 0.0 : double(found->second));
+            }
+        }
+        std::map<QString, double> result;
+        for (const auto &[mapped, kbs] : values)
+            result[mapped] = median(kbs);
+        return result;
+    };
+    const std::map<QString, double> a = medians_by_mapping(runs[more]);
+    const std::map<QString, double> b = medians_by_mapping(runs[less]);
+    std::vector<std::pair<double, QString>> differences;
+    double total = 0;
+    for (const auto &[mapped, kb] : a) {
+        const auto found = b.find(mapped);
+        const double difference = kb - (found == b.end() ? 0.0 : found->second);
+        total += difference;
+        differences.emplace_back(difference, mapped);
+    }
+    for (const auto &[mapped, kb] : b) {
+        if (!a.count(mapped)) {
+            total -= kb;
+            differences.emplace_back(-kb, mapped);
+        }
+    }
+    std::sort(differences.begin(), differences.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+    std::printf("\nidle RSS of %s beyond %s: %+.1f MiB, by mapping (medians, MiB)\n", more, less, total / 1024.0);
+    for (const auto &[difference, mapped] : differences) {
+        if (std::abs(difference) >= 64)
+            std::printf("  %+6.2f  %s\n", difference / 1024.0, qPrintable(mapped));
+    }
 }
 
 }  // namespace
@@ -238,6 +306,8 @@ int main(int argc, char **argv)
                         shipped.rss_mib / these.rss_mib);
         std::printf("\n");
     }
+    print_differences("velmora-declension", "connected");
+    print_differences("connected", "matched");
     if (matched.count && matched.first_frame_ms > 0 && matched.rss_mib > 0)
         std::printf("goals against matched: first frame %.2fx, idle RSS %.2fx (each at most 1.3x)\n",
                     shipped.first_frame_ms / matched.first_frame_ms, shipped.rss_mib / matched.rss_mib);
