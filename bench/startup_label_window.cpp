@@ -14,6 +14,8 @@
 //
 // Usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected]
 
+#include "ui/messages.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
@@ -27,14 +29,24 @@
 
 namespace {
 
-// The window's own texts (src/ui/messages.h) and fonts (src/ui/main_window.cpp,
-// src/ui/table_view.cpp); an empty line is a no-break space, which needs the font's metrics
-// but draws nothing, as the empty entry, table and status line do.
-const char *const matched_text =
-    "<p style='font-family:Arial; font-size:18pt; font-weight:bold'>単語: 取得</p>"
-    "<p style='font-family:Arial; font-size:14pt'>クリップボード：OFF 🔊 発音</p>"
-    "<p style='font-family:Arial; font-size:16pt'>&nbsp;</p>"
-    "<p>&nbsp;</p>";
+// The window's own texts and fonts (src/ui/main_window.cpp, src/ui/table_view.cpp); an empty
+// line is a no-break space, which needs the font's metrics but draws nothing, as the empty
+// entry, table and status line do.
+QString matched_text()
+{
+    namespace messages = velmora::ui::messages;
+    return QStringLiteral("<p style='font-family:Arial; font-size:18pt; font-weight:bold'>%1 %2</p>"
+                          "<p style='font-family:Arial; font-size:14pt'>%3 %4</p>"
+                          "<p style='font-family:Arial; font-size:16pt'>&nbsp;</p>"
+                          "<p>&nbsp;</p>")
+        .arg(messages::word_label.toHtmlEscaped(), messages::fetch_button.toHtmlEscaped(),
+             messages::clipboard_off.toHtmlEscaped(), messages::audio_button.toHtmlEscaped());
+}
+
+QString top_bar_text()
+{
+    return velmora::ui::messages::word_label + u' ' + velmora::ui::messages::fetch_button;
+}
 
 // The two hosts the program connects to after its first frame (src/services/service_config.cpp).
 const char *const dictionary_hosts[] = {"slovnyk.ua", "lcorp.ulif.org.ua"};
@@ -72,13 +84,13 @@ int main(int argc, char **argv)
 
     ReferenceLabel label;
     if (kind == "top-bar") {
-        label.setText(QStringLiteral("単語: 取得"));
+        label.setText(top_bar_text());
         QFont font(QStringLiteral("Arial"), 18);
         font.setBold(true);
         label.setFont(font);
     } else {
         label.setTextFormat(Qt::RichText);
-        label.setText(QString::fromUtf8(matched_text));
+        label.setText(matched_text());
     }
 
     QNetworkAccessManager network;
