@@ -12,6 +12,8 @@
 //                        connections the program keeps warm: what those connections cost alone
 //   top-bar              one QLabel with the top bar's texts in its font: the lightest window
 //                        with Japanese text
+//   plain                the matched texts in plain QLabels, one per font: the same faces
+//                        without Qt's rich-text engine, which one QLabel of several fonts needs
 //
 // All run as child processes on the offscreen platform with the same probe. The program opens
 // its connections to the two dictionaries right after its first frame, so the benchmark runs
@@ -278,7 +280,7 @@ int main(int argc, char **argv)
     const QSize window = std::get<Startup>(first).window;
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
 
-    static const char *const references[] = {"matched", "connected", "top-bar"};
+    static const char *const references[] = {"matched", "connected", "top-bar", "plain"};
     std::vector<Target> targets{{"velmora-declension", program, {}}};
     for (const char *reference : references) {
         targets.push_back({reference, label, {size, QString::fromLatin1(reference)}});

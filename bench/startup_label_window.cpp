@@ -11,8 +11,11 @@
 //               (the default font)
 //   connected   matched, and after its first frame the two TLS connections the program keeps
 //               warm: one to each dictionary's host, kept open while the label idles
+//   plain       the texts of matched in plain QLabels, one per font, in one window: the same
+//               faces without Qt's rich-text engine (which the program's table view uses, and
+//               one QLabel with several fonts needs)
 //
-// Usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected]
+// Usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected|plain]
 
 #include "ui/messages.h"
 
@@ -22,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -77,9 +81,30 @@ int main(int argc, char **argv)
             size = QSize(parts[0].toInt(), parts[1].toInt());
     }
     const QByteArray kind = argc > 2 ? QByteArray(argv[2]) : QByteArray("top-bar");
-    if (kind != "top-bar" && kind != "matched" && kind != "connected") {
-        std::fprintf(stderr, "usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected]\n");
+    if (kind != "top-bar" && kind != "matched" && kind != "connected" && kind != "plain") {
+        std::fprintf(stderr, "usage: startup_label_window WIDTHxHEIGHT [top-bar|matched|connected|plain]\n");
         return 2;
+    }
+    if (kind == "plain") {
+        namespace messages = velmora::ui::messages;
+        QWidget window;
+        auto *lines = new QVBoxLayout(&window);
+        const auto add = [lines](const QString &text, int points, bool bold) {
+            auto *line = new QLabel(text);
+            if (points) {
+                QFont font(QStringLiteral("Arial"), points);
+                font.setBold(bold);
+                line->setFont(font);
+            }
+            lines->addWidget(line);
+        };
+        add(top_bar_text(), 18, true);
+        add(messages::clipboard_off + u' ' + messages::audio_button, 14, false);
+        add(QStringLiteral("\u00a0"), 16, false);
+        add(QStringLiteral("\u00a0"), 0, false);
+        window.resize(size);
+        window.show();
+        return app.exec();
     }
 
     ReferenceLabel label;
