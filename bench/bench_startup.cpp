@@ -229,21 +229,16 @@ void print_differences(const char *more, const char *less)
             result[mapped] = median(kbs);
         return result;
     };
-    const std::map<QString, double> a = medians_by_mapping(runs[more]);
-    const std::map<QString, double> b = medians_by_mapping(runs[less]);
+    std::map<QString, double> by_mapping;  // kB of `more` less kB of `less`
+    for (const auto &[mapped, kb] : medians_by_mapping(runs[more]))
+        by_mapping[mapped] += kb;
+    for (const auto &[mapped, kb] : medians_by_mapping(runs[less]))
+        by_mapping[mapped] -= kb;
     std::vector<std::pair<double, QString>> differences;
     double total = 0;
-    for (const auto &[mapped, kb] : a) {
-        const auto found = b.find(mapped);
-        const double difference = kb - (found == b.end() ? 0.0 : found->second);
+    for (const auto &[mapped, difference] : by_mapping) {
         total += difference;
         differences.emplace_back(difference, mapped);
-    }
-    for (const auto &[mapped, kb] : b) {
-        if (!a.count(mapped)) {
-            total -= kb;
-            differences.emplace_back(-kb, mapped);
-        }
     }
     std::sort(differences.begin(), differences.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
     std::printf("\nidle RSS of %s beyond %s: %+.1f MiB, by mapping (medians, MiB)\n", more, less, total / 1024.0);

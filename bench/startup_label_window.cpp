@@ -1,6 +1,6 @@
 // Reference windows for bench_startup: what a Qt Widgets window showing the program's first
-// frame costs at the least. Each is one QLabel at the size given by bench_startup, which takes
-// it from the program's own first frame.
+// frame costs at the least. Each has the size given by bench_startup, which takes it from the
+// program's own first frame, and all but plain are one QLabel.
 //
 //   top-bar     the top bar's texts in its font (Arial 18 bold, whose Japanese glyphs come from
 //               the system's CJK font): the lightest window with Japanese text
@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,20 +37,26 @@ namespace {
 // The window's own texts and fonts (src/ui/main_window.cpp, src/ui/table_view.cpp); an empty
 // line is a no-break space, which needs the font's metrics but draws nothing, as the empty
 // entry, table and status line do.
+namespace messages = velmora::ui::messages;
+
+QString top_bar_text() { return messages::word_label + u' ' + messages::fetch_button; }
+
+QString tools_text() { return messages::clipboard_off + u' ' + messages::audio_button; }
+
 QString matched_text()
 {
-    namespace messages = velmora::ui::messages;
-    return QStringLiteral("<p style='font-family:Arial; font-size:18pt; font-weight:bold'>%1 %2</p>"
-                          "<p style='font-family:Arial; font-size:14pt'>%3 %4</p>"
+    return QStringLiteral("<p style='font-family:Arial; font-size:18pt; font-weight:bold'>%1</p>"
+                          "<p style='font-family:Arial; font-size:14pt'>%2</p>"
                           "<p style='font-family:Arial; font-size:16pt'>&nbsp;</p>"
                           "<p>&nbsp;</p>")
-        .arg(messages::word_label.toHtmlEscaped(), messages::fetch_button.toHtmlEscaped(),
-             messages::clipboard_off.toHtmlEscaped(), messages::audio_button.toHtmlEscaped());
+        .arg(top_bar_text().toHtmlEscaped(), tools_text().toHtmlEscaped());
 }
 
-QString top_bar_text()
+QFont arial(int points, bool bold = false)
 {
-    return velmora::ui::messages::word_label + u' ' + velmora::ui::messages::fetch_button;
+    QFont font(QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return font;
 }
 
 // The two hosts the program connects to after its first frame (src/services/service_config.cpp).
@@ -86,22 +93,18 @@ int main(int argc, char **argv)
         return 2;
     }
     if (kind == "plain") {
-        namespace messages = velmora::ui::messages;
         QWidget window;
         auto *lines = new QVBoxLayout(&window);
-        const auto add = [lines](const QString &text, int points, bool bold) {
+        const auto add = [lines](const QString &text, const std::optional<QFont> &font) {
             auto *line = new QLabel(text);
-            if (points) {
-                QFont font(QStringLiteral("Arial"), points);
-                font.setBold(bold);
-                line->setFont(font);
-            }
+            if (font)
+                line->setFont(*font);
             lines->addWidget(line);
         };
-        add(top_bar_text(), 18, true);
-        add(messages::clipboard_off + u' ' + messages::audio_button, 14, false);
-        add(QStringLiteral("\u00a0"), 16, false);
-        add(QStringLiteral("\u00a0"), 0, false);
+        add(top_bar_text(), arial(18, true));
+        add(tools_text(), arial(14));
+        add(QStringLiteral("\u00a0"), arial(16));
+        add(QStringLiteral("\u00a0"), std::nullopt);  // the default font
         window.resize(size);
         window.show();
         return app.exec();
@@ -110,9 +113,7 @@ int main(int argc, char **argv)
     ReferenceLabel label;
     if (kind == "top-bar") {
         label.setText(top_bar_text());
-        QFont font(QStringLiteral("Arial"), 18);
-        font.setBold(true);
-        label.setFont(font);
+        label.setFont(arial(18, true));
     } else {
         label.setTextFormat(Qt::RichText);
         label.setText(matched_text());
