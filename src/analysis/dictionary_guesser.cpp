@@ -126,7 +126,7 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
             return std::nullopt;
         return capitalised;
     };
-    auto words = WordList::open(dic_path, ignored, hidden_homonym);
+    auto words = WordList::open(dic_path, ignored, read.is_utf8(), hidden_homonym);
     if (const auto *error = std::get_if<GuesserError>(&words))
         return *error;
     return std::unique_ptr<DictionaryGuesser>(

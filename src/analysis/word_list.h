@@ -1,8 +1,11 @@
 #pragma once
-// The words of a Hunspell word list (.dic), looked up in place: the file is mapped, not
-// read into memory, and only an index of where each word starts (four bytes a word) is kept,
-// sorted by the word's bytes. A lookup touches a few pages of the file; the rest of it stays
-// out of the program's memory.
+// The words of a Hunspell word list (.dic), looked up in place: the file is mapped, not read
+// into memory. Word lists are sorted, nearly always in the order of word_order.h, so the words
+// that keep that order are found from a sparse sample of them (every 32nd line's position) and
+// a short scan of the file; the few that break it, and the words made while reading, are
+// found in an index of their own, sorted by bytes. For uk_UA.dic the whole index is under
+// 50 kB. A lookup touches a few pages of the file; the rest of it stays out of the program's
+// memory.
 
 #include "analysis/guesser_error.h"
 
@@ -26,9 +29,11 @@ using HiddenHomonym = std::function<std::optional<QByteArray>(std::string_view w
 
 class WordList {
 public:
-    // `ignored`: characters removed from every word, each in the file's encoding.
+    // `ignored`: characters removed from every word, each in the file's encoding; `utf8`: whether
+    // the file is in UTF-8 (else in an 8-bit character set).
     static std::variant<std::unique_ptr<WordList>, GuesserError> open(const QString &path,
                                                                       const std::vector<QByteArray> &ignored,
+                                                                      bool utf8,
                                                                       const HiddenHomonym &hidden_homonym = {});
     ~WordList();
     WordList(const WordList &) = delete;
@@ -37,19 +42,32 @@ public:
     // Whether a line's word is `word` (bytes in the file's encoding), with `flag` among the
     // line's flags, or with any flags or none when `flag` is 0.
     bool contains(std::string_view word, char flag = 0) const;
-    std::size_t size() const { return index_.size(); }
+    // Words in all, and how many of them are out of the list's order or made while reading.
+    std::size_t size() const { return size_; }
+    std::size_t out_of_order() const { return others_.size(); }
+    // Bytes the list holds in memory, beside the mapped file.
+    std::size_t memory_bytes() const;
 
 private:
     WordList() = default;
     std::string_view text_at(quint32 position) const;
+    bool in_order_contains(std::string_view word, char flag) const;
+    bool others_contain(std::string_view word, char flag) const;
 
     QFile file_;
     const char *mapped_ = nullptr;
     qint64 mapped_size_ = 0;
+    bool utf8_ = true;
+    std::size_t size_ = 0;
+    // The lines in order: every 32nd one's position, and the stretches of lines between them
+    // that are not in order (or not words as they stand), as [start, end) positions to skip.
+    std::vector<quint32> samples_;
+    std::vector<std::pair<quint32, quint32>> skipped_;
     // Words that lost ignored characters, and hidden homonyms, as "word/flags\n" lines; their
-    // index positions start after the end of the file.
-    QByteArray cleaned_;
-    std::vector<quint32> index_;
+    // positions start after the end of the file.
+    QByteArray made_;
+    // The words out of order, and the made ones, sorted by bytes.
+    std::vector<quint32> others_;
 };
 
 }  // namespace velmora::analysis

@@ -1,0 +1,250 @@
+// The word list read in place: the order Ukrainian word lists are sorted in, and lookups in a
+// list that keeps that order, breaks it here and there, or has none at all, against the same
+// words in a plain multimap.
+#include "analysis/word_list.h"
+#include "analysis/word_order.h"
+
+#include "dictionary_files.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <variant>
+
+using velmora::analysis::compare_in_list_order;
+using velmora::analysis::GuesserError;
+using velmora::analysis::HiddenHomonym;
+using velmora::analysis::WordList;
+using velmora::testing::write_file;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Line {
+    QByteArray word;
+    QByteArray flags;
+};
+
+std::string_view view(const QByteArray &bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+QByteArray dic_of(const std::vector<Line> &lines)
+{
+    QByteArray dic = QByteArray::number(qsizetype(lines.size())) + '\n';
+    for (const Line &line : lines)
+        dic += line.word + (line.flags.isEmpty() ? QByteArray() : '/' + line.flags) + '\n';
+    return dic;
+}
+
+// Words of two to six letters from a few that the order treats apart: ґ and г, ь and я,
+// capitals, the hyphen and the apostrophe.
+std::vector<Line> made_up_words(int count, QRandomGenerator &random)
+{
+    const QList<QByteArray> letters{"а", "б", "г", "ґ", "и", "і", "ї", "я", "ь", "К", "Ґ", "-", "'"};
+    std::vector<Line> lines;
+    for (int i = 0; i < count; ++i) {
+        QByteArray word = letters[random.bounded(int(letters.size()) - 4)];
+        const int length = 1 + random.bounded(5);
+        for (int j = 0; j < length; ++j)
+            word += letters[random.bounded(int(letters.size()))];
+        lines.push_back({word, random.bounded(3) == 0 ? QByteArray() : QByteArray(1, char('A' + random.bounded(4)))});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        return compare_in_list_order(view(a.word), view(b.word), true) < 0;
+    });
+    return lines;
+}
+
+std::unique_ptr<WordList> open_list(const QString &path, const std::vector<QByteArray> &ignored = {},
+                                    const HiddenHomonym &hidden = {})
+{
+    auto opened = WordList::open(path, ignored, true, hidden);
+    if (auto *list = std::get_if<std::unique_ptr<WordList>>(&opened))
+        return std::move(*list);
+    qWarning().noquote() << std::get<GuesserError>(opened).description;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestWordList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void orders_words_as_ukrainian_lists_do_data();
+    void orders_words_as_ukrainian_lists_do();
+
+    void finds_what_a_multimap_finds_data();
+    void finds_what_a_multimap_finds();
+    void finds_lines_out_of_order_and_made_ones_data();
+    void finds_lines_out_of_order_and_made_ones();
+    void keeps_a_small_index_for_the_system_list();
+};
+
+void TestWordList::orders_words_as_ukrainian_lists_do_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<int>("order");
+
+    QTest::newRow("alphabet order, not code points: є before ж") << "є"_ba << "ж"_ba << -1;
+    QTest::newRow("і and ї after и, before й") << "иї"_ba << "ій"_ba << -1;
+    QTest::newRow("ґ is г") << "ґанок"_ba << "ганок"_ba << 0;
+    QTest::newRow("soft sign after я") << "нянька"_ba << "няня"_ba << 1;
+    QTest::newRow("capitals are their small letters") << "Київ"_ba << "київ"_ba << 0;
+    QTest::newRow("capital Ґ and Є fold too") << "ҐЄ"_ba << "ге"_ba << 1;
+    QTest::newRow("hyphen left out") << "а-а"_ba << "аа"_ba << 0;
+    QTest::newRow("apostrophe before every letter") << "аб'юрація"_ba << "абабагаламага"_ba << -1;
+    QTest::newRow("modifier apostrophe is the apostrophe") << "мʼя"_ba << "м'я"_ba << 0;
+    QTest::newRow("a prefix comes first") << "книга"_ba << "книгар"_ba << -1;
+    QTest::newRow("a prefix and a hyphen at the end") << "книга-"_ba << "книга"_ba << 0;
+    QTest::newRow("letters outside the alphabet follow it") << "ы"_ba << "ь"_ba << 1;
+    QTest::newRow("Latin after Cyrillic") << "a"_ba << "я"_ba << 1;
+    QTest::newRow("same bytes up to a letter that differs in its second byte") << "ая"_ba << "аь"_ba << -1;
+    QTest::newRow("a broken sequence is ordered, not skipped") << "а\xD0"_ba << "а"_ba << 1;
+}
+
+void TestWordList::orders_words_as_ukrainian_lists_do()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(int, order);
+    const auto sign = [](int n) { return (n > 0) - (n < 0); };
+    QCOMPARE(sign(compare_in_list_order(view(a), view(b), true)), order);
+    QCOMPARE(sign(compare_in_list_order(view(b), view(a), true)), -order);
+}
+
+void TestWordList::finds_what_a_multimap_finds_data()
+{
+    QTest::addColumn<QString>("arrangement");
+    QTest::addRow("in order") << u"sorted"_s;
+    QTest::addRow("one line in forty out of place") << u"some moved"_s;
+    QTest::addRow("a block moved to the end") << u"block moved"_s;
+    QTest::addRow("reversed") << u"reversed"_s;
+    QTest::addRow("no order at all") << u"shuffled"_s;
+}
+
+void TestWordList::finds_what_a_multimap_finds()
+{
+    QFETCH(QString, arrangement);
+    QRandomGenerator random(20270101);
+    std::vector<Line> lines = made_up_words(4000, random);
+    if (arrangement == u"some moved"_s) {
+        for (int i = 0; i < 100; ++i) {
+            const std::size_t from = random.bounded(quint32(lines.size()));
+            const Line moved = lines[from];
+            lines.erase(lines.begin() + std::ptrdiff_t(from));
+            lines.insert(lines.begin() + random.bounded(quint32(lines.size())), moved);
+        }
+    } else if (arrangement == u"block moved"_s) {
+        std::rotate(lines.begin() + 1000, lines.begin() + 1300, lines.end());
+    } else if (arrangement == u"reversed"_s) {
+        std::reverse(lines.begin(), lines.end());
+    } else if (arrangement == u"shuffled"_s) {
+        std::shuffle(lines.begin(), lines.end(), random);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"words.dic"_s);
+    QVERIFY(write_file(path, dic_of(lines)));
+    const std::unique_ptr<WordList> list = open_list(path);
+    QVERIFY(list);
+    QCOMPARE(list->size(), lines.size());
+
+    std::multimap<QByteArray, QByteArray> expected;
+    for (const Line &line : lines)
+        expected.emplace(line.word, line.flags);
+    const auto has = [&expected](const QByteArray &word, char flag) {
+        const auto [from, to] = expected.equal_range(word);
+        return std::any_of(from, to, [flag](const auto &entry) { return flag == 0 || entry.second.contains(flag); });
+    };
+    // Every word, and words one letter longer or shorter, which mostly are not there.
+    int found = 0;
+    for (const Line &line : lines) {
+        for (const QByteArray &word : {line.word, line.word + "а", line.word.chopped(1), "ь" + line.word}) {
+            for (const char flag : {'\0', 'A', 'B', 'C', 'D'}) {
+                const bool there = has(word, flag);
+                if (list->contains(view(word), flag) != there)
+                    QFAIL(qPrintable(u"%1 with flag %2: expected %3"_s.arg(QString::fromUtf8(word), QChar(flag ? flag : '-'))
+                                         .arg(there)));
+                found += there;
+            }
+        }
+    }
+    QVERIFY(found > 4000);
+    QVERIFY(!list->contains(""));
+}
+
+void TestWordList::finds_lines_out_of_order_and_made_ones_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<char>("flag");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("a word in order") << "бак"_ba << '\0' << true;
+    QTest::newRow("a word in order, with its flag") << "бак"_ba << 'A' << true;
+    QTest::newRow("a word in order, flag on a later line of the same word") << "бак"_ba << 'B' << true;
+    QTest::newRow("a flag no line of the word has") << "бак"_ba << 'Z' << false;
+    QTest::newRow("a word out of order") << "ялина"_ba << 'C' << true;
+    QTest::newRow("a word just after the one out of order") << "вага"_ba << '\0' << true;
+    QTest::newRow("last line, without a newline") << "ьяк"_ba << '\0' << true;
+    QTest::newRow("after CRLF") << "гать"_ba << 'D' << true;
+    QTest::newRow("ґ and г are equal in order, not in bytes") << "ґанок"_ba << '\0' << true;
+    QTest::newRow("г where only ґ is written") << "ганок"_ba << '\0' << false;
+    QTest::newRow("stress mark removed from the word") << "дім"_ba << 'E' << true;
+    QTest::newRow("the word as written with its stress mark") << "ді\xCC\x81м"_ba << '\0' << false;
+    QTest::newRow("hidden homonym") << "Бак"_ba << 'A' << true;
+    QTest::newRow("between two words") << "бал"_ba << '\0' << false;
+    QTest::newRow("before the first word") << "а"_ba << '\0' << false;
+    QTest::newRow("after the last word") << "ьяка"_ba << '\0' << false;
+}
+
+void TestWordList::finds_lines_out_of_order_and_made_ones()
+{
+    QFETCH(QByteArray, word);
+    QFETCH(char, flag);
+    QFETCH(bool, found);
+    // Enough lines in order for several samples, and around them the odd ones.
+    QByteArray dic = "99\nабат\nбак/A\nбак/B\nялина/C\n";
+    for (int i = 0; i < 70; ++i)
+        dic += "в"_ba + char('a' + i / 26) + char('a' + i % 26) + '\n';  // в then Latin: after вага
+    dic.replace("ялина/C\n", "ялина/C\nвага\n");
+    dic += "\nгать/D\r\nґанок\nді\xCC\x81м/E\nжито\nьяк";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"words.dic"_s);
+    QVERIFY(write_file(path, dic));
+    const HiddenHomonym hidden = [](std::string_view w, bool) -> std::optional<QByteArray> {
+        if (w == "бак")
+            return "Бак"_ba;
+        return std::nullopt;
+    };
+    const std::unique_ptr<WordList> list = open_list(path, {"\xCC\x81"_ba}, hidden);
+    QVERIFY(list);
+    // ялина and ґанок (after гать) out of order; дім made from its line, and Бак from each бак.
+    QCOMPARE(list->out_of_order(), std::size_t(5));
+    QCOMPARE(list->contains(view(word), flag), found);
+}
+
+void TestWordList::keeps_a_small_index_for_the_system_list()
+{
+    const QString path = u"/usr/share/hunspell/uk_UA.dic"_s;
+    if (!QFile::exists(path))
+        QSKIP("no /usr/share/hunspell/uk_UA.dic (Debian's hunspell-uk; scripts/setup installs it)");
+    const std::unique_ptr<WordList> list = open_list(path, {"\xCC\x81"_ba});
+    QVERIFY(list);
+    QVERIFY(list->size() > 300000);
+    // Debian's list is sorted in the order above: the words out of it would each cost a place
+    // in the index (and a list in no order at all would keep four bytes a word).
+    QVERIFY2(list->out_of_order() < list->size() / 100, qPrintable(QString::number(list->out_of_order())));
+    QVERIFY2(list->memory_bytes() < list->size() / 2, qPrintable(QString::number(list->memory_bytes())));
+    QVERIFY(list->contains("книга"));
+    QVERIFY(list->contains("м'ясо"));
+    QVERIFY(!list->contains("кврпщаю"));
+}
+
+QTEST_GUILESS_MAIN(TestWordList)
+#include "tst_word_list.moc"
