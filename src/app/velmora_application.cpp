@@ -2,12 +2,11 @@
 
 #include "app/app_identity.h"
 
+#include "app/resource_icon_engine.h"
 #include "app/termination_signals.h"
 
 #include <QEvent>
 #include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -59,16 +58,8 @@ void VelmoraApplication::set_icon_after_first_frame() { installEventFilter(new F
 
 QIcon VelmoraApplication::application_icon()
 {
-    QIcon icon;
-    for (const int size : {48, 128, 256}) {
-        // Read as PNG, which Qt reads itself: a reader left to find the format asks every
-        // image format plugin first, and so loads them all (and libjpeg with them).
-        QImageReader reader(QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(QString::fromUtf8(APP_ID)),
-                            QByteArrayLiteral("png"));
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImageReader(&reader));
-    }
-    return icon;
+    return QIcon(new ResourceIconEngine(QStringLiteral(":/icons/%1x%1/") + QString::fromUtf8(APP_ID) + QStringLiteral(".png"),
+                                        {48, 128, 256}));
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event)
