@@ -88,8 +88,8 @@ const NamedReference *find_named(std::string_view name)
     const NamedReference *begin = named_references;
     const NamedReference *end = named_references + named_reference_count;
     const NamedReference *it = std::lower_bound(
-        begin, end, name, [](const NamedReference &ref, std::string_view key) { return ref.name < key; });
-    return it != end && it->name == name ? it : nullptr;
+        begin, end, name, [](const NamedReference &ref, std::string_view key) { return ref.name() < key; });
+    return it != end && it->name() == name ? it : nullptr;
 }
 
 // `text` starts with '&' followed by a letter or digit.

@@ -8,2238 +8,2435 @@ const std::size_t named_reference_count = 2231;
 const std::size_t longest_reference_name = 32;
 const std::size_t longest_legacy_reference_name = 6;
 
+const char named_reference_names[] =
+    "AEligAElig;AMPAMP;AacuteAacute;Abreve;AcircAcirc;Acy;Afr;AgraveAgrave;Alpha;Amacr;And;"
+    "Aogon;Aopf;ApplyFunction;AringAring;Ascr;Assign;AtildeAtilde;AumlAuml;Backslash;Barv;"
+    "Barwed;Bcy;Because;Bernoullis;Beta;Bfr;Bopf;Breve;Bscr;Bumpeq;CHcy;COPYCOPY;Cacute;Cap;"
+    "CapitalDifferentialD;Cayleys;Ccaron;CcedilCcedil;Ccirc;Cconint;Cdot;Cedilla;CenterDot;Cfr;"
+    "Chi;CircleDot;CircleMinus;CirclePlus;CircleTimes;ClockwiseContourIntegral;"
+    "CloseCurlyDoubleQuote;CloseCurlyQuote;Colon;Colone;Congruent;Conint;ContourIntegral;Copf;"
+    "Coproduct;CounterClockwiseContourIntegral;Cross;Cscr;Cup;CupCap;DD;DDotrahd;DJcy;DScy;"
+    "DZcy;Dagger;Darr;Dashv;Dcaron;Dcy;Del;Delta;Dfr;DiacriticalAcute;DiacriticalDot;"
+    "DiacriticalDoubleAcute;DiacriticalGrave;DiacriticalTilde;Diamond;DifferentialD;Dopf;Dot;"
+    "DotDot;DotEqual;DoubleContourIntegral;DoubleDot;DoubleDownArrow;DoubleLeftArrow;"
+    "DoubleLeftRightArrow;DoubleLeftTee;DoubleLongLeftArrow;DoubleLongLeftRightArrow;"
+    "DoubleLongRightArrow;DoubleRightArrow;DoubleRightTee;DoubleUpArrow;DoubleUpDownArrow;"
+    "DoubleVerticalBar;DownArrow;DownArrowBar;DownArrowUpArrow;DownBreve;DownLeftRightVector;"
+    "DownLeftTeeVector;DownLeftVector;DownLeftVectorBar;DownRightTeeVector;DownRightVector;"
+    "DownRightVectorBar;DownTee;DownTeeArrow;Downarrow;Dscr;Dstrok;ENG;ETHETH;EacuteEacute;"
+    "Ecaron;EcircEcirc;Ecy;Edot;Efr;EgraveEgrave;Element;Emacr;EmptySmallSquare;"
+    "EmptyVerySmallSquare;Eogon;Eopf;Epsilon;Equal;EqualTilde;Equilibrium;Escr;Esim;Eta;Euml"
+    "Euml;Exists;ExponentialE;Fcy;Ffr;FilledSmallSquare;FilledVerySmallSquare;Fopf;ForAll;"
+    "Fouriertrf;Fscr;GJcy;GTGT;Gamma;Gammad;Gbreve;Gcedil;Gcirc;Gcy;Gdot;Gfr;Gg;Gopf;"
+    "GreaterEqual;GreaterEqualLess;GreaterFullEqual;GreaterGreater;GreaterLess;"
+    "GreaterSlantEqual;GreaterTilde;Gscr;Gt;HARDcy;Hacek;Hat;Hcirc;Hfr;HilbertSpace;Hopf;"
+    "HorizontalLine;Hscr;Hstrok;HumpDownHump;HumpEqual;IEcy;IJlig;IOcy;IacuteIacute;IcircIcirc;"
+    "Icy;Idot;Ifr;IgraveIgrave;Im;Imacr;ImaginaryI;Implies;Int;Integral;Intersection;"
+    "InvisibleComma;InvisibleTimes;Iogon;Iopf;Iota;Iscr;Itilde;Iukcy;IumlIuml;Jcirc;Jcy;Jfr;"
+    "Jopf;Jscr;Jsercy;Jukcy;KHcy;KJcy;Kappa;Kcedil;Kcy;Kfr;Kopf;Kscr;LJcy;LTLT;Lacute;Lambda;"
+    "Lang;Laplacetrf;Larr;Lcaron;Lcedil;Lcy;LeftAngleBracket;LeftArrow;LeftArrowBar;"
+    "LeftArrowRightArrow;LeftCeiling;LeftDoubleBracket;LeftDownTeeVector;LeftDownVector;"
+    "LeftDownVectorBar;LeftFloor;LeftRightArrow;LeftRightVector;LeftTee;LeftTeeArrow;"
+    "LeftTeeVector;LeftTriangle;LeftTriangleBar;LeftTriangleEqual;LeftUpDownVector;"
+    "LeftUpTeeVector;LeftUpVector;LeftUpVectorBar;LeftVector;LeftVectorBar;Leftarrow;"
+    "Leftrightarrow;LessEqualGreater;LessFullEqual;LessGreater;LessLess;LessSlantEqual;"
+    "LessTilde;Lfr;Ll;Lleftarrow;Lmidot;LongLeftArrow;LongLeftRightArrow;LongRightArrow;"
+    "Longleftarrow;Longleftrightarrow;Longrightarrow;Lopf;LowerLeftArrow;LowerRightArrow;Lscr;"
+    "Lsh;Lstrok;Lt;Map;Mcy;MediumSpace;Mellintrf;Mfr;MinusPlus;Mopf;Mscr;Mu;NJcy;Nacute;Ncaron;"
+    "Ncedil;Ncy;NegativeMediumSpace;NegativeThickSpace;NegativeThinSpace;NegativeVeryThinSpace;"
+    "NestedGreaterGreater;NestedLessLess;NewLine;Nfr;NoBreak;NonBreakingSpace;Nopf;Not;"
+    "NotCongruent;NotCupCap;NotDoubleVerticalBar;NotElement;NotEqual;NotEqualTilde;NotExists;"
+    "NotGreater;NotGreaterEqual;NotGreaterFullEqual;NotGreaterGreater;NotGreaterLess;"
+    "NotGreaterSlantEqual;NotGreaterTilde;NotHumpDownHump;NotHumpEqual;NotLeftTriangle;"
+    "NotLeftTriangleBar;NotLeftTriangleEqual;NotLess;NotLessEqual;NotLessGreater;NotLessLess;"
+    "NotLessSlantEqual;NotLessTilde;NotNestedGreaterGreater;NotNestedLessLess;NotPrecedes;"
+    "NotPrecedesEqual;NotPrecedesSlantEqual;NotReverseElement;NotRightTriangle;"
+    "NotRightTriangleBar;NotRightTriangleEqual;NotSquareSubset;NotSquareSubsetEqual;"
+    "NotSquareSuperset;NotSquareSupersetEqual;NotSubset;NotSubsetEqual;NotSucceeds;"
+    "NotSucceedsEqual;NotSucceedsSlantEqual;NotSucceedsTilde;NotSuperset;NotSupersetEqual;"
+    "NotTilde;NotTildeEqual;NotTildeFullEqual;NotTildeTilde;NotVerticalBar;Nscr;NtildeNtilde;"
+    "Nu;OElig;OacuteOacute;OcircOcirc;Ocy;Odblac;Ofr;OgraveOgrave;Omacr;Omega;Omicron;Oopf;"
+    "OpenCurlyDoubleQuote;OpenCurlyQuote;Or;Oscr;OslashOslash;OtildeOtilde;Otimes;OumlOuml;"
+    "OverBar;OverBrace;OverBracket;OverParenthesis;PartialD;Pcy;Pfr;Phi;Pi;PlusMinus;"
+    "Poincareplane;Popf;Pr;Precedes;PrecedesEqual;PrecedesSlantEqual;PrecedesTilde;Prime;"
+    "Product;Proportion;Proportional;Pscr;Psi;QUOTQUOT;Qfr;Qopf;Qscr;RBarr;REGREG;Racute;Rang;"
+    "Rarr;Rarrtl;Rcaron;Rcedil;Rcy;Re;ReverseElement;ReverseEquilibrium;ReverseUpEquilibrium;"
+    "Rfr;Rho;RightAngleBracket;RightArrow;RightArrowBar;RightArrowLeftArrow;RightCeiling;"
+    "RightDoubleBracket;RightDownTeeVector;RightDownVector;RightDownVectorBar;RightFloor;"
+    "RightTee;RightTeeArrow;RightTeeVector;RightTriangle;RightTriangleBar;RightTriangleEqual;"
+    "RightUpDownVector;RightUpTeeVector;RightUpVector;RightUpVectorBar;RightVector;"
+    "RightVectorBar;Rightarrow;Ropf;RoundImplies;Rrightarrow;Rscr;Rsh;RuleDelayed;SHCHcy;SHcy;"
+    "SOFTcy;Sacute;Sc;Scaron;Scedil;Scirc;Scy;Sfr;ShortDownArrow;ShortLeftArrow;"
+    "ShortRightArrow;ShortUpArrow;Sigma;SmallCircle;Sopf;Sqrt;Square;SquareIntersection;"
+    "SquareSubset;SquareSubsetEqual;SquareSuperset;SquareSupersetEqual;SquareUnion;Sscr;Star;"
+    "Sub;Subset;SubsetEqual;Succeeds;SucceedsEqual;SucceedsSlantEqual;SucceedsTilde;SuchThat;"
+    "Sum;Sup;Superset;SupersetEqual;Supset;THORNTHORN;TRADE;TSHcy;TScy;Tab;Tau;Tcaron;Tcedil;"
+    "Tcy;Tfr;Therefore;Theta;ThickSpace;ThinSpace;Tilde;TildeEqual;TildeFullEqual;TildeTilde;"
+    "Topf;TripleDot;Tscr;Tstrok;UacuteUacute;Uarr;Uarrocir;Ubrcy;Ubreve;UcircUcirc;Ucy;Udblac;"
+    "Ufr;UgraveUgrave;Umacr;UnderBar;UnderBrace;UnderBracket;UnderParenthesis;Union;UnionPlus;"
+    "Uogon;Uopf;UpArrow;UpArrowBar;UpArrowDownArrow;UpDownArrow;UpEquilibrium;UpTee;UpTeeArrow;"
+    "Uparrow;Updownarrow;UpperLeftArrow;UpperRightArrow;Upsi;Upsilon;Uring;Uscr;Utilde;Uuml"
+    "Uuml;VDash;Vbar;Vcy;Vdash;Vdashl;Vee;Verbar;Vert;VerticalBar;VerticalLine;"
+    "VerticalSeparator;VerticalTilde;VeryThinSpace;Vfr;Vopf;Vscr;Vvdash;Wcirc;Wedge;Wfr;Wopf;"
+    "Wscr;Xfr;Xi;Xopf;Xscr;YAcy;YIcy;YUcy;YacuteYacute;Ycirc;Ycy;Yfr;Yopf;Yscr;Yuml;ZHcy;"
+    "Zacute;Zcaron;Zcy;Zdot;ZeroWidthSpace;Zeta;Zfr;Zopf;Zscr;aacuteaacute;abreve;ac;acE;acd;"
+    "acircacirc;acuteacute;acy;aeligaelig;af;afr;agraveagrave;alefsym;aleph;alpha;amacr;amalg;"
+    "ampamp;and;andand;andd;andslope;andv;ang;ange;angle;angmsd;angmsdaa;angmsdab;angmsdac;"
+    "angmsdad;angmsdae;angmsdaf;angmsdag;angmsdah;angrt;angrtvb;angrtvbd;angsph;angst;angzarr;"
+    "aogon;aopf;ap;apE;apacir;ape;apid;apos;approx;approxeq;aringaring;ascr;ast;asymp;asympeq;"
+    "atildeatilde;aumlauml;awconint;awint;bNot;backcong;backepsilon;backprime;backsim;"
+    "backsimeq;barvee;barwed;barwedge;bbrk;bbrktbrk;bcong;bcy;bdquo;becaus;because;bemptyv;"
+    "bepsi;bernou;beta;beth;between;bfr;bigcap;bigcirc;bigcup;bigodot;bigoplus;bigotimes;"
+    "bigsqcup;bigstar;bigtriangledown;bigtriangleup;biguplus;bigvee;bigwedge;bkarow;"
+    "blacklozenge;blacksquare;blacktriangle;blacktriangledown;blacktriangleleft;"
+    "blacktriangleright;blank;blk12;blk14;blk34;block;bne;bnequiv;bnot;bopf;bot;bottom;bowtie;"
+    "boxDL;boxDR;boxDl;boxDr;boxH;boxHD;boxHU;boxHd;boxHu;boxUL;boxUR;boxUl;boxUr;boxV;boxVH;"
+    "boxVL;boxVR;boxVh;boxVl;boxVr;boxbox;boxdL;boxdR;boxdl;boxdr;boxh;boxhD;boxhU;boxhd;boxhu;"
+    "boxminus;boxplus;boxtimes;boxuL;boxuR;boxul;boxur;boxv;boxvH;boxvL;boxvR;boxvh;boxvl;"
+    "boxvr;bprime;breve;brvbarbrvbar;bscr;bsemi;bsim;bsime;bsol;bsolb;bsolhsub;bull;bullet;"
+    "bump;bumpE;bumpe;bumpeq;cacute;cap;capand;capbrcup;capcap;capcup;capdot;caps;caret;caron;"
+    "ccaps;ccaron;ccedilccedil;ccirc;ccups;ccupssm;cdot;cedilcedil;cemptyv;centcent;centerdot;"
+    "cfr;chcy;check;checkmark;chi;cir;cirE;circ;circeq;circlearrowleft;circlearrowright;"
+    "circledR;circledS;circledast;circledcirc;circleddash;cire;cirfnint;cirmid;cirscir;clubs;"
+    "clubsuit;colon;colone;coloneq;comma;commat;comp;compfn;complement;complexes;cong;congdot;"
+    "conint;copf;coprod;copycopy;copysr;crarr;cross;cscr;csub;csube;csup;csupe;ctdot;cudarrl;"
+    "cudarrr;cuepr;cuesc;cularr;cularrp;cup;cupbrcap;cupcap;cupcup;cupdot;cupor;cups;curarr;"
+    "curarrm;curlyeqprec;curlyeqsucc;curlyvee;curlywedge;currencurren;curvearrowleft;"
+    "curvearrowright;cuvee;cuwed;cwconint;cwint;cylcty;dArr;dHar;dagger;daleth;darr;dash;dashv;"
+    "dbkarow;dblac;dcaron;dcy;dd;ddagger;ddarr;ddotseq;degdeg;delta;demptyv;dfisht;dfr;dharl;"
+    "dharr;diam;diamond;diamondsuit;diams;die;digamma;disin;div;dividedivide;divideontimes;"
+    "divonx;djcy;dlcorn;dlcrop;dollar;dopf;dot;doteq;doteqdot;dotminus;dotplus;dotsquare;"
+    "doublebarwedge;downarrow;downdownarrows;downharpoonleft;downharpoonright;drbkarow;drcorn;"
+    "drcrop;dscr;dscy;dsol;dstrok;dtdot;dtri;dtrif;duarr;duhar;dwangle;dzcy;dzigrarr;eDDot;"
+    "eDot;eacuteeacute;easter;ecaron;ecir;ecircecirc;ecolon;ecy;edot;ee;efDot;efr;eg;egrave"
+    "egrave;egs;egsdot;el;elinters;ell;els;elsdot;emacr;empty;emptyset;emptyv;emsp13;emsp14;"
+    "emsp;eng;ensp;eogon;eopf;epar;eparsl;eplus;epsi;epsilon;epsiv;eqcirc;eqcolon;eqsim;"
+    "eqslantgtr;eqslantless;equals;equest;equiv;equivDD;eqvparsl;erDot;erarr;escr;esdot;esim;"
+    "eta;etheth;eumleuml;euro;excl;exist;expectation;exponentiale;fallingdotseq;fcy;female;"
+    "ffilig;fflig;ffllig;ffr;filig;fjlig;flat;fllig;fltns;fnof;fopf;forall;fork;forkv;fpartint;"
+    "frac12frac12;frac13;frac14frac14;frac15;frac16;frac18;frac23;frac25;frac34frac34;frac35;"
+    "frac38;frac45;frac56;frac58;frac78;frasl;frown;fscr;gE;gEl;gacute;gamma;gammad;gap;gbreve;"
+    "gcirc;gcy;gdot;ge;gel;geq;geqq;geqslant;ges;gescc;gesdot;gesdoto;gesdotol;gesl;gesles;gfr;"
+    "gg;ggg;gimel;gjcy;gl;glE;gla;glj;gnE;gnap;gnapprox;gne;gneq;gneqq;gnsim;gopf;grave;gscr;"
+    "gsim;gsime;gsiml;gtgt;gtcc;gtcir;gtdot;gtlPar;gtquest;gtrapprox;gtrarr;gtrdot;gtreqless;"
+    "gtreqqless;gtrless;gtrsim;gvertneqq;gvnE;hArr;hairsp;half;hamilt;hardcy;harr;harrcir;"
+    "harrw;hbar;hcirc;hearts;heartsuit;hellip;hercon;hfr;hksearow;hkswarow;hoarr;homtht;"
+    "hookleftarrow;hookrightarrow;hopf;horbar;hscr;hslash;hstrok;hybull;hyphen;iacuteiacute;ic;"
+    "icircicirc;icy;iecy;iexcliexcl;iff;ifr;igraveigrave;ii;iiiint;iiint;iinfin;iiota;ijlig;"
+    "imacr;image;imagline;imagpart;imath;imof;imped;in;incare;infin;infintie;inodot;int;intcal;"
+    "integers;intercal;intlarhk;intprod;iocy;iogon;iopf;iota;iprod;iquestiquest;iscr;isin;"
+    "isinE;isindot;isins;isinsv;isinv;it;itilde;iukcy;iumliuml;jcirc;jcy;jfr;jmath;jopf;jscr;"
+    "jsercy;jukcy;kappa;kappav;kcedil;kcy;kfr;kgreen;khcy;kjcy;kopf;kscr;lAarr;lArr;lAtail;"
+    "lBarr;lE;lEg;lHar;lacute;laemptyv;lagran;lambda;lang;langd;langle;lap;laquolaquo;larr;"
+    "larrb;larrbfs;larrfs;larrhk;larrlp;larrpl;larrsim;larrtl;lat;latail;late;lates;lbarr;"
+    "lbbrk;lbrace;lbrack;lbrke;lbrksld;lbrkslu;lcaron;lcedil;lceil;lcub;lcy;ldca;ldquo;ldquor;"
+    "ldrdhar;ldrushar;ldsh;le;leftarrow;leftarrowtail;leftharpoondown;leftharpoonup;"
+    "leftleftarrows;leftrightarrow;leftrightarrows;leftrightharpoons;leftrightsquigarrow;"
+    "leftthreetimes;leg;leq;leqq;leqslant;les;lescc;lesdot;lesdoto;lesdotor;lesg;lesges;"
+    "lessapprox;lessdot;lesseqgtr;lesseqqgtr;lessgtr;lesssim;lfisht;lfloor;lfr;lg;lgE;lhard;"
+    "lharu;lharul;lhblk;ljcy;ll;llarr;llcorner;llhard;lltri;lmidot;lmoust;lmoustache;lnE;lnap;"
+    "lnapprox;lne;lneq;lneqq;lnsim;loang;loarr;lobrk;longleftarrow;longleftrightarrow;"
+    "longmapsto;longrightarrow;looparrowleft;looparrowright;lopar;lopf;loplus;lotimes;lowast;"
+    "lowbar;loz;lozenge;lozf;lpar;lparlt;lrarr;lrcorner;lrhar;lrhard;lrm;lrtri;lsaquo;lscr;lsh;"
+    "lsim;lsime;lsimg;lsqb;lsquo;lsquor;lstrok;ltlt;ltcc;ltcir;ltdot;lthree;ltimes;ltlarr;"
+    "ltquest;ltrPar;ltri;ltrie;ltrif;lurdshar;luruhar;lvertneqq;lvnE;mDDot;macrmacr;male;malt;"
+    "maltese;map;mapsto;mapstodown;mapstoleft;mapstoup;marker;mcomma;mcy;mdash;measuredangle;"
+    "mfr;mho;micromicro;mid;midast;midcir;middotmiddot;minus;minusb;minusd;minusdu;mlcp;mldr;"
+    "mnplus;models;mopf;mp;mscr;mstpos;mu;multimap;mumap;nGg;nGt;nGtv;nLeftarrow;"
+    "nLeftrightarrow;nLl;nLt;nLtv;nRightarrow;nVDash;nVdash;nabla;nacute;nang;nap;napE;napid;"
+    "napos;napprox;natur;natural;naturals;nbspnbsp;nbump;nbumpe;ncap;ncaron;ncedil;ncong;"
+    "ncongdot;ncup;ncy;ndash;ne;neArr;nearhk;nearr;nearrow;nedot;nequiv;nesear;nesim;nexist;"
+    "nexists;nfr;ngE;nge;ngeq;ngeqq;ngeqslant;nges;ngsim;ngt;ngtr;nhArr;nharr;nhpar;ni;nis;"
+    "nisd;niv;njcy;nlArr;nlE;nlarr;nldr;nle;nleftarrow;nleftrightarrow;nleq;nleqq;nleqslant;"
+    "nles;nless;nlsim;nlt;nltri;nltrie;nmid;nopf;notnot;notin;notinE;notindot;notinva;notinvb;"
+    "notinvc;notni;notniva;notnivb;notnivc;npar;nparallel;nparsl;npart;npolint;npr;nprcue;npre;"
+    "nprec;npreceq;nrArr;nrarr;nrarrc;nrarrw;nrightarrow;nrtri;nrtrie;nsc;nsccue;nsce;nscr;"
+    "nshortmid;nshortparallel;nsim;nsime;nsimeq;nsmid;nspar;nsqsube;nsqsupe;nsub;nsubE;nsube;"
+    "nsubset;nsubseteq;nsubseteqq;nsucc;nsucceq;nsup;nsupE;nsupe;nsupset;nsupseteq;nsupseteqq;"
+    "ntgl;ntildentilde;ntlg;ntriangleleft;ntrianglelefteq;ntriangleright;ntrianglerighteq;nu;"
+    "num;numero;numsp;nvDash;nvHarr;nvap;nvdash;nvge;nvgt;nvinfin;nvlArr;nvle;nvlt;nvltrie;"
+    "nvrArr;nvrtrie;nvsim;nwArr;nwarhk;nwarr;nwarrow;nwnear;oS;oacuteoacute;oast;ocir;ocirc"
+    "ocirc;ocy;odash;odblac;odiv;odot;odsold;oelig;ofcir;ofr;ogon;ograveograve;ogt;ohbar;ohm;"
+    "oint;olarr;olcir;olcross;oline;olt;omacr;omega;omicron;omid;ominus;oopf;opar;operp;oplus;"
+    "or;orarr;ord;order;orderof;ordfordf;ordmordm;origof;oror;orslope;orv;oscr;oslashoslash;"
+    "osol;otildeotilde;otimes;otimesas;oumlouml;ovbar;par;parapara;parallel;parsim;parsl;part;"
+    "pcy;percnt;period;permil;perp;pertenk;pfr;phi;phiv;phmmat;phone;pi;pitchfork;piv;planck;"
+    "planckh;plankv;plus;plusacir;plusb;pluscir;plusdo;plusdu;pluse;plusmnplusmn;plussim;"
+    "plustwo;pm;pointint;popf;poundpound;pr;prE;prap;prcue;pre;prec;precapprox;preccurlyeq;"
+    "preceq;precnapprox;precneqq;precnsim;precsim;prime;primes;prnE;prnap;prnsim;prod;profalar;"
+    "profline;profsurf;prop;propto;prsim;prurel;pscr;psi;puncsp;qfr;qint;qopf;qprime;qscr;"
+    "quaternions;quatint;quest;questeq;quotquot;rAarr;rArr;rAtail;rBarr;rHar;race;racute;radic;"
+    "raemptyv;rang;rangd;range;rangle;raquoraquo;rarr;rarrap;rarrb;rarrbfs;rarrc;rarrfs;rarrhk;"
+    "rarrlp;rarrpl;rarrsim;rarrtl;rarrw;ratail;ratio;rationals;rbarr;rbbrk;rbrace;rbrack;rbrke;"
+    "rbrksld;rbrkslu;rcaron;rcedil;rceil;rcub;rcy;rdca;rdldhar;rdquo;rdquor;rdsh;real;realine;"
+    "realpart;reals;rect;regreg;rfisht;rfloor;rfr;rhard;rharu;rharul;rho;rhov;rightarrow;"
+    "rightarrowtail;rightharpoondown;rightharpoonup;rightleftarrows;rightleftharpoons;"
+    "rightrightarrows;rightsquigarrow;rightthreetimes;ring;risingdotseq;rlarr;rlhar;rlm;rmoust;"
+    "rmoustache;rnmid;roang;roarr;robrk;ropar;ropf;roplus;rotimes;rpar;rpargt;rppolint;rrarr;"
+    "rsaquo;rscr;rsh;rsqb;rsquo;rsquor;rthree;rtimes;rtri;rtrie;rtrif;rtriltri;ruluhar;rx;"
+    "sacute;sbquo;sc;scE;scap;scaron;sccue;sce;scedil;scirc;scnE;scnap;scnsim;scpolint;scsim;"
+    "scy;sdot;sdotb;sdote;seArr;searhk;searr;searrow;sectsect;semi;seswar;setminus;setmn;sext;"
+    "sfr;sfrown;sharp;shchcy;shcy;shortmid;shortparallel;shyshy;sigma;sigmaf;sigmav;sim;simdot;"
+    "sime;simeq;simg;simgE;siml;simlE;simne;simplus;simrarr;slarr;smallsetminus;smashp;"
+    "smeparsl;smid;smile;smt;smte;smtes;softcy;sol;solb;solbar;sopf;spades;spadesuit;spar;"
+    "sqcap;sqcaps;sqcup;sqcups;sqsub;sqsube;sqsubset;sqsubseteq;sqsup;sqsupe;sqsupset;"
+    "sqsupseteq;squ;square;squarf;squf;srarr;sscr;ssetmn;ssmile;sstarf;star;starf;"
+    "straightepsilon;straightphi;strns;sub;subE;subdot;sube;subedot;submult;subnE;subne;"
+    "subplus;subrarr;subset;subseteq;subseteqq;subsetneq;subsetneqq;subsim;subsub;subsup;succ;"
+    "succapprox;succcurlyeq;succeq;succnapprox;succneqq;succnsim;succsim;sum;sung;sup1sup1;sup2"
+    "sup2;sup3sup3;sup;supE;supdot;supdsub;supe;supedot;suphsol;suphsub;suplarr;supmult;supnE;"
+    "supne;supplus;supset;supseteq;supseteqq;supsetneq;supsetneqq;supsim;supsub;supsup;swArr;"
+    "swarhk;swarr;swarrow;swnwar;szligszlig;target;tau;tbrk;tcaron;tcedil;tcy;tdot;telrec;tfr;"
+    "there4;therefore;theta;thetasym;thetav;thickapprox;thicksim;thinsp;thkap;thksim;thorn"
+    "thorn;tilde;timestimes;timesb;timesbar;timesd;tint;toea;top;topbot;topcir;topf;topfork;"
+    "tosa;tprime;trade;triangle;triangledown;triangleleft;trianglelefteq;triangleq;"
+    "triangleright;trianglerighteq;tridot;trie;triminus;triplus;trisb;tritime;trpezium;tscr;"
+    "tscy;tshcy;tstrok;twixt;twoheadleftarrow;twoheadrightarrow;uArr;uHar;uacuteuacute;uarr;"
+    "ubrcy;ubreve;ucircucirc;ucy;udarr;udblac;udhar;ufisht;ufr;ugraveugrave;uharl;uharr;uhblk;"
+    "ulcorn;ulcorner;ulcrop;ultri;umacr;umluml;uogon;uopf;uparrow;updownarrow;upharpoonleft;"
+    "upharpoonright;uplus;upsi;upsih;upsilon;upuparrows;urcorn;urcorner;urcrop;uring;urtri;"
+    "uscr;utdot;utilde;utri;utrif;uuarr;uumluuml;uwangle;vArr;vBar;vBarv;vDash;vangrt;"
+    "varepsilon;varkappa;varnothing;varphi;varpi;varpropto;varr;varrho;varsigma;varsubsetneq;"
+    "varsubsetneqq;varsupsetneq;varsupsetneqq;vartheta;vartriangleleft;vartriangleright;vcy;"
+    "vdash;vee;veebar;veeeq;vellip;verbar;vert;vfr;vltri;vnsub;vnsup;vopf;vprop;vrtri;vscr;"
+    "vsubnE;vsubne;vsupnE;vsupne;vzigzag;wcirc;wedbar;wedge;wedgeq;weierp;wfr;wopf;wp;wr;"
+    "wreath;wscr;xcap;xcirc;xcup;xdtri;xfr;xhArr;xharr;xi;xlArr;xlarr;xmap;xnis;xodot;xopf;"
+    "xoplus;xotime;xrArr;xrarr;xscr;xsqcup;xuplus;xutri;xvee;xwedge;yacuteyacute;yacy;ycirc;"
+    "ycy;yenyen;yfr;yicy;yopf;yscr;yucy;yumlyuml;zacute;zcaron;zcy;zdot;zeetrf;zeta;zfr;zhcy;"
+    "zigrarr;zopf;zscr;zwj;zwnj;";
+
 const NamedReference named_references[] = {
-    {"AElig", 0x00C6, 0},
-    {"AElig;", 0x00C6, 0},
-    {"AMP", 0x0026, 0},
-    {"AMP;", 0x0026, 0},
-    {"Aacute", 0x00C1, 0},
-    {"Aacute;", 0x00C1, 0},
-    {"Abreve;", 0x0102, 0},
-    {"Acirc", 0x00C2, 0},
-    {"Acirc;", 0x00C2, 0},
-    {"Acy;", 0x0410, 0},
-    {"Afr;", 0x1D504, 0},
-    {"Agrave", 0x00C0, 0},
-    {"Agrave;", 0x00C0, 0},
-    {"Alpha;", 0x0391, 0},
-    {"Amacr;", 0x0100, 0},
-    {"And;", 0x2A53, 0},
-    {"Aogon;", 0x0104, 0},
-    {"Aopf;", 0x1D538, 0},
-    {"ApplyFunction;", 0x2061, 0},
-    {"Aring", 0x00C5, 0},
-    {"Aring;", 0x00C5, 0},
-    {"Ascr;", 0x1D49C, 0},
-    {"Assign;", 0x2254, 0},
-    {"Atilde", 0x00C3, 0},
-    {"Atilde;", 0x00C3, 0},
-    {"Auml", 0x00C4, 0},
-    {"Auml;", 0x00C4, 0},
-    {"Backslash;", 0x2216, 0},
-    {"Barv;", 0x2AE7, 0},
-    {"Barwed;", 0x2306, 0},
-    {"Bcy;", 0x0411, 0},
-    {"Because;", 0x2235, 0},
-    {"Bernoullis;", 0x212C, 0},
-    {"Beta;", 0x0392, 0},
-    {"Bfr;", 0x1D505, 0},
-    {"Bopf;", 0x1D539, 0},
-    {"Breve;", 0x02D8, 0},
-    {"Bscr;", 0x212C, 0},
-    {"Bumpeq;", 0x224E, 0},
-    {"CHcy;", 0x0427, 0},
-    {"COPY", 0x00A9, 0},
-    {"COPY;", 0x00A9, 0},
-    {"Cacute;", 0x0106, 0},
-    {"Cap;", 0x22D2, 0},
-    {"CapitalDifferentialD;", 0x2145, 0},
-    {"Cayleys;", 0x212D, 0},
-    {"Ccaron;", 0x010C, 0},
-    {"Ccedil", 0x00C7, 0},
-    {"Ccedil;", 0x00C7, 0},
-    {"Ccirc;", 0x0108, 0},
-    {"Cconint;", 0x2230, 0},
-    {"Cdot;", 0x010A, 0},
-    {"Cedilla;", 0x00B8, 0},
-    {"CenterDot;", 0x00B7, 0},
-    {"Cfr;", 0x212D, 0},
-    {"Chi;", 0x03A7, 0},
-    {"CircleDot;", 0x2299, 0},
-    {"CircleMinus;", 0x2296, 0},
-    {"CirclePlus;", 0x2295, 0},
-    {"CircleTimes;", 0x2297, 0},
-    {"ClockwiseContourIntegral;", 0x2232, 0},
-    {"CloseCurlyDoubleQuote;", 0x201D, 0},
-    {"CloseCurlyQuote;", 0x2019, 0},
-    {"Colon;", 0x2237, 0},
-    {"Colone;", 0x2A74, 0},
-    {"Congruent;", 0x2261, 0},
-    {"Conint;", 0x222F, 0},
-    {"ContourIntegral;", 0x222E, 0},
-    {"Copf;", 0x2102, 0},
-    {"Coproduct;", 0x2210, 0},
-    {"CounterClockwiseContourIntegral;", 0x2233, 0},
-    {"Cross;", 0x2A2F, 0},
-    {"Cscr;", 0x1D49E, 0},
-    {"Cup;", 0x22D3, 0},
-    {"CupCap;", 0x224D, 0},
-    {"DD;", 0x2145, 0},
-    {"DDotrahd;", 0x2911, 0},
-    {"DJcy;", 0x0402, 0},
-    {"DScy;", 0x0405, 0},
-    {"DZcy;", 0x040F, 0},
-    {"Dagger;", 0x2021, 0},
-    {"Darr;", 0x21A1, 0},
-    {"Dashv;", 0x2AE4, 0},
-    {"Dcaron;", 0x010E, 0},
-    {"Dcy;", 0x0414, 0},
-    {"Del;", 0x2207, 0},
-    {"Delta;", 0x0394, 0},
-    {"Dfr;", 0x1D507, 0},
-    {"DiacriticalAcute;", 0x00B4, 0},
-    {"DiacriticalDot;", 0x02D9, 0},
-    {"DiacriticalDoubleAcute;", 0x02DD, 0},
-    {"DiacriticalGrave;", 0x0060, 0},
-    {"DiacriticalTilde;", 0x02DC, 0},
-    {"Diamond;", 0x22C4, 0},
-    {"DifferentialD;", 0x2146, 0},
-    {"Dopf;", 0x1D53B, 0},
-    {"Dot;", 0x00A8, 0},
-    {"DotDot;", 0x20DC, 0},
-    {"DotEqual;", 0x2250, 0},
-    {"DoubleContourIntegral;", 0x222F, 0},
-    {"DoubleDot;", 0x00A8, 0},
-    {"DoubleDownArrow;", 0x21D3, 0},
-    {"DoubleLeftArrow;", 0x21D0, 0},
-    {"DoubleLeftRightArrow;", 0x21D4, 0},
-    {"DoubleLeftTee;", 0x2AE4, 0},
-    {"DoubleLongLeftArrow;", 0x27F8, 0},
-    {"DoubleLongLeftRightArrow;", 0x27FA, 0},
-    {"DoubleLongRightArrow;", 0x27F9, 0},
-    {"DoubleRightArrow;", 0x21D2, 0},
-    {"DoubleRightTee;", 0x22A8, 0},
-    {"DoubleUpArrow;", 0x21D1, 0},
-    {"DoubleUpDownArrow;", 0x21D5, 0},
-    {"DoubleVerticalBar;", 0x2225, 0},
-    {"DownArrow;", 0x2193, 0},
-    {"DownArrowBar;", 0x2913, 0},
-    {"DownArrowUpArrow;", 0x21F5, 0},
-    {"DownBreve;", 0x0311, 0},
-    {"DownLeftRightVector;", 0x2950, 0},
-    {"DownLeftTeeVector;", 0x295E, 0},
-    {"DownLeftVector;", 0x21BD, 0},
-    {"DownLeftVectorBar;", 0x2956, 0},
-    {"DownRightTeeVector;", 0x295F, 0},
-    {"DownRightVector;", 0x21C1, 0},
-    {"DownRightVectorBar;", 0x2957, 0},
-    {"DownTee;", 0x22A4, 0},
-    {"DownTeeArrow;", 0x21A7, 0},
-    {"Downarrow;", 0x21D3, 0},
-    {"Dscr;", 0x1D49F, 0},
-    {"Dstrok;", 0x0110, 0},
-    {"ENG;", 0x014A, 0},
-    {"ETH", 0x00D0, 0},
-    {"ETH;", 0x00D0, 0},
-    {"Eacute", 0x00C9, 0},
-    {"Eacute;", 0x00C9, 0},
-    {"Ecaron;", 0x011A, 0},
-    {"Ecirc", 0x00CA, 0},
-    {"Ecirc;", 0x00CA, 0},
-    {"Ecy;", 0x042D, 0},
-    {"Edot;", 0x0116, 0},
-    {"Efr;", 0x1D508, 0},
-    {"Egrave", 0x00C8, 0},
-    {"Egrave;", 0x00C8, 0},
-    {"Element;", 0x2208, 0},
-    {"Emacr;", 0x0112, 0},
-    {"EmptySmallSquare;", 0x25FB, 0},
-    {"EmptyVerySmallSquare;", 0x25AB, 0},
-    {"Eogon;", 0x0118, 0},
-    {"Eopf;", 0x1D53C, 0},
-    {"Epsilon;", 0x0395, 0},
-    {"Equal;", 0x2A75, 0},
-    {"EqualTilde;", 0x2242, 0},
-    {"Equilibrium;", 0x21CC, 0},
-    {"Escr;", 0x2130, 0},
-    {"Esim;", 0x2A73, 0},
-    {"Eta;", 0x0397, 0},
-    {"Euml", 0x00CB, 0},
-    {"Euml;", 0x00CB, 0},
-    {"Exists;", 0x2203, 0},
-    {"ExponentialE;", 0x2147, 0},
-    {"Fcy;", 0x0424, 0},
-    {"Ffr;", 0x1D509, 0},
-    {"FilledSmallSquare;", 0x25FC, 0},
-    {"FilledVerySmallSquare;", 0x25AA, 0},
-    {"Fopf;", 0x1D53D, 0},
-    {"ForAll;", 0x2200, 0},
-    {"Fouriertrf;", 0x2131, 0},
-    {"Fscr;", 0x2131, 0},
-    {"GJcy;", 0x0403, 0},
-    {"GT", 0x003E, 0},
-    {"GT;", 0x003E, 0},
-    {"Gamma;", 0x0393, 0},
-    {"Gammad;", 0x03DC, 0},
-    {"Gbreve;", 0x011E, 0},
-    {"Gcedil;", 0x0122, 0},
-    {"Gcirc;", 0x011C, 0},
-    {"Gcy;", 0x0413, 0},
-    {"Gdot;", 0x0120, 0},
-    {"Gfr;", 0x1D50A, 0},
-    {"Gg;", 0x22D9, 0},
-    {"Gopf;", 0x1D53E, 0},
-    {"GreaterEqual;", 0x2265, 0},
-    {"GreaterEqualLess;", 0x22DB, 0},
-    {"GreaterFullEqual;", 0x2267, 0},
-    {"GreaterGreater;", 0x2AA2, 0},
-    {"GreaterLess;", 0x2277, 0},
-    {"GreaterSlantEqual;", 0x2A7E, 0},
-    {"GreaterTilde;", 0x2273, 0},
-    {"Gscr;", 0x1D4A2, 0},
-    {"Gt;", 0x226B, 0},
-    {"HARDcy;", 0x042A, 0},
-    {"Hacek;", 0x02C7, 0},
-    {"Hat;", 0x005E, 0},
-    {"Hcirc;", 0x0124, 0},
-    {"Hfr;", 0x210C, 0},
-    {"HilbertSpace;", 0x210B, 0},
-    {"Hopf;", 0x210D, 0},
-    {"HorizontalLine;", 0x2500, 0},
-    {"Hscr;", 0x210B, 0},
-    {"Hstrok;", 0x0126, 0},
-    {"HumpDownHump;", 0x224E, 0},
-    {"HumpEqual;", 0x224F, 0},
-    {"IEcy;", 0x0415, 0},
-    {"IJlig;", 0x0132, 0},
-    {"IOcy;", 0x0401, 0},
-    {"Iacute", 0x00CD, 0},
-    {"Iacute;", 0x00CD, 0},
-    {"Icirc", 0x00CE, 0},
-    {"Icirc;", 0x00CE, 0},
-    {"Icy;", 0x0418, 0},
-    {"Idot;", 0x0130, 0},
-    {"Ifr;", 0x2111, 0},
-    {"Igrave", 0x00CC, 0},
-    {"Igrave;", 0x00CC, 0},
-    {"Im;", 0x2111, 0},
-    {"Imacr;", 0x012A, 0},
-    {"ImaginaryI;", 0x2148, 0},
-    {"Implies;", 0x21D2, 0},
-    {"Int;", 0x222C, 0},
-    {"Integral;", 0x222B, 0},
-    {"Intersection;", 0x22C2, 0},
-    {"InvisibleComma;", 0x2063, 0},
-    {"InvisibleTimes;", 0x2062, 0},
-    {"Iogon;", 0x012E, 0},
-    {"Iopf;", 0x1D540, 0},
-    {"Iota;", 0x0399, 0},
-    {"Iscr;", 0x2110, 0},
-    {"Itilde;", 0x0128, 0},
-    {"Iukcy;", 0x0406, 0},
-    {"Iuml", 0x00CF, 0},
-    {"Iuml;", 0x00CF, 0},
-    {"Jcirc;", 0x0134, 0},
-    {"Jcy;", 0x0419, 0},
-    {"Jfr;", 0x1D50D, 0},
-    {"Jopf;", 0x1D541, 0},
-    {"Jscr;", 0x1D4A5, 0},
-    {"Jsercy;", 0x0408, 0},
-    {"Jukcy;", 0x0404, 0},
-    {"KHcy;", 0x0425, 0},
-    {"KJcy;", 0x040C, 0},
-    {"Kappa;", 0x039A, 0},
-    {"Kcedil;", 0x0136, 0},
-    {"Kcy;", 0x041A, 0},
-    {"Kfr;", 0x1D50E, 0},
-    {"Kopf;", 0x1D542, 0},
-    {"Kscr;", 0x1D4A6, 0},
-    {"LJcy;", 0x0409, 0},
-    {"LT", 0x003C, 0},
-    {"LT;", 0x003C, 0},
-    {"Lacute;", 0x0139, 0},
-    {"Lambda;", 0x039B, 0},
-    {"Lang;", 0x27EA, 0},
-    {"Laplacetrf;", 0x2112, 0},
-    {"Larr;", 0x219E, 0},
-    {"Lcaron;", 0x013D, 0},
-    {"Lcedil;", 0x013B, 0},
-    {"Lcy;", 0x041B, 0},
-    {"LeftAngleBracket;", 0x27E8, 0},
-    {"LeftArrow;", 0x2190, 0},
-    {"LeftArrowBar;", 0x21E4, 0},
-    {"LeftArrowRightArrow;", 0x21C6, 0},
-    {"LeftCeiling;", 0x2308, 0},
-    {"LeftDoubleBracket;", 0x27E6, 0},
-    {"LeftDownTeeVector;", 0x2961, 0},
-    {"LeftDownVector;", 0x21C3, 0},
-    {"LeftDownVectorBar;", 0x2959, 0},
-    {"LeftFloor;", 0x230A, 0},
-    {"LeftRightArrow;", 0x2194, 0},
-    {"LeftRightVector;", 0x294E, 0},
-    {"LeftTee;", 0x22A3, 0},
-    {"LeftTeeArrow;", 0x21A4, 0},
-    {"LeftTeeVector;", 0x295A, 0},
-    {"LeftTriangle;", 0x22B2, 0},
-    {"LeftTriangleBar;", 0x29CF, 0},
-    {"LeftTriangleEqual;", 0x22B4, 0},
-    {"LeftUpDownVector;", 0x2951, 0},
-    {"LeftUpTeeVector;", 0x2960, 0},
-    {"LeftUpVector;", 0x21BF, 0},
-    {"LeftUpVectorBar;", 0x2958, 0},
-    {"LeftVector;", 0x21BC, 0},
-    {"LeftVectorBar;", 0x2952, 0},
-    {"Leftarrow;", 0x21D0, 0},
-    {"Leftrightarrow;", 0x21D4, 0},
-    {"LessEqualGreater;", 0x22DA, 0},
-    {"LessFullEqual;", 0x2266, 0},
-    {"LessGreater;", 0x2276, 0},
-    {"LessLess;", 0x2AA1, 0},
-    {"LessSlantEqual;", 0x2A7D, 0},
-    {"LessTilde;", 0x2272, 0},
-    {"Lfr;", 0x1D50F, 0},
-    {"Ll;", 0x22D8, 0},
-    {"Lleftarrow;", 0x21DA, 0},
-    {"Lmidot;", 0x013F, 0},
-    {"LongLeftArrow;", 0x27F5, 0},
-    {"LongLeftRightArrow;", 0x27F7, 0},
-    {"LongRightArrow;", 0x27F6, 0},
-    {"Longleftarrow;", 0x27F8, 0},
-    {"Longleftrightarrow;", 0x27FA, 0},
-    {"Longrightarrow;", 0x27F9, 0},
-    {"Lopf;", 0x1D543, 0},
-    {"LowerLeftArrow;", 0x2199, 0},
-    {"LowerRightArrow;", 0x2198, 0},
-    {"Lscr;", 0x2112, 0},
-    {"Lsh;", 0x21B0, 0},
-    {"Lstrok;", 0x0141, 0},
-    {"Lt;", 0x226A, 0},
-    {"Map;", 0x2905, 0},
-    {"Mcy;", 0x041C, 0},
-    {"MediumSpace;", 0x205F, 0},
-    {"Mellintrf;", 0x2133, 0},
-    {"Mfr;", 0x1D510, 0},
-    {"MinusPlus;", 0x2213, 0},
-    {"Mopf;", 0x1D544, 0},
-    {"Mscr;", 0x2133, 0},
-    {"Mu;", 0x039C, 0},
-    {"NJcy;", 0x040A, 0},
-    {"Nacute;", 0x0143, 0},
-    {"Ncaron;", 0x0147, 0},
-    {"Ncedil;", 0x0145, 0},
-    {"Ncy;", 0x041D, 0},
-    {"NegativeMediumSpace;", 0x200B, 0},
-    {"NegativeThickSpace;", 0x200B, 0},
-    {"NegativeThinSpace;", 0x200B, 0},
-    {"NegativeVeryThinSpace;", 0x200B, 0},
-    {"NestedGreaterGreater;", 0x226B, 0},
-    {"NestedLessLess;", 0x226A, 0},
-    {"NewLine;", 0x000A, 0},
-    {"Nfr;", 0x1D511, 0},
-    {"NoBreak;", 0x2060, 0},
-    {"NonBreakingSpace;", 0x00A0, 0},
-    {"Nopf;", 0x2115, 0},
-    {"Not;", 0x2AEC, 0},
-    {"NotCongruent;", 0x2262, 0},
-    {"NotCupCap;", 0x226D, 0},
-    {"NotDoubleVerticalBar;", 0x2226, 0},
-    {"NotElement;", 0x2209, 0},
-    {"NotEqual;", 0x2260, 0},
-    {"NotEqualTilde;", 0x2242, 0x0338},
-    {"NotExists;", 0x2204, 0},
-    {"NotGreater;", 0x226F, 0},
-    {"NotGreaterEqual;", 0x2271, 0},
-    {"NotGreaterFullEqual;", 0x2267, 0x0338},
-    {"NotGreaterGreater;", 0x226B, 0x0338},
-    {"NotGreaterLess;", 0x2279, 0},
-    {"NotGreaterSlantEqual;", 0x2A7E, 0x0338},
-    {"NotGreaterTilde;", 0x2275, 0},
-    {"NotHumpDownHump;", 0x224E, 0x0338},
-    {"NotHumpEqual;", 0x224F, 0x0338},
-    {"NotLeftTriangle;", 0x22EA, 0},
-    {"NotLeftTriangleBar;", 0x29CF, 0x0338},
-    {"NotLeftTriangleEqual;", 0x22EC, 0},
-    {"NotLess;", 0x226E, 0},
-    {"NotLessEqual;", 0x2270, 0},
-    {"NotLessGreater;", 0x2278, 0},
-    {"NotLessLess;", 0x226A, 0x0338},
-    {"NotLessSlantEqual;", 0x2A7D, 0x0338},
-    {"NotLessTilde;", 0x2274, 0},
-    {"NotNestedGreaterGreater;", 0x2AA2, 0x0338},
-    {"NotNestedLessLess;", 0x2AA1, 0x0338},
-    {"NotPrecedes;", 0x2280, 0},
-    {"NotPrecedesEqual;", 0x2AAF, 0x0338},
-    {"NotPrecedesSlantEqual;", 0x22E0, 0},
-    {"NotReverseElement;", 0x220C, 0},
-    {"NotRightTriangle;", 0x22EB, 0},
-    {"NotRightTriangleBar;", 0x29D0, 0x0338},
-    {"NotRightTriangleEqual;", 0x22ED, 0},
-    {"NotSquareSubset;", 0x228F, 0x0338},
-    {"NotSquareSubsetEqual;", 0x22E2, 0},
-    {"NotSquareSuperset;", 0x2290, 0x0338},
-    {"NotSquareSupersetEqual;", 0x22E3, 0},
-    {"NotSubset;", 0x2282, 0x20D2},
-    {"NotSubsetEqual;", 0x2288, 0},
-    {"NotSucceeds;", 0x2281, 0},
-    {"NotSucceedsEqual;", 0x2AB0, 0x0338},
-    {"NotSucceedsSlantEqual;", 0x22E1, 0},
-    {"NotSucceedsTilde;", 0x227F, 0x0338},
-    {"NotSuperset;", 0x2283, 0x20D2},
-    {"NotSupersetEqual;", 0x2289, 0},
-    {"NotTilde;", 0x2241, 0},
-    {"NotTildeEqual;", 0x2244, 0},
-    {"NotTildeFullEqual;", 0x2247, 0},
-    {"NotTildeTilde;", 0x2249, 0},
-    {"NotVerticalBar;", 0x2224, 0},
-    {"Nscr;", 0x1D4A9, 0},
-    {"Ntilde", 0x00D1, 0},
-    {"Ntilde;", 0x00D1, 0},
-    {"Nu;", 0x039D, 0},
-    {"OElig;", 0x0152, 0},
-    {"Oacute", 0x00D3, 0},
-    {"Oacute;", 0x00D3, 0},
-    {"Ocirc", 0x00D4, 0},
-    {"Ocirc;", 0x00D4, 0},
-    {"Ocy;", 0x041E, 0},
-    {"Odblac;", 0x0150, 0},
-    {"Ofr;", 0x1D512, 0},
-    {"Ograve", 0x00D2, 0},
-    {"Ograve;", 0x00D2, 0},
-    {"Omacr;", 0x014C, 0},
-    {"Omega;", 0x03A9, 0},
-    {"Omicron;", 0x039F, 0},
-    {"Oopf;", 0x1D546, 0},
-    {"OpenCurlyDoubleQuote;", 0x201C, 0},
-    {"OpenCurlyQuote;", 0x2018, 0},
-    {"Or;", 0x2A54, 0},
-    {"Oscr;", 0x1D4AA, 0},
-    {"Oslash", 0x00D8, 0},
-    {"Oslash;", 0x00D8, 0},
-    {"Otilde", 0x00D5, 0},
-    {"Otilde;", 0x00D5, 0},
-    {"Otimes;", 0x2A37, 0},
-    {"Ouml", 0x00D6, 0},
-    {"Ouml;", 0x00D6, 0},
-    {"OverBar;", 0x203E, 0},
-    {"OverBrace;", 0x23DE, 0},
-    {"OverBracket;", 0x23B4, 0},
-    {"OverParenthesis;", 0x23DC, 0},
-    {"PartialD;", 0x2202, 0},
-    {"Pcy;", 0x041F, 0},
-    {"Pfr;", 0x1D513, 0},
-    {"Phi;", 0x03A6, 0},
-    {"Pi;", 0x03A0, 0},
-    {"PlusMinus;", 0x00B1, 0},
-    {"Poincareplane;", 0x210C, 0},
-    {"Popf;", 0x2119, 0},
-    {"Pr;", 0x2ABB, 0},
-    {"Precedes;", 0x227A, 0},
-    {"PrecedesEqual;", 0x2AAF, 0},
-    {"PrecedesSlantEqual;", 0x227C, 0},
-    {"PrecedesTilde;", 0x227E, 0},
-    {"Prime;", 0x2033, 0},
-    {"Product;", 0x220F, 0},
-    {"Proportion;", 0x2237, 0},
-    {"Proportional;", 0x221D, 0},
-    {"Pscr;", 0x1D4AB, 0},
-    {"Psi;", 0x03A8, 0},
-    {"QUOT", 0x0022, 0},
-    {"QUOT;", 0x0022, 0},
-    {"Qfr;", 0x1D514, 0},
-    {"Qopf;", 0x211A, 0},
-    {"Qscr;", 0x1D4AC, 0},
-    {"RBarr;", 0x2910, 0},
-    {"REG", 0x00AE, 0},
-    {"REG;", 0x00AE, 0},
-    {"Racute;", 0x0154, 0},
-    {"Rang;", 0x27EB, 0},
-    {"Rarr;", 0x21A0, 0},
-    {"Rarrtl;", 0x2916, 0},
-    {"Rcaron;", 0x0158, 0},
-    {"Rcedil;", 0x0156, 0},
-    {"Rcy;", 0x0420, 0},
-    {"Re;", 0x211C, 0},
-    {"ReverseElement;", 0x220B, 0},
-    {"ReverseEquilibrium;", 0x21CB, 0},
-    {"ReverseUpEquilibrium;", 0x296F, 0},
-    {"Rfr;", 0x211C, 0},
-    {"Rho;", 0x03A1, 0},
-    {"RightAngleBracket;", 0x27E9, 0},
-    {"RightArrow;", 0x2192, 0},
-    {"RightArrowBar;", 0x21E5, 0},
-    {"RightArrowLeftArrow;", 0x21C4, 0},
-    {"RightCeiling;", 0x2309, 0},
-    {"RightDoubleBracket;", 0x27E7, 0},
-    {"RightDownTeeVector;", 0x295D, 0},
-    {"RightDownVector;", 0x21C2, 0},
-    {"RightDownVectorBar;", 0x2955, 0},
-    {"RightFloor;", 0x230B, 0},
-    {"RightTee;", 0x22A2, 0},
-    {"RightTeeArrow;", 0x21A6, 0},
-    {"RightTeeVector;", 0x295B, 0},
-    {"RightTriangle;", 0x22B3, 0},
-    {"RightTriangleBar;", 0x29D0, 0},
-    {"RightTriangleEqual;", 0x22B5, 0},
-    {"RightUpDownVector;", 0x294F, 0},
-    {"RightUpTeeVector;", 0x295C, 0},
-    {"RightUpVector;", 0x21BE, 0},
-    {"RightUpVectorBar;", 0x2954, 0},
-    {"RightVector;", 0x21C0, 0},
-    {"RightVectorBar;", 0x2953, 0},
-    {"Rightarrow;", 0x21D2, 0},
-    {"Ropf;", 0x211D, 0},
-    {"RoundImplies;", 0x2970, 0},
-    {"Rrightarrow;", 0x21DB, 0},
-    {"Rscr;", 0x211B, 0},
-    {"Rsh;", 0x21B1, 0},
-    {"RuleDelayed;", 0x29F4, 0},
-    {"SHCHcy;", 0x0429, 0},
-    {"SHcy;", 0x0428, 0},
-    {"SOFTcy;", 0x042C, 0},
-    {"Sacute;", 0x015A, 0},
-    {"Sc;", 0x2ABC, 0},
-    {"Scaron;", 0x0160, 0},
-    {"Scedil;", 0x015E, 0},
-    {"Scirc;", 0x015C, 0},
-    {"Scy;", 0x0421, 0},
-    {"Sfr;", 0x1D516, 0},
-    {"ShortDownArrow;", 0x2193, 0},
-    {"ShortLeftArrow;", 0x2190, 0},
-    {"ShortRightArrow;", 0x2192, 0},
-    {"ShortUpArrow;", 0x2191, 0},
-    {"Sigma;", 0x03A3, 0},
-    {"SmallCircle;", 0x2218, 0},
-    {"Sopf;", 0x1D54A, 0},
-    {"Sqrt;", 0x221A, 0},
-    {"Square;", 0x25A1, 0},
-    {"SquareIntersection;", 0x2293, 0},
-    {"SquareSubset;", 0x228F, 0},
-    {"SquareSubsetEqual;", 0x2291, 0},
-    {"SquareSuperset;", 0x2290, 0},
-    {"SquareSupersetEqual;", 0x2292, 0},
-    {"SquareUnion;", 0x2294, 0},
-    {"Sscr;", 0x1D4AE, 0},
-    {"Star;", 0x22C6, 0},
-    {"Sub;", 0x22D0, 0},
-    {"Subset;", 0x22D0, 0},
-    {"SubsetEqual;", 0x2286, 0},
-    {"Succeeds;", 0x227B, 0},
-    {"SucceedsEqual;", 0x2AB0, 0},
-    {"SucceedsSlantEqual;", 0x227D, 0},
-    {"SucceedsTilde;", 0x227F, 0},
-    {"SuchThat;", 0x220B, 0},
-    {"Sum;", 0x2211, 0},
-    {"Sup;", 0x22D1, 0},
-    {"Superset;", 0x2283, 0},
-    {"SupersetEqual;", 0x2287, 0},
-    {"Supset;", 0x22D1, 0},
-    {"THORN", 0x00DE, 0},
-    {"THORN;", 0x00DE, 0},
-    {"TRADE;", 0x2122, 0},
-    {"TSHcy;", 0x040B, 0},
-    {"TScy;", 0x0426, 0},
-    {"Tab;", 0x0009, 0},
-    {"Tau;", 0x03A4, 0},
-    {"Tcaron;", 0x0164, 0},
-    {"Tcedil;", 0x0162, 0},
-    {"Tcy;", 0x0422, 0},
-    {"Tfr;", 0x1D517, 0},
-    {"Therefore;", 0x2234, 0},
-    {"Theta;", 0x0398, 0},
-    {"ThickSpace;", 0x205F, 0x200A},
-    {"ThinSpace;", 0x2009, 0},
-    {"Tilde;", 0x223C, 0},
-    {"TildeEqual;", 0x2243, 0},
-    {"TildeFullEqual;", 0x2245, 0},
-    {"TildeTilde;", 0x2248, 0},
-    {"Topf;", 0x1D54B, 0},
-    {"TripleDot;", 0x20DB, 0},
-    {"Tscr;", 0x1D4AF, 0},
-    {"Tstrok;", 0x0166, 0},
-    {"Uacute", 0x00DA, 0},
-    {"Uacute;", 0x00DA, 0},
-    {"Uarr;", 0x219F, 0},
-    {"Uarrocir;", 0x2949, 0},
-    {"Ubrcy;", 0x040E, 0},
-    {"Ubreve;", 0x016C, 0},
-    {"Ucirc", 0x00DB, 0},
-    {"Ucirc;", 0x00DB, 0},
-    {"Ucy;", 0x0423, 0},
-    {"Udblac;", 0x0170, 0},
-    {"Ufr;", 0x1D518, 0},
-    {"Ugrave", 0x00D9, 0},
-    {"Ugrave;", 0x00D9, 0},
-    {"Umacr;", 0x016A, 0},
-    {"UnderBar;", 0x005F, 0},
-    {"UnderBrace;", 0x23DF, 0},
-    {"UnderBracket;", 0x23B5, 0},
-    {"UnderParenthesis;", 0x23DD, 0},
-    {"Union;", 0x22C3, 0},
-    {"UnionPlus;", 0x228E, 0},
-    {"Uogon;", 0x0172, 0},
-    {"Uopf;", 0x1D54C, 0},
-    {"UpArrow;", 0x2191, 0},
-    {"UpArrowBar;", 0x2912, 0},
-    {"UpArrowDownArrow;", 0x21C5, 0},
-    {"UpDownArrow;", 0x2195, 0},
-    {"UpEquilibrium;", 0x296E, 0},
-    {"UpTee;", 0x22A5, 0},
-    {"UpTeeArrow;", 0x21A5, 0},
-    {"Uparrow;", 0x21D1, 0},
-    {"Updownarrow;", 0x21D5, 0},
-    {"UpperLeftArrow;", 0x2196, 0},
-    {"UpperRightArrow;", 0x2197, 0},
-    {"Upsi;", 0x03D2, 0},
-    {"Upsilon;", 0x03A5, 0},
-    {"Uring;", 0x016E, 0},
-    {"Uscr;", 0x1D4B0, 0},
-    {"Utilde;", 0x0168, 0},
-    {"Uuml", 0x00DC, 0},
-    {"Uuml;", 0x00DC, 0},
-    {"VDash;", 0x22AB, 0},
-    {"Vbar;", 0x2AEB, 0},
-    {"Vcy;", 0x0412, 0},
-    {"Vdash;", 0x22A9, 0},
-    {"Vdashl;", 0x2AE6, 0},
-    {"Vee;", 0x22C1, 0},
-    {"Verbar;", 0x2016, 0},
-    {"Vert;", 0x2016, 0},
-    {"VerticalBar;", 0x2223, 0},
-    {"VerticalLine;", 0x007C, 0},
-    {"VerticalSeparator;", 0x2758, 0},
-    {"VerticalTilde;", 0x2240, 0},
-    {"VeryThinSpace;", 0x200A, 0},
-    {"Vfr;", 0x1D519, 0},
-    {"Vopf;", 0x1D54D, 0},
-    {"Vscr;", 0x1D4B1, 0},
-    {"Vvdash;", 0x22AA, 0},
-    {"Wcirc;", 0x0174, 0},
-    {"Wedge;", 0x22C0, 0},
-    {"Wfr;", 0x1D51A, 0},
-    {"Wopf;", 0x1D54E, 0},
-    {"Wscr;", 0x1D4B2, 0},
-    {"Xfr;", 0x1D51B, 0},
-    {"Xi;", 0x039E, 0},
-    {"Xopf;", 0x1D54F, 0},
-    {"Xscr;", 0x1D4B3, 0},
-    {"YAcy;", 0x042F, 0},
-    {"YIcy;", 0x0407, 0},
-    {"YUcy;", 0x042E, 0},
-    {"Yacute", 0x00DD, 0},
-    {"Yacute;", 0x00DD, 0},
-    {"Ycirc;", 0x0176, 0},
-    {"Ycy;", 0x042B, 0},
-    {"Yfr;", 0x1D51C, 0},
-    {"Yopf;", 0x1D550, 0},
-    {"Yscr;", 0x1D4B4, 0},
-    {"Yuml;", 0x0178, 0},
-    {"ZHcy;", 0x0416, 0},
-    {"Zacute;", 0x0179, 0},
-    {"Zcaron;", 0x017D, 0},
-    {"Zcy;", 0x0417, 0},
-    {"Zdot;", 0x017B, 0},
-    {"ZeroWidthSpace;", 0x200B, 0},
-    {"Zeta;", 0x0396, 0},
-    {"Zfr;", 0x2128, 0},
-    {"Zopf;", 0x2124, 0},
-    {"Zscr;", 0x1D4B5, 0},
-    {"aacute", 0x00E1, 0},
-    {"aacute;", 0x00E1, 0},
-    {"abreve;", 0x0103, 0},
-    {"ac;", 0x223E, 0},
-    {"acE;", 0x223E, 0x0333},
-    {"acd;", 0x223F, 0},
-    {"acirc", 0x00E2, 0},
-    {"acirc;", 0x00E2, 0},
-    {"acute", 0x00B4, 0},
-    {"acute;", 0x00B4, 0},
-    {"acy;", 0x0430, 0},
-    {"aelig", 0x00E6, 0},
-    {"aelig;", 0x00E6, 0},
-    {"af;", 0x2061, 0},
-    {"afr;", 0x1D51E, 0},
-    {"agrave", 0x00E0, 0},
-    {"agrave;", 0x00E0, 0},
-    {"alefsym;", 0x2135, 0},
-    {"aleph;", 0x2135, 0},
-    {"alpha;", 0x03B1, 0},
-    {"amacr;", 0x0101, 0},
-    {"amalg;", 0x2A3F, 0},
-    {"amp", 0x0026, 0},
-    {"amp;", 0x0026, 0},
-    {"and;", 0x2227, 0},
-    {"andand;", 0x2A55, 0},
-    {"andd;", 0x2A5C, 0},
-    {"andslope;", 0x2A58, 0},
-    {"andv;", 0x2A5A, 0},
-    {"ang;", 0x2220, 0},
-    {"ange;", 0x29A4, 0},
-    {"angle;", 0x2220, 0},
-    {"angmsd;", 0x2221, 0},
-    {"angmsdaa;", 0x29A8, 0},
-    {"angmsdab;", 0x29A9, 0},
-    {"angmsdac;", 0x29AA, 0},
-    {"angmsdad;", 0x29AB, 0},
-    {"angmsdae;", 0x29AC, 0},
-    {"angmsdaf;", 0x29AD, 0},
-    {"angmsdag;", 0x29AE, 0},
-    {"angmsdah;", 0x29AF, 0},
-    {"angrt;", 0x221F, 0},
-    {"angrtvb;", 0x22BE, 0},
-    {"angrtvbd;", 0x299D, 0},
-    {"angsph;", 0x2222, 0},
-    {"angst;", 0x00C5, 0},
-    {"angzarr;", 0x237C, 0},
-    {"aogon;", 0x0105, 0},
-    {"aopf;", 0x1D552, 0},
-    {"ap;", 0x2248, 0},
-    {"apE;", 0x2A70, 0},
-    {"apacir;", 0x2A6F, 0},
-    {"ape;", 0x224A, 0},
-    {"apid;", 0x224B, 0},
-    {"apos;", 0x0027, 0},
-    {"approx;", 0x2248, 0},
-    {"approxeq;", 0x224A, 0},
-    {"aring", 0x00E5, 0},
-    {"aring;", 0x00E5, 0},
-    {"ascr;", 0x1D4B6, 0},
-    {"ast;", 0x002A, 0},
-    {"asymp;", 0x2248, 0},
-    {"asympeq;", 0x224D, 0},
-    {"atilde", 0x00E3, 0},
-    {"atilde;", 0x00E3, 0},
-    {"auml", 0x00E4, 0},
-    {"auml;", 0x00E4, 0},
-    {"awconint;", 0x2233, 0},
-    {"awint;", 0x2A11, 0},
-    {"bNot;", 0x2AED, 0},
-    {"backcong;", 0x224C, 0},
-    {"backepsilon;", 0x03F6, 0},
-    {"backprime;", 0x2035, 0},
-    {"backsim;", 0x223D, 0},
-    {"backsimeq;", 0x22CD, 0},
-    {"barvee;", 0x22BD, 0},
-    {"barwed;", 0x2305, 0},
-    {"barwedge;", 0x2305, 0},
-    {"bbrk;", 0x23B5, 0},
-    {"bbrktbrk;", 0x23B6, 0},
-    {"bcong;", 0x224C, 0},
-    {"bcy;", 0x0431, 0},
-    {"bdquo;", 0x201E, 0},
-    {"becaus;", 0x2235, 0},
-    {"because;", 0x2235, 0},
-    {"bemptyv;", 0x29B0, 0},
-    {"bepsi;", 0x03F6, 0},
-    {"bernou;", 0x212C, 0},
-    {"beta;", 0x03B2, 0},
-    {"beth;", 0x2136, 0},
-    {"between;", 0x226C, 0},
-    {"bfr;", 0x1D51F, 0},
-    {"bigcap;", 0x22C2, 0},
-    {"bigcirc;", 0x25EF, 0},
-    {"bigcup;", 0x22C3, 0},
-    {"bigodot;", 0x2A00, 0},
-    {"bigoplus;", 0x2A01, 0},
-    {"bigotimes;", 0x2A02, 0},
-    {"bigsqcup;", 0x2A06, 0},
-    {"bigstar;", 0x2605, 0},
-    {"bigtriangledown;", 0x25BD, 0},
-    {"bigtriangleup;", 0x25B3, 0},
-    {"biguplus;", 0x2A04, 0},
-    {"bigvee;", 0x22C1, 0},
-    {"bigwedge;", 0x22C0, 0},
-    {"bkarow;", 0x290D, 0},
-    {"blacklozenge;", 0x29EB, 0},
-    {"blacksquare;", 0x25AA, 0},
-    {"blacktriangle;", 0x25B4, 0},
-    {"blacktriangledown;", 0x25BE, 0},
-    {"blacktriangleleft;", 0x25C2, 0},
-    {"blacktriangleright;", 0x25B8, 0},
-    {"blank;", 0x2423, 0},
-    {"blk12;", 0x2592, 0},
-    {"blk14;", 0x2591, 0},
-    {"blk34;", 0x2593, 0},
-    {"block;", 0x2588, 0},
-    {"bne;", 0x003D, 0x20E5},
-    {"bnequiv;", 0x2261, 0x20E5},
-    {"bnot;", 0x2310, 0},
-    {"bopf;", 0x1D553, 0},
-    {"bot;", 0x22A5, 0},
-    {"bottom;", 0x22A5, 0},
-    {"bowtie;", 0x22C8, 0},
-    {"boxDL;", 0x2557, 0},
-    {"boxDR;", 0x2554, 0},
-    {"boxDl;", 0x2556, 0},
-    {"boxDr;", 0x2553, 0},
-    {"boxH;", 0x2550, 0},
-    {"boxHD;", 0x2566, 0},
-    {"boxHU;", 0x2569, 0},
-    {"boxHd;", 0x2564, 0},
-    {"boxHu;", 0x2567, 0},
-    {"boxUL;", 0x255D, 0},
-    {"boxUR;", 0x255A, 0},
-    {"boxUl;", 0x255C, 0},
-    {"boxUr;", 0x2559, 0},
-    {"boxV;", 0x2551, 0},
-    {"boxVH;", 0x256C, 0},
-    {"boxVL;", 0x2563, 0},
-    {"boxVR;", 0x2560, 0},
-    {"boxVh;", 0x256B, 0},
-    {"boxVl;", 0x2562, 0},
-    {"boxVr;", 0x255F, 0},
-    {"boxbox;", 0x29C9, 0},
-    {"boxdL;", 0x2555, 0},
-    {"boxdR;", 0x2552, 0},
-    {"boxdl;", 0x2510, 0},
-    {"boxdr;", 0x250C, 0},
-    {"boxh;", 0x2500, 0},
-    {"boxhD;", 0x2565, 0},
-    {"boxhU;", 0x2568, 0},
-    {"boxhd;", 0x252C, 0},
-    {"boxhu;", 0x2534, 0},
-    {"boxminus;", 0x229F, 0},
-    {"boxplus;", 0x229E, 0},
-    {"boxtimes;", 0x22A0, 0},
-    {"boxuL;", 0x255B, 0},
-    {"boxuR;", 0x2558, 0},
-    {"boxul;", 0x2518, 0},
-    {"boxur;", 0x2514, 0},
-    {"boxv;", 0x2502, 0},
-    {"boxvH;", 0x256A, 0},
-    {"boxvL;", 0x2561, 0},
-    {"boxvR;", 0x255E, 0},
-    {"boxvh;", 0x253C, 0},
-    {"boxvl;", 0x2524, 0},
-    {"boxvr;", 0x251C, 0},
-    {"bprime;", 0x2035, 0},
-    {"breve;", 0x02D8, 0},
-    {"brvbar", 0x00A6, 0},
-    {"brvbar;", 0x00A6, 0},
-    {"bscr;", 0x1D4B7, 0},
-    {"bsemi;", 0x204F, 0},
-    {"bsim;", 0x223D, 0},
-    {"bsime;", 0x22CD, 0},
-    {"bsol;", 0x005C, 0},
-    {"bsolb;", 0x29C5, 0},
-    {"bsolhsub;", 0x27C8, 0},
-    {"bull;", 0x2022, 0},
-    {"bullet;", 0x2022, 0},
-    {"bump;", 0x224E, 0},
-    {"bumpE;", 0x2AAE, 0},
-    {"bumpe;", 0x224F, 0},
-    {"bumpeq;", 0x224F, 0},
-    {"cacute;", 0x0107, 0},
-    {"cap;", 0x2229, 0},
-    {"capand;", 0x2A44, 0},
-    {"capbrcup;", 0x2A49, 0},
-    {"capcap;", 0x2A4B, 0},
-    {"capcup;", 0x2A47, 0},
-    {"capdot;", 0x2A40, 0},
-    {"caps;", 0x2229, 0xFE00},
-    {"caret;", 0x2041, 0},
-    {"caron;", 0x02C7, 0},
-    {"ccaps;", 0x2A4D, 0},
-    {"ccaron;", 0x010D, 0},
-    {"ccedil", 0x00E7, 0},
-    {"ccedil;", 0x00E7, 0},
-    {"ccirc;", 0x0109, 0},
-    {"ccups;", 0x2A4C, 0},
-    {"ccupssm;", 0x2A50, 0},
-    {"cdot;", 0x010B, 0},
-    {"cedil", 0x00B8, 0},
-    {"cedil;", 0x00B8, 0},
-    {"cemptyv;", 0x29B2, 0},
-    {"cent", 0x00A2, 0},
-    {"cent;", 0x00A2, 0},
-    {"centerdot;", 0x00B7, 0},
-    {"cfr;", 0x1D520, 0},
-    {"chcy;", 0x0447, 0},
-    {"check;", 0x2713, 0},
-    {"checkmark;", 0x2713, 0},
-    {"chi;", 0x03C7, 0},
-    {"cir;", 0x25CB, 0},
-    {"cirE;", 0x29C3, 0},
-    {"circ;", 0x02C6, 0},
-    {"circeq;", 0x2257, 0},
-    {"circlearrowleft;", 0x21BA, 0},
-    {"circlearrowright;", 0x21BB, 0},
-    {"circledR;", 0x00AE, 0},
-    {"circledS;", 0x24C8, 0},
-    {"circledast;", 0x229B, 0},
-    {"circledcirc;", 0x229A, 0},
-    {"circleddash;", 0x229D, 0},
-    {"cire;", 0x2257, 0},
-    {"cirfnint;", 0x2A10, 0},
-    {"cirmid;", 0x2AEF, 0},
-    {"cirscir;", 0x29C2, 0},
-    {"clubs;", 0x2663, 0},
-    {"clubsuit;", 0x2663, 0},
-    {"colon;", 0x003A, 0},
-    {"colone;", 0x2254, 0},
-    {"coloneq;", 0x2254, 0},
-    {"comma;", 0x002C, 0},
-    {"commat;", 0x0040, 0},
-    {"comp;", 0x2201, 0},
-    {"compfn;", 0x2218, 0},
-    {"complement;", 0x2201, 0},
-    {"complexes;", 0x2102, 0},
-    {"cong;", 0x2245, 0},
-    {"congdot;", 0x2A6D, 0},
-    {"conint;", 0x222E, 0},
-    {"copf;", 0x1D554, 0},
-    {"coprod;", 0x2210, 0},
-    {"copy", 0x00A9, 0},
-    {"copy;", 0x00A9, 0},
-    {"copysr;", 0x2117, 0},
-    {"crarr;", 0x21B5, 0},
-    {"cross;", 0x2717, 0},
-    {"cscr;", 0x1D4B8, 0},
-    {"csub;", 0x2ACF, 0},
-    {"csube;", 0x2AD1, 0},
-    {"csup;", 0x2AD0, 0},
-    {"csupe;", 0x2AD2, 0},
-    {"ctdot;", 0x22EF, 0},
-    {"cudarrl;", 0x2938, 0},
-    {"cudarrr;", 0x2935, 0},
-    {"cuepr;", 0x22DE, 0},
-    {"cuesc;", 0x22DF, 0},
-    {"cularr;", 0x21B6, 0},
-    {"cularrp;", 0x293D, 0},
-    {"cup;", 0x222A, 0},
-    {"cupbrcap;", 0x2A48, 0},
-    {"cupcap;", 0x2A46, 0},
-    {"cupcup;", 0x2A4A, 0},
-    {"cupdot;", 0x228D, 0},
-    {"cupor;", 0x2A45, 0},
-    {"cups;", 0x222A, 0xFE00},
-    {"curarr;", 0x21B7, 0},
-    {"curarrm;", 0x293C, 0},
-    {"curlyeqprec;", 0x22DE, 0},
-    {"curlyeqsucc;", 0x22DF, 0},
-    {"curlyvee;", 0x22CE, 0},
-    {"curlywedge;", 0x22CF, 0},
-    {"curren", 0x00A4, 0},
-    {"curren;", 0x00A4, 0},
-    {"curvearrowleft;", 0x21B6, 0},
-    {"curvearrowright;", 0x21B7, 0},
-    {"cuvee;", 0x22CE, 0},
-    {"cuwed;", 0x22CF, 0},
-    {"cwconint;", 0x2232, 0},
-    {"cwint;", 0x2231, 0},
-    {"cylcty;", 0x232D, 0},
-    {"dArr;", 0x21D3, 0},
-    {"dHar;", 0x2965, 0},
-    {"dagger;", 0x2020, 0},
-    {"daleth;", 0x2138, 0},
-    {"darr;", 0x2193, 0},
-    {"dash;", 0x2010, 0},
-    {"dashv;", 0x22A3, 0},
-    {"dbkarow;", 0x290F, 0},
-    {"dblac;", 0x02DD, 0},
-    {"dcaron;", 0x010F, 0},
-    {"dcy;", 0x0434, 0},
-    {"dd;", 0x2146, 0},
-    {"ddagger;", 0x2021, 0},
-    {"ddarr;", 0x21CA, 0},
-    {"ddotseq;", 0x2A77, 0},
-    {"deg", 0x00B0, 0},
-    {"deg;", 0x00B0, 0},
-    {"delta;", 0x03B4, 0},
-    {"demptyv;", 0x29B1, 0},
-    {"dfisht;", 0x297F, 0},
-    {"dfr;", 0x1D521, 0},
-    {"dharl;", 0x21C3, 0},
-    {"dharr;", 0x21C2, 0},
-    {"diam;", 0x22C4, 0},
-    {"diamond;", 0x22C4, 0},
-    {"diamondsuit;", 0x2666, 0},
-    {"diams;", 0x2666, 0},
-    {"die;", 0x00A8, 0},
-    {"digamma;", 0x03DD, 0},
-    {"disin;", 0x22F2, 0},
-    {"div;", 0x00F7, 0},
-    {"divide", 0x00F7, 0},
-    {"divide;", 0x00F7, 0},
-    {"divideontimes;", 0x22C7, 0},
-    {"divonx;", 0x22C7, 0},
-    {"djcy;", 0x0452, 0},
-    {"dlcorn;", 0x231E, 0},
-    {"dlcrop;", 0x230D, 0},
-    {"dollar;", 0x0024, 0},
-    {"dopf;", 0x1D555, 0},
-    {"dot;", 0x02D9, 0},
-    {"doteq;", 0x2250, 0},
-    {"doteqdot;", 0x2251, 0},
-    {"dotminus;", 0x2238, 0},
-    {"dotplus;", 0x2214, 0},
-    {"dotsquare;", 0x22A1, 0},
-    {"doublebarwedge;", 0x2306, 0},
-    {"downarrow;", 0x2193, 0},
-    {"downdownarrows;", 0x21CA, 0},
-    {"downharpoonleft;", 0x21C3, 0},
-    {"downharpoonright;", 0x21C2, 0},
-    {"drbkarow;", 0x2910, 0},
-    {"drcorn;", 0x231F, 0},
-    {"drcrop;", 0x230C, 0},
-    {"dscr;", 0x1D4B9, 0},
-    {"dscy;", 0x0455, 0},
-    {"dsol;", 0x29F6, 0},
-    {"dstrok;", 0x0111, 0},
-    {"dtdot;", 0x22F1, 0},
-    {"dtri;", 0x25BF, 0},
-    {"dtrif;", 0x25BE, 0},
-    {"duarr;", 0x21F5, 0},
-    {"duhar;", 0x296F, 0},
-    {"dwangle;", 0x29A6, 0},
-    {"dzcy;", 0x045F, 0},
-    {"dzigrarr;", 0x27FF, 0},
-    {"eDDot;", 0x2A77, 0},
-    {"eDot;", 0x2251, 0},
-    {"eacute", 0x00E9, 0},
-    {"eacute;", 0x00E9, 0},
-    {"easter;", 0x2A6E, 0},
-    {"ecaron;", 0x011B, 0},
-    {"ecir;", 0x2256, 0},
-    {"ecirc", 0x00EA, 0},
-    {"ecirc;", 0x00EA, 0},
-    {"ecolon;", 0x2255, 0},
-    {"ecy;", 0x044D, 0},
-    {"edot;", 0x0117, 0},
-    {"ee;", 0x2147, 0},
-    {"efDot;", 0x2252, 0},
-    {"efr;", 0x1D522, 0},
-    {"eg;", 0x2A9A, 0},
-    {"egrave", 0x00E8, 0},
-    {"egrave;", 0x00E8, 0},
-    {"egs;", 0x2A96, 0},
-    {"egsdot;", 0x2A98, 0},
-    {"el;", 0x2A99, 0},
-    {"elinters;", 0x23E7, 0},
-    {"ell;", 0x2113, 0},
-    {"els;", 0x2A95, 0},
-    {"elsdot;", 0x2A97, 0},
-    {"emacr;", 0x0113, 0},
-    {"empty;", 0x2205, 0},
-    {"emptyset;", 0x2205, 0},
-    {"emptyv;", 0x2205, 0},
-    {"emsp13;", 0x2004, 0},
-    {"emsp14;", 0x2005, 0},
-    {"emsp;", 0x2003, 0},
-    {"eng;", 0x014B, 0},
-    {"ensp;", 0x2002, 0},
-    {"eogon;", 0x0119, 0},
-    {"eopf;", 0x1D556, 0},
-    {"epar;", 0x22D5, 0},
-    {"eparsl;", 0x29E3, 0},
-    {"eplus;", 0x2A71, 0},
-    {"epsi;", 0x03B5, 0},
-    {"epsilon;", 0x03B5, 0},
-    {"epsiv;", 0x03F5, 0},
-    {"eqcirc;", 0x2256, 0},
-    {"eqcolon;", 0x2255, 0},
-    {"eqsim;", 0x2242, 0},
-    {"eqslantgtr;", 0x2A96, 0},
-    {"eqslantless;", 0x2A95, 0},
-    {"equals;", 0x003D, 0},
-    {"equest;", 0x225F, 0},
-    {"equiv;", 0x2261, 0},
-    {"equivDD;", 0x2A78, 0},
-    {"eqvparsl;", 0x29E5, 0},
-    {"erDot;", 0x2253, 0},
-    {"erarr;", 0x2971, 0},
-    {"escr;", 0x212F, 0},
-    {"esdot;", 0x2250, 0},
-    {"esim;", 0x2242, 0},
-    {"eta;", 0x03B7, 0},
-    {"eth", 0x00F0, 0},
-    {"eth;", 0x00F0, 0},
-    {"euml", 0x00EB, 0},
-    {"euml;", 0x00EB, 0},
-    {"euro;", 0x20AC, 0},
-    {"excl;", 0x0021, 0},
-    {"exist;", 0x2203, 0},
-    {"expectation;", 0x2130, 0},
-    {"exponentiale;", 0x2147, 0},
-    {"fallingdotseq;", 0x2252, 0},
-    {"fcy;", 0x0444, 0},
-    {"female;", 0x2640, 0},
-    {"ffilig;", 0xFB03, 0},
-    {"fflig;", 0xFB00, 0},
-    {"ffllig;", 0xFB04, 0},
-    {"ffr;", 0x1D523, 0},
-    {"filig;", 0xFB01, 0},
-    {"fjlig;", 0x0066, 0x006A},
-    {"flat;", 0x266D, 0},
-    {"fllig;", 0xFB02, 0},
-    {"fltns;", 0x25B1, 0},
-    {"fnof;", 0x0192, 0},
-    {"fopf;", 0x1D557, 0},
-    {"forall;", 0x2200, 0},
-    {"fork;", 0x22D4, 0},
-    {"forkv;", 0x2AD9, 0},
-    {"fpartint;", 0x2A0D, 0},
-    {"frac12", 0x00BD, 0},
-    {"frac12;", 0x00BD, 0},
-    {"frac13;", 0x2153, 0},
-    {"frac14", 0x00BC, 0},
-    {"frac14;", 0x00BC, 0},
-    {"frac15;", 0x2155, 0},
-    {"frac16;", 0x2159, 0},
-    {"frac18;", 0x215B, 0},
-    {"frac23;", 0x2154, 0},
-    {"frac25;", 0x2156, 0},
-    {"frac34", 0x00BE, 0},
-    {"frac34;", 0x00BE, 0},
-    {"frac35;", 0x2157, 0},
-    {"frac38;", 0x215C, 0},
-    {"frac45;", 0x2158, 0},
-    {"frac56;", 0x215A, 0},
-    {"frac58;", 0x215D, 0},
-    {"frac78;", 0x215E, 0},
-    {"frasl;", 0x2044, 0},
-    {"frown;", 0x2322, 0},
-    {"fscr;", 0x1D4BB, 0},
-    {"gE;", 0x2267, 0},
-    {"gEl;", 0x2A8C, 0},
-    {"gacute;", 0x01F5, 0},
-    {"gamma;", 0x03B3, 0},
-    {"gammad;", 0x03DD, 0},
-    {"gap;", 0x2A86, 0},
-    {"gbreve;", 0x011F, 0},
-    {"gcirc;", 0x011D, 0},
-    {"gcy;", 0x0433, 0},
-    {"gdot;", 0x0121, 0},
-    {"ge;", 0x2265, 0},
-    {"gel;", 0x22DB, 0},
-    {"geq;", 0x2265, 0},
-    {"geqq;", 0x2267, 0},
-    {"geqslant;", 0x2A7E, 0},
-    {"ges;", 0x2A7E, 0},
-    {"gescc;", 0x2AA9, 0},
-    {"gesdot;", 0x2A80, 0},
-    {"gesdoto;", 0x2A82, 0},
-    {"gesdotol;", 0x2A84, 0},
-    {"gesl;", 0x22DB, 0xFE00},
-    {"gesles;", 0x2A94, 0},
-    {"gfr;", 0x1D524, 0},
-    {"gg;", 0x226B, 0},
-    {"ggg;", 0x22D9, 0},
-    {"gimel;", 0x2137, 0},
-    {"gjcy;", 0x0453, 0},
-    {"gl;", 0x2277, 0},
-    {"glE;", 0x2A92, 0},
-    {"gla;", 0x2AA5, 0},
-    {"glj;", 0x2AA4, 0},
-    {"gnE;", 0x2269, 0},
-    {"gnap;", 0x2A8A, 0},
-    {"gnapprox;", 0x2A8A, 0},
-    {"gne;", 0x2A88, 0},
-    {"gneq;", 0x2A88, 0},
-    {"gneqq;", 0x2269, 0},
-    {"gnsim;", 0x22E7, 0},
-    {"gopf;", 0x1D558, 0},
-    {"grave;", 0x0060, 0},
-    {"gscr;", 0x210A, 0},
-    {"gsim;", 0x2273, 0},
-    {"gsime;", 0x2A8E, 0},
-    {"gsiml;", 0x2A90, 0},
-    {"gt", 0x003E, 0},
-    {"gt;", 0x003E, 0},
-    {"gtcc;", 0x2AA7, 0},
-    {"gtcir;", 0x2A7A, 0},
-    {"gtdot;", 0x22D7, 0},
-    {"gtlPar;", 0x2995, 0},
-    {"gtquest;", 0x2A7C, 0},
-    {"gtrapprox;", 0x2A86, 0},
-    {"gtrarr;", 0x2978, 0},
-    {"gtrdot;", 0x22D7, 0},
-    {"gtreqless;", 0x22DB, 0},
-    {"gtreqqless;", 0x2A8C, 0},
-    {"gtrless;", 0x2277, 0},
-    {"gtrsim;", 0x2273, 0},
-    {"gvertneqq;", 0x2269, 0xFE00},
-    {"gvnE;", 0x2269, 0xFE00},
-    {"hArr;", 0x21D4, 0},
-    {"hairsp;", 0x200A, 0},
-    {"half;", 0x00BD, 0},
-    {"hamilt;", 0x210B, 0},
-    {"hardcy;", 0x044A, 0},
-    {"harr;", 0x2194, 0},
-    {"harrcir;", 0x2948, 0},
-    {"harrw;", 0x21AD, 0},
-    {"hbar;", 0x210F, 0},
-    {"hcirc;", 0x0125, 0},
-    {"hearts;", 0x2665, 0},
-    {"heartsuit;", 0x2665, 0},
-    {"hellip;", 0x2026, 0},
-    {"hercon;", 0x22B9, 0},
-    {"hfr;", 0x1D525, 0},
-    {"hksearow;", 0x2925, 0},
-    {"hkswarow;", 0x2926, 0},
-    {"hoarr;", 0x21FF, 0},
-    {"homtht;", 0x223B, 0},
-    {"hookleftarrow;", 0x21A9, 0},
-    {"hookrightarrow;", 0x21AA, 0},
-    {"hopf;", 0x1D559, 0},
-    {"horbar;", 0x2015, 0},
-    {"hscr;", 0x1D4BD, 0},
-    {"hslash;", 0x210F, 0},
-    {"hstrok;", 0x0127, 0},
-    {"hybull;", 0x2043, 0},
-    {"hyphen;", 0x2010, 0},
-    {"iacute", 0x00ED, 0},
-    {"iacute;", 0x00ED, 0},
-    {"ic;", 0x2063, 0},
-    {"icirc", 0x00EE, 0},
-    {"icirc;", 0x00EE, 0},
-    {"icy;", 0x0438, 0},
-    {"iecy;", 0x0435, 0},
-    {"iexcl", 0x00A1, 0},
-    {"iexcl;", 0x00A1, 0},
-    {"iff;", 0x21D4, 0},
-    {"ifr;", 0x1D526, 0},
-    {"igrave", 0x00EC, 0},
-    {"igrave;", 0x00EC, 0},
-    {"ii;", 0x2148, 0},
-    {"iiiint;", 0x2A0C, 0},
-    {"iiint;", 0x222D, 0},
-    {"iinfin;", 0x29DC, 0},
-    {"iiota;", 0x2129, 0},
-    {"ijlig;", 0x0133, 0},
-    {"imacr;", 0x012B, 0},
-    {"image;", 0x2111, 0},
-    {"imagline;", 0x2110, 0},
-    {"imagpart;", 0x2111, 0},
-    {"imath;", 0x0131, 0},
-    {"imof;", 0x22B7, 0},
-    {"imped;", 0x01B5, 0},
-    {"in;", 0x2208, 0},
-    {"incare;", 0x2105, 0},
-    {"infin;", 0x221E, 0},
-    {"infintie;", 0x29DD, 0},
-    {"inodot;", 0x0131, 0},
-    {"int;", 0x222B, 0},
-    {"intcal;", 0x22BA, 0},
-    {"integers;", 0x2124, 0},
-    {"intercal;", 0x22BA, 0},
-    {"intlarhk;", 0x2A17, 0},
-    {"intprod;", 0x2A3C, 0},
-    {"iocy;", 0x0451, 0},
-    {"iogon;", 0x012F, 0},
-    {"iopf;", 0x1D55A, 0},
-    {"iota;", 0x03B9, 0},
-    {"iprod;", 0x2A3C, 0},
-    {"iquest", 0x00BF, 0},
-    {"iquest;", 0x00BF, 0},
-    {"iscr;", 0x1D4BE, 0},
-    {"isin;", 0x2208, 0},
-    {"isinE;", 0x22F9, 0},
-    {"isindot;", 0x22F5, 0},
-    {"isins;", 0x22F4, 0},
-    {"isinsv;", 0x22F3, 0},
-    {"isinv;", 0x2208, 0},
-    {"it;", 0x2062, 0},
-    {"itilde;", 0x0129, 0},
-    {"iukcy;", 0x0456, 0},
-    {"iuml", 0x00EF, 0},
-    {"iuml;", 0x00EF, 0},
-    {"jcirc;", 0x0135, 0},
-    {"jcy;", 0x0439, 0},
-    {"jfr;", 0x1D527, 0},
-    {"jmath;", 0x0237, 0},
-    {"jopf;", 0x1D55B, 0},
-    {"jscr;", 0x1D4BF, 0},
-    {"jsercy;", 0x0458, 0},
-    {"jukcy;", 0x0454, 0},
-    {"kappa;", 0x03BA, 0},
-    {"kappav;", 0x03F0, 0},
-    {"kcedil;", 0x0137, 0},
-    {"kcy;", 0x043A, 0},
-    {"kfr;", 0x1D528, 0},
-    {"kgreen;", 0x0138, 0},
-    {"khcy;", 0x0445, 0},
-    {"kjcy;", 0x045C, 0},
-    {"kopf;", 0x1D55C, 0},
-    {"kscr;", 0x1D4C0, 0},
-    {"lAarr;", 0x21DA, 0},
-    {"lArr;", 0x21D0, 0},
-    {"lAtail;", 0x291B, 0},
-    {"lBarr;", 0x290E, 0},
-    {"lE;", 0x2266, 0},
-    {"lEg;", 0x2A8B, 0},
-    {"lHar;", 0x2962, 0},
-    {"lacute;", 0x013A, 0},
-    {"laemptyv;", 0x29B4, 0},
-    {"lagran;", 0x2112, 0},
-    {"lambda;", 0x03BB, 0},
-    {"lang;", 0x27E8, 0},
-    {"langd;", 0x2991, 0},
-    {"langle;", 0x27E8, 0},
-    {"lap;", 0x2A85, 0},
-    {"laquo", 0x00AB, 0},
-    {"laquo;", 0x00AB, 0},
-    {"larr;", 0x2190, 0},
-    {"larrb;", 0x21E4, 0},
-    {"larrbfs;", 0x291F, 0},
-    {"larrfs;", 0x291D, 0},
-    {"larrhk;", 0x21A9, 0},
-    {"larrlp;", 0x21AB, 0},
-    {"larrpl;", 0x2939, 0},
-    {"larrsim;", 0x2973, 0},
-    {"larrtl;", 0x21A2, 0},
-    {"lat;", 0x2AAB, 0},
-    {"latail;", 0x2919, 0},
-    {"late;", 0x2AAD, 0},
-    {"lates;", 0x2AAD, 0xFE00},
-    {"lbarr;", 0x290C, 0},
-    {"lbbrk;", 0x2772, 0},
-    {"lbrace;", 0x007B, 0},
-    {"lbrack;", 0x005B, 0},
-    {"lbrke;", 0x298B, 0},
-    {"lbrksld;", 0x298F, 0},
-    {"lbrkslu;", 0x298D, 0},
-    {"lcaron;", 0x013E, 0},
-    {"lcedil;", 0x013C, 0},
-    {"lceil;", 0x2308, 0},
-    {"lcub;", 0x007B, 0},
-    {"lcy;", 0x043B, 0},
-    {"ldca;", 0x2936, 0},
-    {"ldquo;", 0x201C, 0},
-    {"ldquor;", 0x201E, 0},
-    {"ldrdhar;", 0x2967, 0},
-    {"ldrushar;", 0x294B, 0},
-    {"ldsh;", 0x21B2, 0},
-    {"le;", 0x2264, 0},
-    {"leftarrow;", 0x2190, 0},
-    {"leftarrowtail;", 0x21A2, 0},
-    {"leftharpoondown;", 0x21BD, 0},
-    {"leftharpoonup;", 0x21BC, 0},
-    {"leftleftarrows;", 0x21C7, 0},
-    {"leftrightarrow;", 0x2194, 0},
-    {"leftrightarrows;", 0x21C6, 0},
-    {"leftrightharpoons;", 0x21CB, 0},
-    {"leftrightsquigarrow;", 0x21AD, 0},
-    {"leftthreetimes;", 0x22CB, 0},
-    {"leg;", 0x22DA, 0},
-    {"leq;", 0x2264, 0},
-    {"leqq;", 0x2266, 0},
-    {"leqslant;", 0x2A7D, 0},
-    {"les;", 0x2A7D, 0},
-    {"lescc;", 0x2AA8, 0},
-    {"lesdot;", 0x2A7F, 0},
-    {"lesdoto;", 0x2A81, 0},
-    {"lesdotor;", 0x2A83, 0},
-    {"lesg;", 0x22DA, 0xFE00},
-    {"lesges;", 0x2A93, 0},
-    {"lessapprox;", 0x2A85, 0},
-    {"lessdot;", 0x22D6, 0},
-    {"lesseqgtr;", 0x22DA, 0},
-    {"lesseqqgtr;", 0x2A8B, 0},
-    {"lessgtr;", 0x2276, 0},
-    {"lesssim;", 0x2272, 0},
-    {"lfisht;", 0x297C, 0},
-    {"lfloor;", 0x230A, 0},
-    {"lfr;", 0x1D529, 0},
-    {"lg;", 0x2276, 0},
-    {"lgE;", 0x2A91, 0},
-    {"lhard;", 0x21BD, 0},
-    {"lharu;", 0x21BC, 0},
-    {"lharul;", 0x296A, 0},
-    {"lhblk;", 0x2584, 0},
-    {"ljcy;", 0x0459, 0},
-    {"ll;", 0x226A, 0},
-    {"llarr;", 0x21C7, 0},
-    {"llcorner;", 0x231E, 0},
-    {"llhard;", 0x296B, 0},
-    {"lltri;", 0x25FA, 0},
-    {"lmidot;", 0x0140, 0},
-    {"lmoust;", 0x23B0, 0},
-    {"lmoustache;", 0x23B0, 0},
-    {"lnE;", 0x2268, 0},
-    {"lnap;", 0x2A89, 0},
-    {"lnapprox;", 0x2A89, 0},
-    {"lne;", 0x2A87, 0},
-    {"lneq;", 0x2A87, 0},
-    {"lneqq;", 0x2268, 0},
-    {"lnsim;", 0x22E6, 0},
-    {"loang;", 0x27EC, 0},
-    {"loarr;", 0x21FD, 0},
-    {"lobrk;", 0x27E6, 0},
-    {"longleftarrow;", 0x27F5, 0},
-    {"longleftrightarrow;", 0x27F7, 0},
-    {"longmapsto;", 0x27FC, 0},
-    {"longrightarrow;", 0x27F6, 0},
-    {"looparrowleft;", 0x21AB, 0},
-    {"looparrowright;", 0x21AC, 0},
-    {"lopar;", 0x2985, 0},
-    {"lopf;", 0x1D55D, 0},
-    {"loplus;", 0x2A2D, 0},
-    {"lotimes;", 0x2A34, 0},
-    {"lowast;", 0x2217, 0},
-    {"lowbar;", 0x005F, 0},
-    {"loz;", 0x25CA, 0},
-    {"lozenge;", 0x25CA, 0},
-    {"lozf;", 0x29EB, 0},
-    {"lpar;", 0x0028, 0},
-    {"lparlt;", 0x2993, 0},
-    {"lrarr;", 0x21C6, 0},
-    {"lrcorner;", 0x231F, 0},
-    {"lrhar;", 0x21CB, 0},
-    {"lrhard;", 0x296D, 0},
-    {"lrm;", 0x200E, 0},
-    {"lrtri;", 0x22BF, 0},
-    {"lsaquo;", 0x2039, 0},
-    {"lscr;", 0x1D4C1, 0},
-    {"lsh;", 0x21B0, 0},
-    {"lsim;", 0x2272, 0},
-    {"lsime;", 0x2A8D, 0},
-    {"lsimg;", 0x2A8F, 0},
-    {"lsqb;", 0x005B, 0},
-    {"lsquo;", 0x2018, 0},
-    {"lsquor;", 0x201A, 0},
-    {"lstrok;", 0x0142, 0},
-    {"lt", 0x003C, 0},
-    {"lt;", 0x003C, 0},
-    {"ltcc;", 0x2AA6, 0},
-    {"ltcir;", 0x2A79, 0},
-    {"ltdot;", 0x22D6, 0},
-    {"lthree;", 0x22CB, 0},
-    {"ltimes;", 0x22C9, 0},
-    {"ltlarr;", 0x2976, 0},
-    {"ltquest;", 0x2A7B, 0},
-    {"ltrPar;", 0x2996, 0},
-    {"ltri;", 0x25C3, 0},
-    {"ltrie;", 0x22B4, 0},
-    {"ltrif;", 0x25C2, 0},
-    {"lurdshar;", 0x294A, 0},
-    {"luruhar;", 0x2966, 0},
-    {"lvertneqq;", 0x2268, 0xFE00},
-    {"lvnE;", 0x2268, 0xFE00},
-    {"mDDot;", 0x223A, 0},
-    {"macr", 0x00AF, 0},
-    {"macr;", 0x00AF, 0},
-    {"male;", 0x2642, 0},
-    {"malt;", 0x2720, 0},
-    {"maltese;", 0x2720, 0},
-    {"map;", 0x21A6, 0},
-    {"mapsto;", 0x21A6, 0},
-    {"mapstodown;", 0x21A7, 0},
-    {"mapstoleft;", 0x21A4, 0},
-    {"mapstoup;", 0x21A5, 0},
-    {"marker;", 0x25AE, 0},
-    {"mcomma;", 0x2A29, 0},
-    {"mcy;", 0x043C, 0},
-    {"mdash;", 0x2014, 0},
-    {"measuredangle;", 0x2221, 0},
-    {"mfr;", 0x1D52A, 0},
-    {"mho;", 0x2127, 0},
-    {"micro", 0x00B5, 0},
-    {"micro;", 0x00B5, 0},
-    {"mid;", 0x2223, 0},
-    {"midast;", 0x002A, 0},
-    {"midcir;", 0x2AF0, 0},
-    {"middot", 0x00B7, 0},
-    {"middot;", 0x00B7, 0},
-    {"minus;", 0x2212, 0},
-    {"minusb;", 0x229F, 0},
-    {"minusd;", 0x2238, 0},
-    {"minusdu;", 0x2A2A, 0},
-    {"mlcp;", 0x2ADB, 0},
-    {"mldr;", 0x2026, 0},
-    {"mnplus;", 0x2213, 0},
-    {"models;", 0x22A7, 0},
-    {"mopf;", 0x1D55E, 0},
-    {"mp;", 0x2213, 0},
-    {"mscr;", 0x1D4C2, 0},
-    {"mstpos;", 0x223E, 0},
-    {"mu;", 0x03BC, 0},
-    {"multimap;", 0x22B8, 0},
-    {"mumap;", 0x22B8, 0},
-    {"nGg;", 0x22D9, 0x0338},
-    {"nGt;", 0x226B, 0x20D2},
-    {"nGtv;", 0x226B, 0x0338},
-    {"nLeftarrow;", 0x21CD, 0},
-    {"nLeftrightarrow;", 0x21CE, 0},
-    {"nLl;", 0x22D8, 0x0338},
-    {"nLt;", 0x226A, 0x20D2},
-    {"nLtv;", 0x226A, 0x0338},
-    {"nRightarrow;", 0x21CF, 0},
-    {"nVDash;", 0x22AF, 0},
-    {"nVdash;", 0x22AE, 0},
-    {"nabla;", 0x2207, 0},
-    {"nacute;", 0x0144, 0},
-    {"nang;", 0x2220, 0x20D2},
-    {"nap;", 0x2249, 0},
-    {"napE;", 0x2A70, 0x0338},
-    {"napid;", 0x224B, 0x0338},
-    {"napos;", 0x0149, 0},
-    {"napprox;", 0x2249, 0},
-    {"natur;", 0x266E, 0},
-    {"natural;", 0x266E, 0},
-    {"naturals;", 0x2115, 0},
-    {"nbsp", 0x00A0, 0},
-    {"nbsp;", 0x00A0, 0},
-    {"nbump;", 0x224E, 0x0338},
-    {"nbumpe;", 0x224F, 0x0338},
-    {"ncap;", 0x2A43, 0},
-    {"ncaron;", 0x0148, 0},
-    {"ncedil;", 0x0146, 0},
-    {"ncong;", 0x2247, 0},
-    {"ncongdot;", 0x2A6D, 0x0338},
-    {"ncup;", 0x2A42, 0},
-    {"ncy;", 0x043D, 0},
-    {"ndash;", 0x2013, 0},
-    {"ne;", 0x2260, 0},
-    {"neArr;", 0x21D7, 0},
-    {"nearhk;", 0x2924, 0},
-    {"nearr;", 0x2197, 0},
-    {"nearrow;", 0x2197, 0},
-    {"nedot;", 0x2250, 0x0338},
-    {"nequiv;", 0x2262, 0},
-    {"nesear;", 0x2928, 0},
-    {"nesim;", 0x2242, 0x0338},
-    {"nexist;", 0x2204, 0},
-    {"nexists;", 0x2204, 0},
-    {"nfr;", 0x1D52B, 0},
-    {"ngE;", 0x2267, 0x0338},
-    {"nge;", 0x2271, 0},
-    {"ngeq;", 0x2271, 0},
-    {"ngeqq;", 0x2267, 0x0338},
-    {"ngeqslant;", 0x2A7E, 0x0338},
-    {"nges;", 0x2A7E, 0x0338},
-    {"ngsim;", 0x2275, 0},
-    {"ngt;", 0x226F, 0},
-    {"ngtr;", 0x226F, 0},
-    {"nhArr;", 0x21CE, 0},
-    {"nharr;", 0x21AE, 0},
-    {"nhpar;", 0x2AF2, 0},
-    {"ni;", 0x220B, 0},
-    {"nis;", 0x22FC, 0},
-    {"nisd;", 0x22FA, 0},
-    {"niv;", 0x220B, 0},
-    {"njcy;", 0x045A, 0},
-    {"nlArr;", 0x21CD, 0},
-    {"nlE;", 0x2266, 0x0338},
-    {"nlarr;", 0x219A, 0},
-    {"nldr;", 0x2025, 0},
-    {"nle;", 0x2270, 0},
-    {"nleftarrow;", 0x219A, 0},
-    {"nleftrightarrow;", 0x21AE, 0},
-    {"nleq;", 0x2270, 0},
-    {"nleqq;", 0x2266, 0x0338},
-    {"nleqslant;", 0x2A7D, 0x0338},
-    {"nles;", 0x2A7D, 0x0338},
-    {"nless;", 0x226E, 0},
-    {"nlsim;", 0x2274, 0},
-    {"nlt;", 0x226E, 0},
-    {"nltri;", 0x22EA, 0},
-    {"nltrie;", 0x22EC, 0},
-    {"nmid;", 0x2224, 0},
-    {"nopf;", 0x1D55F, 0},
-    {"not", 0x00AC, 0},
-    {"not;", 0x00AC, 0},
-    {"notin;", 0x2209, 0},
-    {"notinE;", 0x22F9, 0x0338},
-    {"notindot;", 0x22F5, 0x0338},
-    {"notinva;", 0x2209, 0},
-    {"notinvb;", 0x22F7, 0},
-    {"notinvc;", 0x22F6, 0},
-    {"notni;", 0x220C, 0},
-    {"notniva;", 0x220C, 0},
-    {"notnivb;", 0x22FE, 0},
-    {"notnivc;", 0x22FD, 0},
-    {"npar;", 0x2226, 0},
-    {"nparallel;", 0x2226, 0},
-    {"nparsl;", 0x2AFD, 0x20E5},
-    {"npart;", 0x2202, 0x0338},
-    {"npolint;", 0x2A14, 0},
-    {"npr;", 0x2280, 0},
-    {"nprcue;", 0x22E0, 0},
-    {"npre;", 0x2AAF, 0x0338},
-    {"nprec;", 0x2280, 0},
-    {"npreceq;", 0x2AAF, 0x0338},
-    {"nrArr;", 0x21CF, 0},
-    {"nrarr;", 0x219B, 0},
-    {"nrarrc;", 0x2933, 0x0338},
-    {"nrarrw;", 0x219D, 0x0338},
-    {"nrightarrow;", 0x219B, 0},
-    {"nrtri;", 0x22EB, 0},
-    {"nrtrie;", 0x22ED, 0},
-    {"nsc;", 0x2281, 0},
-    {"nsccue;", 0x22E1, 0},
-    {"nsce;", 0x2AB0, 0x0338},
-    {"nscr;", 0x1D4C3, 0},
-    {"nshortmid;", 0x2224, 0},
-    {"nshortparallel;", 0x2226, 0},
-    {"nsim;", 0x2241, 0},
-    {"nsime;", 0x2244, 0},
-    {"nsimeq;", 0x2244, 0},
-    {"nsmid;", 0x2224, 0},
-    {"nspar;", 0x2226, 0},
-    {"nsqsube;", 0x22E2, 0},
-    {"nsqsupe;", 0x22E3, 0},
-    {"nsub;", 0x2284, 0},
-    {"nsubE;", 0x2AC5, 0x0338},
-    {"nsube;", 0x2288, 0},
-    {"nsubset;", 0x2282, 0x20D2},
-    {"nsubseteq;", 0x2288, 0},
-    {"nsubseteqq;", 0x2AC5, 0x0338},
-    {"nsucc;", 0x2281, 0},
-    {"nsucceq;", 0x2AB0, 0x0338},
-    {"nsup;", 0x2285, 0},
-    {"nsupE;", 0x2AC6, 0x0338},
-    {"nsupe;", 0x2289, 0},
-    {"nsupset;", 0x2283, 0x20D2},
-    {"nsupseteq;", 0x2289, 0},
-    {"nsupseteqq;", 0x2AC6, 0x0338},
-    {"ntgl;", 0x2279, 0},
-    {"ntilde", 0x00F1, 0},
-    {"ntilde;", 0x00F1, 0},
-    {"ntlg;", 0x2278, 0},
-    {"ntriangleleft;", 0x22EA, 0},
-    {"ntrianglelefteq;", 0x22EC, 0},
-    {"ntriangleright;", 0x22EB, 0},
-    {"ntrianglerighteq;", 0x22ED, 0},
-    {"nu;", 0x03BD, 0},
-    {"num;", 0x0023, 0},
-    {"numero;", 0x2116, 0},
-    {"numsp;", 0x2007, 0},
-    {"nvDash;", 0x22AD, 0},
-    {"nvHarr;", 0x2904, 0},
-    {"nvap;", 0x224D, 0x20D2},
-    {"nvdash;", 0x22AC, 0},
-    {"nvge;", 0x2265, 0x20D2},
-    {"nvgt;", 0x003E, 0x20D2},
-    {"nvinfin;", 0x29DE, 0},
-    {"nvlArr;", 0x2902, 0},
-    {"nvle;", 0x2264, 0x20D2},
-    {"nvlt;", 0x003C, 0x20D2},
-    {"nvltrie;", 0x22B4, 0x20D2},
-    {"nvrArr;", 0x2903, 0},
-    {"nvrtrie;", 0x22B5, 0x20D2},
-    {"nvsim;", 0x223C, 0x20D2},
-    {"nwArr;", 0x21D6, 0},
-    {"nwarhk;", 0x2923, 0},
-    {"nwarr;", 0x2196, 0},
-    {"nwarrow;", 0x2196, 0},
-    {"nwnear;", 0x2927, 0},
-    {"oS;", 0x24C8, 0},
-    {"oacute", 0x00F3, 0},
-    {"oacute;", 0x00F3, 0},
-    {"oast;", 0x229B, 0},
-    {"ocir;", 0x229A, 0},
-    {"ocirc", 0x00F4, 0},
-    {"ocirc;", 0x00F4, 0},
-    {"ocy;", 0x043E, 0},
-    {"odash;", 0x229D, 0},
-    {"odblac;", 0x0151, 0},
-    {"odiv;", 0x2A38, 0},
-    {"odot;", 0x2299, 0},
-    {"odsold;", 0x29BC, 0},
-    {"oelig;", 0x0153, 0},
-    {"ofcir;", 0x29BF, 0},
-    {"ofr;", 0x1D52C, 0},
-    {"ogon;", 0x02DB, 0},
-    {"ograve", 0x00F2, 0},
-    {"ograve;", 0x00F2, 0},
-    {"ogt;", 0x29C1, 0},
-    {"ohbar;", 0x29B5, 0},
-    {"ohm;", 0x03A9, 0},
-    {"oint;", 0x222E, 0},
-    {"olarr;", 0x21BA, 0},
-    {"olcir;", 0x29BE, 0},
-    {"olcross;", 0x29BB, 0},
-    {"oline;", 0x203E, 0},
-    {"olt;", 0x29C0, 0},
-    {"omacr;", 0x014D, 0},
-    {"omega;", 0x03C9, 0},
-    {"omicron;", 0x03BF, 0},
-    {"omid;", 0x29B6, 0},
-    {"ominus;", 0x2296, 0},
-    {"oopf;", 0x1D560, 0},
-    {"opar;", 0x29B7, 0},
-    {"operp;", 0x29B9, 0},
-    {"oplus;", 0x2295, 0},
-    {"or;", 0x2228, 0},
-    {"orarr;", 0x21BB, 0},
-    {"ord;", 0x2A5D, 0},
-    {"order;", 0x2134, 0},
-    {"orderof;", 0x2134, 0},
-    {"ordf", 0x00AA, 0},
-    {"ordf;", 0x00AA, 0},
-    {"ordm", 0x00BA, 0},
-    {"ordm;", 0x00BA, 0},
-    {"origof;", 0x22B6, 0},
-    {"oror;", 0x2A56, 0},
-    {"orslope;", 0x2A57, 0},
-    {"orv;", 0x2A5B, 0},
-    {"oscr;", 0x2134, 0},
-    {"oslash", 0x00F8, 0},
-    {"oslash;", 0x00F8, 0},
-    {"osol;", 0x2298, 0},
-    {"otilde", 0x00F5, 0},
-    {"otilde;", 0x00F5, 0},
-    {"otimes;", 0x2297, 0},
-    {"otimesas;", 0x2A36, 0},
-    {"ouml", 0x00F6, 0},
-    {"ouml;", 0x00F6, 0},
-    {"ovbar;", 0x233D, 0},
-    {"par;", 0x2225, 0},
-    {"para", 0x00B6, 0},
-    {"para;", 0x00B6, 0},
-    {"parallel;", 0x2225, 0},
-    {"parsim;", 0x2AF3, 0},
-    {"parsl;", 0x2AFD, 0},
-    {"part;", 0x2202, 0},
-    {"pcy;", 0x043F, 0},
-    {"percnt;", 0x0025, 0},
-    {"period;", 0x002E, 0},
-    {"permil;", 0x2030, 0},
-    {"perp;", 0x22A5, 0},
-    {"pertenk;", 0x2031, 0},
-    {"pfr;", 0x1D52D, 0},
-    {"phi;", 0x03C6, 0},
-    {"phiv;", 0x03D5, 0},
-    {"phmmat;", 0x2133, 0},
-    {"phone;", 0x260E, 0},
-    {"pi;", 0x03C0, 0},
-    {"pitchfork;", 0x22D4, 0},
-    {"piv;", 0x03D6, 0},
-    {"planck;", 0x210F, 0},
-    {"planckh;", 0x210E, 0},
-    {"plankv;", 0x210F, 0},
-    {"plus;", 0x002B, 0},
-    {"plusacir;", 0x2A23, 0},
-    {"plusb;", 0x229E, 0},
-    {"pluscir;", 0x2A22, 0},
-    {"plusdo;", 0x2214, 0},
-    {"plusdu;", 0x2A25, 0},
-    {"pluse;", 0x2A72, 0},
-    {"plusmn", 0x00B1, 0},
-    {"plusmn;", 0x00B1, 0},
-    {"plussim;", 0x2A26, 0},
-    {"plustwo;", 0x2A27, 0},
-    {"pm;", 0x00B1, 0},
-    {"pointint;", 0x2A15, 0},
-    {"popf;", 0x1D561, 0},
-    {"pound", 0x00A3, 0},
-    {"pound;", 0x00A3, 0},
-    {"pr;", 0x227A, 0},
-    {"prE;", 0x2AB3, 0},
-    {"prap;", 0x2AB7, 0},
-    {"prcue;", 0x227C, 0},
-    {"pre;", 0x2AAF, 0},
-    {"prec;", 0x227A, 0},
-    {"precapprox;", 0x2AB7, 0},
-    {"preccurlyeq;", 0x227C, 0},
-    {"preceq;", 0x2AAF, 0},
-    {"precnapprox;", 0x2AB9, 0},
-    {"precneqq;", 0x2AB5, 0},
-    {"precnsim;", 0x22E8, 0},
-    {"precsim;", 0x227E, 0},
-    {"prime;", 0x2032, 0},
-    {"primes;", 0x2119, 0},
-    {"prnE;", 0x2AB5, 0},
-    {"prnap;", 0x2AB9, 0},
-    {"prnsim;", 0x22E8, 0},
-    {"prod;", 0x220F, 0},
-    {"profalar;", 0x232E, 0},
-    {"profline;", 0x2312, 0},
-    {"profsurf;", 0x2313, 0},
-    {"prop;", 0x221D, 0},
-    {"propto;", 0x221D, 0},
-    {"prsim;", 0x227E, 0},
-    {"prurel;", 0x22B0, 0},
-    {"pscr;", 0x1D4C5, 0},
-    {"psi;", 0x03C8, 0},
-    {"puncsp;", 0x2008, 0},
-    {"qfr;", 0x1D52E, 0},
-    {"qint;", 0x2A0C, 0},
-    {"qopf;", 0x1D562, 0},
-    {"qprime;", 0x2057, 0},
-    {"qscr;", 0x1D4C6, 0},
-    {"quaternions;", 0x210D, 0},
-    {"quatint;", 0x2A16, 0},
-    {"quest;", 0x003F, 0},
-    {"questeq;", 0x225F, 0},
-    {"quot", 0x0022, 0},
-    {"quot;", 0x0022, 0},
-    {"rAarr;", 0x21DB, 0},
-    {"rArr;", 0x21D2, 0},
-    {"rAtail;", 0x291C, 0},
-    {"rBarr;", 0x290F, 0},
-    {"rHar;", 0x2964, 0},
-    {"race;", 0x223D, 0x0331},
-    {"racute;", 0x0155, 0},
-    {"radic;", 0x221A, 0},
-    {"raemptyv;", 0x29B3, 0},
-    {"rang;", 0x27E9, 0},
-    {"rangd;", 0x2992, 0},
-    {"range;", 0x29A5, 0},
-    {"rangle;", 0x27E9, 0},
-    {"raquo", 0x00BB, 0},
-    {"raquo;", 0x00BB, 0},
-    {"rarr;", 0x2192, 0},
-    {"rarrap;", 0x2975, 0},
-    {"rarrb;", 0x21E5, 0},
-    {"rarrbfs;", 0x2920, 0},
-    {"rarrc;", 0x2933, 0},
-    {"rarrfs;", 0x291E, 0},
-    {"rarrhk;", 0x21AA, 0},
-    {"rarrlp;", 0x21AC, 0},
-    {"rarrpl;", 0x2945, 0},
-    {"rarrsim;", 0x2974, 0},
-    {"rarrtl;", 0x21A3, 0},
-    {"rarrw;", 0x219D, 0},
-    {"ratail;", 0x291A, 0},
-    {"ratio;", 0x2236, 0},
-    {"rationals;", 0x211A, 0},
-    {"rbarr;", 0x290D, 0},
-    {"rbbrk;", 0x2773, 0},
-    {"rbrace;", 0x007D, 0},
-    {"rbrack;", 0x005D, 0},
-    {"rbrke;", 0x298C, 0},
-    {"rbrksld;", 0x298E, 0},
-    {"rbrkslu;", 0x2990, 0},
-    {"rcaron;", 0x0159, 0},
-    {"rcedil;", 0x0157, 0},
-    {"rceil;", 0x2309, 0},
-    {"rcub;", 0x007D, 0},
-    {"rcy;", 0x0440, 0},
-    {"rdca;", 0x2937, 0},
-    {"rdldhar;", 0x2969, 0},
-    {"rdquo;", 0x201D, 0},
-    {"rdquor;", 0x201D, 0},
-    {"rdsh;", 0x21B3, 0},
-    {"real;", 0x211C, 0},
-    {"realine;", 0x211B, 0},
-    {"realpart;", 0x211C, 0},
-    {"reals;", 0x211D, 0},
-    {"rect;", 0x25AD, 0},
-    {"reg", 0x00AE, 0},
-    {"reg;", 0x00AE, 0},
-    {"rfisht;", 0x297D, 0},
-    {"rfloor;", 0x230B, 0},
-    {"rfr;", 0x1D52F, 0},
-    {"rhard;", 0x21C1, 0},
-    {"rharu;", 0x21C0, 0},
-    {"rharul;", 0x296C, 0},
-    {"rho;", 0x03C1, 0},
-    {"rhov;", 0x03F1, 0},
-    {"rightarrow;", 0x2192, 0},
-    {"rightarrowtail;", 0x21A3, 0},
-    {"rightharpoondown;", 0x21C1, 0},
-    {"rightharpoonup;", 0x21C0, 0},
-    {"rightleftarrows;", 0x21C4, 0},
-    {"rightleftharpoons;", 0x21CC, 0},
-    {"rightrightarrows;", 0x21C9, 0},
-    {"rightsquigarrow;", 0x219D, 0},
-    {"rightthreetimes;", 0x22CC, 0},
-    {"ring;", 0x02DA, 0},
-    {"risingdotseq;", 0x2253, 0},
-    {"rlarr;", 0x21C4, 0},
-    {"rlhar;", 0x21CC, 0},
-    {"rlm;", 0x200F, 0},
-    {"rmoust;", 0x23B1, 0},
-    {"rmoustache;", 0x23B1, 0},
-    {"rnmid;", 0x2AEE, 0},
-    {"roang;", 0x27ED, 0},
-    {"roarr;", 0x21FE, 0},
-    {"robrk;", 0x27E7, 0},
-    {"ropar;", 0x2986, 0},
-    {"ropf;", 0x1D563, 0},
-    {"roplus;", 0x2A2E, 0},
-    {"rotimes;", 0x2A35, 0},
-    {"rpar;", 0x0029, 0},
-    {"rpargt;", 0x2994, 0},
-    {"rppolint;", 0x2A12, 0},
-    {"rrarr;", 0x21C9, 0},
-    {"rsaquo;", 0x203A, 0},
-    {"rscr;", 0x1D4C7, 0},
-    {"rsh;", 0x21B1, 0},
-    {"rsqb;", 0x005D, 0},
-    {"rsquo;", 0x2019, 0},
-    {"rsquor;", 0x2019, 0},
-    {"rthree;", 0x22CC, 0},
-    {"rtimes;", 0x22CA, 0},
-    {"rtri;", 0x25B9, 0},
-    {"rtrie;", 0x22B5, 0},
-    {"rtrif;", 0x25B8, 0},
-    {"rtriltri;", 0x29CE, 0},
-    {"ruluhar;", 0x2968, 0},
-    {"rx;", 0x211E, 0},
-    {"sacute;", 0x015B, 0},
-    {"sbquo;", 0x201A, 0},
-    {"sc;", 0x227B, 0},
-    {"scE;", 0x2AB4, 0},
-    {"scap;", 0x2AB8, 0},
-    {"scaron;", 0x0161, 0},
-    {"sccue;", 0x227D, 0},
-    {"sce;", 0x2AB0, 0},
-    {"scedil;", 0x015F, 0},
-    {"scirc;", 0x015D, 0},
-    {"scnE;", 0x2AB6, 0},
-    {"scnap;", 0x2ABA, 0},
-    {"scnsim;", 0x22E9, 0},
-    {"scpolint;", 0x2A13, 0},
-    {"scsim;", 0x227F, 0},
-    {"scy;", 0x0441, 0},
-    {"sdot;", 0x22C5, 0},
-    {"sdotb;", 0x22A1, 0},
-    {"sdote;", 0x2A66, 0},
-    {"seArr;", 0x21D8, 0},
-    {"searhk;", 0x2925, 0},
-    {"searr;", 0x2198, 0},
-    {"searrow;", 0x2198, 0},
-    {"sect", 0x00A7, 0},
-    {"sect;", 0x00A7, 0},
-    {"semi;", 0x003B, 0},
-    {"seswar;", 0x2929, 0},
-    {"setminus;", 0x2216, 0},
-    {"setmn;", 0x2216, 0},
-    {"sext;", 0x2736, 0},
-    {"sfr;", 0x1D530, 0},
-    {"sfrown;", 0x2322, 0},
-    {"sharp;", 0x266F, 0},
-    {"shchcy;", 0x0449, 0},
-    {"shcy;", 0x0448, 0},
-    {"shortmid;", 0x2223, 0},
-    {"shortparallel;", 0x2225, 0},
-    {"shy", 0x00AD, 0},
-    {"shy;", 0x00AD, 0},
-    {"sigma;", 0x03C3, 0},
-    {"sigmaf;", 0x03C2, 0},
-    {"sigmav;", 0x03C2, 0},
-    {"sim;", 0x223C, 0},
-    {"simdot;", 0x2A6A, 0},
-    {"sime;", 0x2243, 0},
-    {"simeq;", 0x2243, 0},
-    {"simg;", 0x2A9E, 0},
-    {"simgE;", 0x2AA0, 0},
-    {"siml;", 0x2A9D, 0},
-    {"simlE;", 0x2A9F, 0},
-    {"simne;", 0x2246, 0},
-    {"simplus;", 0x2A24, 0},
-    {"simrarr;", 0x2972, 0},
-    {"slarr;", 0x2190, 0},
-    {"smallsetminus;", 0x2216, 0},
-    {"smashp;", 0x2A33, 0},
-    {"smeparsl;", 0x29E4, 0},
-    {"smid;", 0x2223, 0},
-    {"smile;", 0x2323, 0},
-    {"smt;", 0x2AAA, 0},
-    {"smte;", 0x2AAC, 0},
-    {"smtes;", 0x2AAC, 0xFE00},
-    {"softcy;", 0x044C, 0},
-    {"sol;", 0x002F, 0},
-    {"solb;", 0x29C4, 0},
-    {"solbar;", 0x233F, 0},
-    {"sopf;", 0x1D564, 0},
-    {"spades;", 0x2660, 0},
-    {"spadesuit;", 0x2660, 0},
-    {"spar;", 0x2225, 0},
-    {"sqcap;", 0x2293, 0},
-    {"sqcaps;", 0x2293, 0xFE00},
-    {"sqcup;", 0x2294, 0},
-    {"sqcups;", 0x2294, 0xFE00},
-    {"sqsub;", 0x228F, 0},
-    {"sqsube;", 0x2291, 0},
-    {"sqsubset;", 0x228F, 0},
-    {"sqsubseteq;", 0x2291, 0},
-    {"sqsup;", 0x2290, 0},
-    {"sqsupe;", 0x2292, 0},
-    {"sqsupset;", 0x2290, 0},
-    {"sqsupseteq;", 0x2292, 0},
-    {"squ;", 0x25A1, 0},
-    {"square;", 0x25A1, 0},
-    {"squarf;", 0x25AA, 0},
-    {"squf;", 0x25AA, 0},
-    {"srarr;", 0x2192, 0},
-    {"sscr;", 0x1D4C8, 0},
-    {"ssetmn;", 0x2216, 0},
-    {"ssmile;", 0x2323, 0},
-    {"sstarf;", 0x22C6, 0},
-    {"star;", 0x2606, 0},
-    {"starf;", 0x2605, 0},
-    {"straightepsilon;", 0x03F5, 0},
-    {"straightphi;", 0x03D5, 0},
-    {"strns;", 0x00AF, 0},
-    {"sub;", 0x2282, 0},
-    {"subE;", 0x2AC5, 0},
-    {"subdot;", 0x2ABD, 0},
-    {"sube;", 0x2286, 0},
-    {"subedot;", 0x2AC3, 0},
-    {"submult;", 0x2AC1, 0},
-    {"subnE;", 0x2ACB, 0},
-    {"subne;", 0x228A, 0},
-    {"subplus;", 0x2ABF, 0},
-    {"subrarr;", 0x2979, 0},
-    {"subset;", 0x2282, 0},
-    {"subseteq;", 0x2286, 0},
-    {"subseteqq;", 0x2AC5, 0},
-    {"subsetneq;", 0x228A, 0},
-    {"subsetneqq;", 0x2ACB, 0},
-    {"subsim;", 0x2AC7, 0},
-    {"subsub;", 0x2AD5, 0},
-    {"subsup;", 0x2AD3, 0},
-    {"succ;", 0x227B, 0},
-    {"succapprox;", 0x2AB8, 0},
-    {"succcurlyeq;", 0x227D, 0},
-    {"succeq;", 0x2AB0, 0},
-    {"succnapprox;", 0x2ABA, 0},
-    {"succneqq;", 0x2AB6, 0},
-    {"succnsim;", 0x22E9, 0},
-    {"succsim;", 0x227F, 0},
-    {"sum;", 0x2211, 0},
-    {"sung;", 0x266A, 0},
-    {"sup1", 0x00B9, 0},
-    {"sup1;", 0x00B9, 0},
-    {"sup2", 0x00B2, 0},
-    {"sup2;", 0x00B2, 0},
-    {"sup3", 0x00B3, 0},
-    {"sup3;", 0x00B3, 0},
-    {"sup;", 0x2283, 0},
-    {"supE;", 0x2AC6, 0},
-    {"supdot;", 0x2ABE, 0},
-    {"supdsub;", 0x2AD8, 0},
-    {"supe;", 0x2287, 0},
-    {"supedot;", 0x2AC4, 0},
-    {"suphsol;", 0x27C9, 0},
-    {"suphsub;", 0x2AD7, 0},
-    {"suplarr;", 0x297B, 0},
-    {"supmult;", 0x2AC2, 0},
-    {"supnE;", 0x2ACC, 0},
-    {"supne;", 0x228B, 0},
-    {"supplus;", 0x2AC0, 0},
-    {"supset;", 0x2283, 0},
-    {"supseteq;", 0x2287, 0},
-    {"supseteqq;", 0x2AC6, 0},
-    {"supsetneq;", 0x228B, 0},
-    {"supsetneqq;", 0x2ACC, 0},
-    {"supsim;", 0x2AC8, 0},
-    {"supsub;", 0x2AD4, 0},
-    {"supsup;", 0x2AD6, 0},
-    {"swArr;", 0x21D9, 0},
-    {"swarhk;", 0x2926, 0},
-    {"swarr;", 0x2199, 0},
-    {"swarrow;", 0x2199, 0},
-    {"swnwar;", 0x292A, 0},
-    {"szlig", 0x00DF, 0},
-    {"szlig;", 0x00DF, 0},
-    {"target;", 0x2316, 0},
-    {"tau;", 0x03C4, 0},
-    {"tbrk;", 0x23B4, 0},
-    {"tcaron;", 0x0165, 0},
-    {"tcedil;", 0x0163, 0},
-    {"tcy;", 0x0442, 0},
-    {"tdot;", 0x20DB, 0},
-    {"telrec;", 0x2315, 0},
-    {"tfr;", 0x1D531, 0},
-    {"there4;", 0x2234, 0},
-    {"therefore;", 0x2234, 0},
-    {"theta;", 0x03B8, 0},
-    {"thetasym;", 0x03D1, 0},
-    {"thetav;", 0x03D1, 0},
-    {"thickapprox;", 0x2248, 0},
-    {"thicksim;", 0x223C, 0},
-    {"thinsp;", 0x2009, 0},
-    {"thkap;", 0x2248, 0},
-    {"thksim;", 0x223C, 0},
-    {"thorn", 0x00FE, 0},
-    {"thorn;", 0x00FE, 0},
-    {"tilde;", 0x02DC, 0},
-    {"times", 0x00D7, 0},
-    {"times;", 0x00D7, 0},
-    {"timesb;", 0x22A0, 0},
-    {"timesbar;", 0x2A31, 0},
-    {"timesd;", 0x2A30, 0},
-    {"tint;", 0x222D, 0},
-    {"toea;", 0x2928, 0},
-    {"top;", 0x22A4, 0},
-    {"topbot;", 0x2336, 0},
-    {"topcir;", 0x2AF1, 0},
-    {"topf;", 0x1D565, 0},
-    {"topfork;", 0x2ADA, 0},
-    {"tosa;", 0x2929, 0},
-    {"tprime;", 0x2034, 0},
-    {"trade;", 0x2122, 0},
-    {"triangle;", 0x25B5, 0},
-    {"triangledown;", 0x25BF, 0},
-    {"triangleleft;", 0x25C3, 0},
-    {"trianglelefteq;", 0x22B4, 0},
-    {"triangleq;", 0x225C, 0},
-    {"triangleright;", 0x25B9, 0},
-    {"trianglerighteq;", 0x22B5, 0},
-    {"tridot;", 0x25EC, 0},
-    {"trie;", 0x225C, 0},
-    {"triminus;", 0x2A3A, 0},
-    {"triplus;", 0x2A39, 0},
-    {"trisb;", 0x29CD, 0},
-    {"tritime;", 0x2A3B, 0},
-    {"trpezium;", 0x23E2, 0},
-    {"tscr;", 0x1D4C9, 0},
-    {"tscy;", 0x0446, 0},
-    {"tshcy;", 0x045B, 0},
-    {"tstrok;", 0x0167, 0},
-    {"twixt;", 0x226C, 0},
-    {"twoheadleftarrow;", 0x219E, 0},
-    {"twoheadrightarrow;", 0x21A0, 0},
-    {"uArr;", 0x21D1, 0},
-    {"uHar;", 0x2963, 0},
-    {"uacute", 0x00FA, 0},
-    {"uacute;", 0x00FA, 0},
-    {"uarr;", 0x2191, 0},
-    {"ubrcy;", 0x045E, 0},
-    {"ubreve;", 0x016D, 0},
-    {"ucirc", 0x00FB, 0},
-    {"ucirc;", 0x00FB, 0},
-    {"ucy;", 0x0443, 0},
-    {"udarr;", 0x21C5, 0},
-    {"udblac;", 0x0171, 0},
-    {"udhar;", 0x296E, 0},
-    {"ufisht;", 0x297E, 0},
-    {"ufr;", 0x1D532, 0},
-    {"ugrave", 0x00F9, 0},
-    {"ugrave;", 0x00F9, 0},
-    {"uharl;", 0x21BF, 0},
-    {"uharr;", 0x21BE, 0},
-    {"uhblk;", 0x2580, 0},
-    {"ulcorn;", 0x231C, 0},
-    {"ulcorner;", 0x231C, 0},
-    {"ulcrop;", 0x230F, 0},
-    {"ultri;", 0x25F8, 0},
-    {"umacr;", 0x016B, 0},
-    {"uml", 0x00A8, 0},
-    {"uml;", 0x00A8, 0},
-    {"uogon;", 0x0173, 0},
-    {"uopf;", 0x1D566, 0},
-    {"uparrow;", 0x2191, 0},
-    {"updownarrow;", 0x2195, 0},
-    {"upharpoonleft;", 0x21BF, 0},
-    {"upharpoonright;", 0x21BE, 0},
-    {"uplus;", 0x228E, 0},
-    {"upsi;", 0x03C5, 0},
-    {"upsih;", 0x03D2, 0},
-    {"upsilon;", 0x03C5, 0},
-    {"upuparrows;", 0x21C8, 0},
-    {"urcorn;", 0x231D, 0},
-    {"urcorner;", 0x231D, 0},
-    {"urcrop;", 0x230E, 0},
-    {"uring;", 0x016F, 0},
-    {"urtri;", 0x25F9, 0},
-    {"uscr;", 0x1D4CA, 0},
-    {"utdot;", 0x22F0, 0},
-    {"utilde;", 0x0169, 0},
-    {"utri;", 0x25B5, 0},
-    {"utrif;", 0x25B4, 0},
-    {"uuarr;", 0x21C8, 0},
-    {"uuml", 0x00FC, 0},
-    {"uuml;", 0x00FC, 0},
-    {"uwangle;", 0x29A7, 0},
-    {"vArr;", 0x21D5, 0},
-    {"vBar;", 0x2AE8, 0},
-    {"vBarv;", 0x2AE9, 0},
-    {"vDash;", 0x22A8, 0},
-    {"vangrt;", 0x299C, 0},
-    {"varepsilon;", 0x03F5, 0},
-    {"varkappa;", 0x03F0, 0},
-    {"varnothing;", 0x2205, 0},
-    {"varphi;", 0x03D5, 0},
-    {"varpi;", 0x03D6, 0},
-    {"varpropto;", 0x221D, 0},
-    {"varr;", 0x2195, 0},
-    {"varrho;", 0x03F1, 0},
-    {"varsigma;", 0x03C2, 0},
-    {"varsubsetneq;", 0x228A, 0xFE00},
-    {"varsubsetneqq;", 0x2ACB, 0xFE00},
-    {"varsupsetneq;", 0x228B, 0xFE00},
-    {"varsupsetneqq;", 0x2ACC, 0xFE00},
-    {"vartheta;", 0x03D1, 0},
-    {"vartriangleleft;", 0x22B2, 0},
-    {"vartriangleright;", 0x22B3, 0},
-    {"vcy;", 0x0432, 0},
-    {"vdash;", 0x22A2, 0},
-    {"vee;", 0x2228, 0},
-    {"veebar;", 0x22BB, 0},
-    {"veeeq;", 0x225A, 0},
-    {"vellip;", 0x22EE, 0},
-    {"verbar;", 0x007C, 0},
-    {"vert;", 0x007C, 0},
-    {"vfr;", 0x1D533, 0},
-    {"vltri;", 0x22B2, 0},
-    {"vnsub;", 0x2282, 0x20D2},
-    {"vnsup;", 0x2283, 0x20D2},
-    {"vopf;", 0x1D567, 0},
-    {"vprop;", 0x221D, 0},
-    {"vrtri;", 0x22B3, 0},
-    {"vscr;", 0x1D4CB, 0},
-    {"vsubnE;", 0x2ACB, 0xFE00},
-    {"vsubne;", 0x228A, 0xFE00},
-    {"vsupnE;", 0x2ACC, 0xFE00},
-    {"vsupne;", 0x228B, 0xFE00},
-    {"vzigzag;", 0x299A, 0},
-    {"wcirc;", 0x0175, 0},
-    {"wedbar;", 0x2A5F, 0},
-    {"wedge;", 0x2227, 0},
-    {"wedgeq;", 0x2259, 0},
-    {"weierp;", 0x2118, 0},
-    {"wfr;", 0x1D534, 0},
-    {"wopf;", 0x1D568, 0},
-    {"wp;", 0x2118, 0},
-    {"wr;", 0x2240, 0},
-    {"wreath;", 0x2240, 0},
-    {"wscr;", 0x1D4CC, 0},
-    {"xcap;", 0x22C2, 0},
-    {"xcirc;", 0x25EF, 0},
-    {"xcup;", 0x22C3, 0},
-    {"xdtri;", 0x25BD, 0},
-    {"xfr;", 0x1D535, 0},
-    {"xhArr;", 0x27FA, 0},
-    {"xharr;", 0x27F7, 0},
-    {"xi;", 0x03BE, 0},
-    {"xlArr;", 0x27F8, 0},
-    {"xlarr;", 0x27F5, 0},
-    {"xmap;", 0x27FC, 0},
-    {"xnis;", 0x22FB, 0},
-    {"xodot;", 0x2A00, 0},
-    {"xopf;", 0x1D569, 0},
-    {"xoplus;", 0x2A01, 0},
-    {"xotime;", 0x2A02, 0},
-    {"xrArr;", 0x27F9, 0},
-    {"xrarr;", 0x27F6, 0},
-    {"xscr;", 0x1D4CD, 0},
-    {"xsqcup;", 0x2A06, 0},
-    {"xuplus;", 0x2A04, 0},
-    {"xutri;", 0x25B3, 0},
-    {"xvee;", 0x22C1, 0},
-    {"xwedge;", 0x22C0, 0},
-    {"yacute", 0x00FD, 0},
-    {"yacute;", 0x00FD, 0},
-    {"yacy;", 0x044F, 0},
-    {"ycirc;", 0x0177, 0},
-    {"ycy;", 0x044B, 0},
-    {"yen", 0x00A5, 0},
-    {"yen;", 0x00A5, 0},
-    {"yfr;", 0x1D536, 0},
-    {"yicy;", 0x0457, 0},
-    {"yopf;", 0x1D56A, 0},
-    {"yscr;", 0x1D4CE, 0},
-    {"yucy;", 0x044E, 0},
-    {"yuml", 0x00FF, 0},
-    {"yuml;", 0x00FF, 0},
-    {"zacute;", 0x017A, 0},
-    {"zcaron;", 0x017E, 0},
-    {"zcy;", 0x0437, 0},
-    {"zdot;", 0x017C, 0},
-    {"zeetrf;", 0x2128, 0},
-    {"zeta;", 0x03B6, 0},
-    {"zfr;", 0x1D537, 0},
-    {"zhcy;", 0x0436, 0},
-    {"zigrarr;", 0x21DD, 0},
-    {"zopf;", 0x1D56B, 0},
-    {"zscr;", 0x1D4CF, 0},
-    {"zwj;", 0x200D, 0},
-    {"zwnj;", 0x200C, 0},
+    {0, 5, 0x00C6, 0},  // AElig
+    {5, 6, 0x00C6, 0},  // AElig;
+    {11, 3, 0x0026, 0},  // AMP
+    {14, 4, 0x0026, 0},  // AMP;
+    {18, 6, 0x00C1, 0},  // Aacute
+    {24, 7, 0x00C1, 0},  // Aacute;
+    {31, 7, 0x0102, 0},  // Abreve;
+    {38, 5, 0x00C2, 0},  // Acirc
+    {43, 6, 0x00C2, 0},  // Acirc;
+    {49, 4, 0x0410, 0},  // Acy;
+    {53, 4, 0x1D504, 0},  // Afr;
+    {57, 6, 0x00C0, 0},  // Agrave
+    {63, 7, 0x00C0, 0},  // Agrave;
+    {70, 6, 0x0391, 0},  // Alpha;
+    {76, 6, 0x0100, 0},  // Amacr;
+    {82, 4, 0x2A53, 0},  // And;
+    {86, 6, 0x0104, 0},  // Aogon;
+    {92, 5, 0x1D538, 0},  // Aopf;
+    {97, 14, 0x2061, 0},  // ApplyFunction;
+    {111, 5, 0x00C5, 0},  // Aring
+    {116, 6, 0x00C5, 0},  // Aring;
+    {122, 5, 0x1D49C, 0},  // Ascr;
+    {127, 7, 0x2254, 0},  // Assign;
+    {134, 6, 0x00C3, 0},  // Atilde
+    {140, 7, 0x00C3, 0},  // Atilde;
+    {147, 4, 0x00C4, 0},  // Auml
+    {151, 5, 0x00C4, 0},  // Auml;
+    {156, 10, 0x2216, 0},  // Backslash;
+    {166, 5, 0x2AE7, 0},  // Barv;
+    {171, 7, 0x2306, 0},  // Barwed;
+    {178, 4, 0x0411, 0},  // Bcy;
+    {182, 8, 0x2235, 0},  // Because;
+    {190, 11, 0x212C, 0},  // Bernoullis;
+    {201, 5, 0x0392, 0},  // Beta;
+    {206, 4, 0x1D505, 0},  // Bfr;
+    {210, 5, 0x1D539, 0},  // Bopf;
+    {215, 6, 0x02D8, 0},  // Breve;
+    {221, 5, 0x212C, 0},  // Bscr;
+    {226, 7, 0x224E, 0},  // Bumpeq;
+    {233, 5, 0x0427, 0},  // CHcy;
+    {238, 4, 0x00A9, 0},  // COPY
+    {242, 5, 0x00A9, 0},  // COPY;
+    {247, 7, 0x0106, 0},  // Cacute;
+    {254, 4, 0x22D2, 0},  // Cap;
+    {258, 21, 0x2145, 0},  // CapitalDifferentialD;
+    {279, 8, 0x212D, 0},  // Cayleys;
+    {287, 7, 0x010C, 0},  // Ccaron;
+    {294, 6, 0x00C7, 0},  // Ccedil
+    {300, 7, 0x00C7, 0},  // Ccedil;
+    {307, 6, 0x0108, 0},  // Ccirc;
+    {313, 8, 0x2230, 0},  // Cconint;
+    {321, 5, 0x010A, 0},  // Cdot;
+    {326, 8, 0x00B8, 0},  // Cedilla;
+    {334, 10, 0x00B7, 0},  // CenterDot;
+    {344, 4, 0x212D, 0},  // Cfr;
+    {348, 4, 0x03A7, 0},  // Chi;
+    {352, 10, 0x2299, 0},  // CircleDot;
+    {362, 12, 0x2296, 0},  // CircleMinus;
+    {374, 11, 0x2295, 0},  // CirclePlus;
+    {385, 12, 0x2297, 0},  // CircleTimes;
+    {397, 25, 0x2232, 0},  // ClockwiseContourIntegral;
+    {422, 22, 0x201D, 0},  // CloseCurlyDoubleQuote;
+    {444, 16, 0x2019, 0},  // CloseCurlyQuote;
+    {460, 6, 0x2237, 0},  // Colon;
+    {466, 7, 0x2A74, 0},  // Colone;
+    {473, 10, 0x2261, 0},  // Congruent;
+    {483, 7, 0x222F, 0},  // Conint;
+    {490, 16, 0x222E, 0},  // ContourIntegral;
+    {506, 5, 0x2102, 0},  // Copf;
+    {511, 10, 0x2210, 0},  // Coproduct;
+    {521, 32, 0x2233, 0},  // CounterClockwiseContourIntegral;
+    {553, 6, 0x2A2F, 0},  // Cross;
+    {559, 5, 0x1D49E, 0},  // Cscr;
+    {564, 4, 0x22D3, 0},  // Cup;
+    {568, 7, 0x224D, 0},  // CupCap;
+    {575, 3, 0x2145, 0},  // DD;
+    {578, 9, 0x2911, 0},  // DDotrahd;
+    {587, 5, 0x0402, 0},  // DJcy;
+    {592, 5, 0x0405, 0},  // DScy;
+    {597, 5, 0x040F, 0},  // DZcy;
+    {602, 7, 0x2021, 0},  // Dagger;
+    {609, 5, 0x21A1, 0},  // Darr;
+    {614, 6, 0x2AE4, 0},  // Dashv;
+    {620, 7, 0x010E, 0},  // Dcaron;
+    {627, 4, 0x0414, 0},  // Dcy;
+    {631, 4, 0x2207, 0},  // Del;
+    {635, 6, 0x0394, 0},  // Delta;
+    {641, 4, 0x1D507, 0},  // Dfr;
+    {645, 17, 0x00B4, 0},  // DiacriticalAcute;
+    {662, 15, 0x02D9, 0},  // DiacriticalDot;
+    {677, 23, 0x02DD, 0},  // DiacriticalDoubleAcute;
+    {700, 17, 0x0060, 0},  // DiacriticalGrave;
+    {717, 17, 0x02DC, 0},  // DiacriticalTilde;
+    {734, 8, 0x22C4, 0},  // Diamond;
+    {742, 14, 0x2146, 0},  // DifferentialD;
+    {756, 5, 0x1D53B, 0},  // Dopf;
+    {761, 4, 0x00A8, 0},  // Dot;
+    {765, 7, 0x20DC, 0},  // DotDot;
+    {772, 9, 0x2250, 0},  // DotEqual;
+    {781, 22, 0x222F, 0},  // DoubleContourIntegral;
+    {803, 10, 0x00A8, 0},  // DoubleDot;
+    {813, 16, 0x21D3, 0},  // DoubleDownArrow;
+    {829, 16, 0x21D0, 0},  // DoubleLeftArrow;
+    {845, 21, 0x21D4, 0},  // DoubleLeftRightArrow;
+    {866, 14, 0x2AE4, 0},  // DoubleLeftTee;
+    {880, 20, 0x27F8, 0},  // DoubleLongLeftArrow;
+    {900, 25, 0x27FA, 0},  // DoubleLongLeftRightArrow;
+    {925, 21, 0x27F9, 0},  // DoubleLongRightArrow;
+    {946, 17, 0x21D2, 0},  // DoubleRightArrow;
+    {963, 15, 0x22A8, 0},  // DoubleRightTee;
+    {978, 14, 0x21D1, 0},  // DoubleUpArrow;
+    {992, 18, 0x21D5, 0},  // DoubleUpDownArrow;
+    {1010, 18, 0x2225, 0},  // DoubleVerticalBar;
+    {1028, 10, 0x2193, 0},  // DownArrow;
+    {1038, 13, 0x2913, 0},  // DownArrowBar;
+    {1051, 17, 0x21F5, 0},  // DownArrowUpArrow;
+    {1068, 10, 0x0311, 0},  // DownBreve;
+    {1078, 20, 0x2950, 0},  // DownLeftRightVector;
+    {1098, 18, 0x295E, 0},  // DownLeftTeeVector;
+    {1116, 15, 0x21BD, 0},  // DownLeftVector;
+    {1131, 18, 0x2956, 0},  // DownLeftVectorBar;
+    {1149, 19, 0x295F, 0},  // DownRightTeeVector;
+    {1168, 16, 0x21C1, 0},  // DownRightVector;
+    {1184, 19, 0x2957, 0},  // DownRightVectorBar;
+    {1203, 8, 0x22A4, 0},  // DownTee;
+    {1211, 13, 0x21A7, 0},  // DownTeeArrow;
+    {1224, 10, 0x21D3, 0},  // Downarrow;
+    {1234, 5, 0x1D49F, 0},  // Dscr;
+    {1239, 7, 0x0110, 0},  // Dstrok;
+    {1246, 4, 0x014A, 0},  // ENG;
+    {1250, 3, 0x00D0, 0},  // ETH
+    {1253, 4, 0x00D0, 0},  // ETH;
+    {1257, 6, 0x00C9, 0},  // Eacute
+    {1263, 7, 0x00C9, 0},  // Eacute;
+    {1270, 7, 0x011A, 0},  // Ecaron;
+    {1277, 5, 0x00CA, 0},  // Ecirc
+    {1282, 6, 0x00CA, 0},  // Ecirc;
+    {1288, 4, 0x042D, 0},  // Ecy;
+    {1292, 5, 0x0116, 0},  // Edot;
+    {1297, 4, 0x1D508, 0},  // Efr;
+    {1301, 6, 0x00C8, 0},  // Egrave
+    {1307, 7, 0x00C8, 0},  // Egrave;
+    {1314, 8, 0x2208, 0},  // Element;
+    {1322, 6, 0x0112, 0},  // Emacr;
+    {1328, 17, 0x25FB, 0},  // EmptySmallSquare;
+    {1345, 21, 0x25AB, 0},  // EmptyVerySmallSquare;
+    {1366, 6, 0x0118, 0},  // Eogon;
+    {1372, 5, 0x1D53C, 0},  // Eopf;
+    {1377, 8, 0x0395, 0},  // Epsilon;
+    {1385, 6, 0x2A75, 0},  // Equal;
+    {1391, 11, 0x2242, 0},  // EqualTilde;
+    {1402, 12, 0x21CC, 0},  // Equilibrium;
+    {1414, 5, 0x2130, 0},  // Escr;
+    {1419, 5, 0x2A73, 0},  // Esim;
+    {1424, 4, 0x0397, 0},  // Eta;
+    {1428, 4, 0x00CB, 0},  // Euml
+    {1432, 5, 0x00CB, 0},  // Euml;
+    {1437, 7, 0x2203, 0},  // Exists;
+    {1444, 13, 0x2147, 0},  // ExponentialE;
+    {1457, 4, 0x0424, 0},  // Fcy;
+    {1461, 4, 0x1D509, 0},  // Ffr;
+    {1465, 18, 0x25FC, 0},  // FilledSmallSquare;
+    {1483, 22, 0x25AA, 0},  // FilledVerySmallSquare;
+    {1505, 5, 0x1D53D, 0},  // Fopf;
+    {1510, 7, 0x2200, 0},  // ForAll;
+    {1517, 11, 0x2131, 0},  // Fouriertrf;
+    {1528, 5, 0x2131, 0},  // Fscr;
+    {1533, 5, 0x0403, 0},  // GJcy;
+    {1538, 2, 0x003E, 0},  // GT
+    {1540, 3, 0x003E, 0},  // GT;
+    {1543, 6, 0x0393, 0},  // Gamma;
+    {1549, 7, 0x03DC, 0},  // Gammad;
+    {1556, 7, 0x011E, 0},  // Gbreve;
+    {1563, 7, 0x0122, 0},  // Gcedil;
+    {1570, 6, 0x011C, 0},  // Gcirc;
+    {1576, 4, 0x0413, 0},  // Gcy;
+    {1580, 5, 0x0120, 0},  // Gdot;
+    {1585, 4, 0x1D50A, 0},  // Gfr;
+    {1589, 3, 0x22D9, 0},  // Gg;
+    {1592, 5, 0x1D53E, 0},  // Gopf;
+    {1597, 13, 0x2265, 0},  // GreaterEqual;
+    {1610, 17, 0x22DB, 0},  // GreaterEqualLess;
+    {1627, 17, 0x2267, 0},  // GreaterFullEqual;
+    {1644, 15, 0x2AA2, 0},  // GreaterGreater;
+    {1659, 12, 0x2277, 0},  // GreaterLess;
+    {1671, 18, 0x2A7E, 0},  // GreaterSlantEqual;
+    {1689, 13, 0x2273, 0},  // GreaterTilde;
+    {1702, 5, 0x1D4A2, 0},  // Gscr;
+    {1707, 3, 0x226B, 0},  // Gt;
+    {1710, 7, 0x042A, 0},  // HARDcy;
+    {1717, 6, 0x02C7, 0},  // Hacek;
+    {1723, 4, 0x005E, 0},  // Hat;
+    {1727, 6, 0x0124, 0},  // Hcirc;
+    {1733, 4, 0x210C, 0},  // Hfr;
+    {1737, 13, 0x210B, 0},  // HilbertSpace;
+    {1750, 5, 0x210D, 0},  // Hopf;
+    {1755, 15, 0x2500, 0},  // HorizontalLine;
+    {1770, 5, 0x210B, 0},  // Hscr;
+    {1775, 7, 0x0126, 0},  // Hstrok;
+    {1782, 13, 0x224E, 0},  // HumpDownHump;
+    {1795, 10, 0x224F, 0},  // HumpEqual;
+    {1805, 5, 0x0415, 0},  // IEcy;
+    {1810, 6, 0x0132, 0},  // IJlig;
+    {1816, 5, 0x0401, 0},  // IOcy;
+    {1821, 6, 0x00CD, 0},  // Iacute
+    {1827, 7, 0x00CD, 0},  // Iacute;
+    {1834, 5, 0x00CE, 0},  // Icirc
+    {1839, 6, 0x00CE, 0},  // Icirc;
+    {1845, 4, 0x0418, 0},  // Icy;
+    {1849, 5, 0x0130, 0},  // Idot;
+    {1854, 4, 0x2111, 0},  // Ifr;
+    {1858, 6, 0x00CC, 0},  // Igrave
+    {1864, 7, 0x00CC, 0},  // Igrave;
+    {1871, 3, 0x2111, 0},  // Im;
+    {1874, 6, 0x012A, 0},  // Imacr;
+    {1880, 11, 0x2148, 0},  // ImaginaryI;
+    {1891, 8, 0x21D2, 0},  // Implies;
+    {1899, 4, 0x222C, 0},  // Int;
+    {1903, 9, 0x222B, 0},  // Integral;
+    {1912, 13, 0x22C2, 0},  // Intersection;
+    {1925, 15, 0x2063, 0},  // InvisibleComma;
+    {1940, 15, 0x2062, 0},  // InvisibleTimes;
+    {1955, 6, 0x012E, 0},  // Iogon;
+    {1961, 5, 0x1D540, 0},  // Iopf;
+    {1966, 5, 0x0399, 0},  // Iota;
+    {1971, 5, 0x2110, 0},  // Iscr;
+    {1976, 7, 0x0128, 0},  // Itilde;
+    {1983, 6, 0x0406, 0},  // Iukcy;
+    {1989, 4, 0x00CF, 0},  // Iuml
+    {1993, 5, 0x00CF, 0},  // Iuml;
+    {1998, 6, 0x0134, 0},  // Jcirc;
+    {2004, 4, 0x0419, 0},  // Jcy;
+    {2008, 4, 0x1D50D, 0},  // Jfr;
+    {2012, 5, 0x1D541, 0},  // Jopf;
+    {2017, 5, 0x1D4A5, 0},  // Jscr;
+    {2022, 7, 0x0408, 0},  // Jsercy;
+    {2029, 6, 0x0404, 0},  // Jukcy;
+    {2035, 5, 0x0425, 0},  // KHcy;
+    {2040, 5, 0x040C, 0},  // KJcy;
+    {2045, 6, 0x039A, 0},  // Kappa;
+    {2051, 7, 0x0136, 0},  // Kcedil;
+    {2058, 4, 0x041A, 0},  // Kcy;
+    {2062, 4, 0x1D50E, 0},  // Kfr;
+    {2066, 5, 0x1D542, 0},  // Kopf;
+    {2071, 5, 0x1D4A6, 0},  // Kscr;
+    {2076, 5, 0x0409, 0},  // LJcy;
+    {2081, 2, 0x003C, 0},  // LT
+    {2083, 3, 0x003C, 0},  // LT;
+    {2086, 7, 0x0139, 0},  // Lacute;
+    {2093, 7, 0x039B, 0},  // Lambda;
+    {2100, 5, 0x27EA, 0},  // Lang;
+    {2105, 11, 0x2112, 0},  // Laplacetrf;
+    {2116, 5, 0x219E, 0},  // Larr;
+    {2121, 7, 0x013D, 0},  // Lcaron;
+    {2128, 7, 0x013B, 0},  // Lcedil;
+    {2135, 4, 0x041B, 0},  // Lcy;
+    {2139, 17, 0x27E8, 0},  // LeftAngleBracket;
+    {2156, 10, 0x2190, 0},  // LeftArrow;
+    {2166, 13, 0x21E4, 0},  // LeftArrowBar;
+    {2179, 20, 0x21C6, 0},  // LeftArrowRightArrow;
+    {2199, 12, 0x2308, 0},  // LeftCeiling;
+    {2211, 18, 0x27E6, 0},  // LeftDoubleBracket;
+    {2229, 18, 0x2961, 0},  // LeftDownTeeVector;
+    {2247, 15, 0x21C3, 0},  // LeftDownVector;
+    {2262, 18, 0x2959, 0},  // LeftDownVectorBar;
+    {2280, 10, 0x230A, 0},  // LeftFloor;
+    {2290, 15, 0x2194, 0},  // LeftRightArrow;
+    {2305, 16, 0x294E, 0},  // LeftRightVector;
+    {2321, 8, 0x22A3, 0},  // LeftTee;
+    {2329, 13, 0x21A4, 0},  // LeftTeeArrow;
+    {2342, 14, 0x295A, 0},  // LeftTeeVector;
+    {2356, 13, 0x22B2, 0},  // LeftTriangle;
+    {2369, 16, 0x29CF, 0},  // LeftTriangleBar;
+    {2385, 18, 0x22B4, 0},  // LeftTriangleEqual;
+    {2403, 17, 0x2951, 0},  // LeftUpDownVector;
+    {2420, 16, 0x2960, 0},  // LeftUpTeeVector;
+    {2436, 13, 0x21BF, 0},  // LeftUpVector;
+    {2449, 16, 0x2958, 0},  // LeftUpVectorBar;
+    {2465, 11, 0x21BC, 0},  // LeftVector;
+    {2476, 14, 0x2952, 0},  // LeftVectorBar;
+    {2490, 10, 0x21D0, 0},  // Leftarrow;
+    {2500, 15, 0x21D4, 0},  // Leftrightarrow;
+    {2515, 17, 0x22DA, 0},  // LessEqualGreater;
+    {2532, 14, 0x2266, 0},  // LessFullEqual;
+    {2546, 12, 0x2276, 0},  // LessGreater;
+    {2558, 9, 0x2AA1, 0},  // LessLess;
+    {2567, 15, 0x2A7D, 0},  // LessSlantEqual;
+    {2582, 10, 0x2272, 0},  // LessTilde;
+    {2592, 4, 0x1D50F, 0},  // Lfr;
+    {2596, 3, 0x22D8, 0},  // Ll;
+    {2599, 11, 0x21DA, 0},  // Lleftarrow;
+    {2610, 7, 0x013F, 0},  // Lmidot;
+    {2617, 14, 0x27F5, 0},  // LongLeftArrow;
+    {2631, 19, 0x27F7, 0},  // LongLeftRightArrow;
+    {2650, 15, 0x27F6, 0},  // LongRightArrow;
+    {2665, 14, 0x27F8, 0},  // Longleftarrow;
+    {2679, 19, 0x27FA, 0},  // Longleftrightarrow;
+    {2698, 15, 0x27F9, 0},  // Longrightarrow;
+    {2713, 5, 0x1D543, 0},  // Lopf;
+    {2718, 15, 0x2199, 0},  // LowerLeftArrow;
+    {2733, 16, 0x2198, 0},  // LowerRightArrow;
+    {2749, 5, 0x2112, 0},  // Lscr;
+    {2754, 4, 0x21B0, 0},  // Lsh;
+    {2758, 7, 0x0141, 0},  // Lstrok;
+    {2765, 3, 0x226A, 0},  // Lt;
+    {2768, 4, 0x2905, 0},  // Map;
+    {2772, 4, 0x041C, 0},  // Mcy;
+    {2776, 12, 0x205F, 0},  // MediumSpace;
+    {2788, 10, 0x2133, 0},  // Mellintrf;
+    {2798, 4, 0x1D510, 0},  // Mfr;
+    {2802, 10, 0x2213, 0},  // MinusPlus;
+    {2812, 5, 0x1D544, 0},  // Mopf;
+    {2817, 5, 0x2133, 0},  // Mscr;
+    {2822, 3, 0x039C, 0},  // Mu;
+    {2825, 5, 0x040A, 0},  // NJcy;
+    {2830, 7, 0x0143, 0},  // Nacute;
+    {2837, 7, 0x0147, 0},  // Ncaron;
+    {2844, 7, 0x0145, 0},  // Ncedil;
+    {2851, 4, 0x041D, 0},  // Ncy;
+    {2855, 20, 0x200B, 0},  // NegativeMediumSpace;
+    {2875, 19, 0x200B, 0},  // NegativeThickSpace;
+    {2894, 18, 0x200B, 0},  // NegativeThinSpace;
+    {2912, 22, 0x200B, 0},  // NegativeVeryThinSpace;
+    {2934, 21, 0x226B, 0},  // NestedGreaterGreater;
+    {2955, 15, 0x226A, 0},  // NestedLessLess;
+    {2970, 8, 0x000A, 0},  // NewLine;
+    {2978, 4, 0x1D511, 0},  // Nfr;
+    {2982, 8, 0x2060, 0},  // NoBreak;
+    {2990, 17, 0x00A0, 0},  // NonBreakingSpace;
+    {3007, 5, 0x2115, 0},  // Nopf;
+    {3012, 4, 0x2AEC, 0},  // Not;
+    {3016, 13, 0x2262, 0},  // NotCongruent;
+    {3029, 10, 0x226D, 0},  // NotCupCap;
+    {3039, 21, 0x2226, 0},  // NotDoubleVerticalBar;
+    {3060, 11, 0x2209, 0},  // NotElement;
+    {3071, 9, 0x2260, 0},  // NotEqual;
+    {3080, 14, 0x2242, 0x0338},  // NotEqualTilde;
+    {3094, 10, 0x2204, 0},  // NotExists;
+    {3104, 11, 0x226F, 0},  // NotGreater;
+    {3115, 16, 0x2271, 0},  // NotGreaterEqual;
+    {3131, 20, 0x2267, 0x0338},  // NotGreaterFullEqual;
+    {3151, 18, 0x226B, 0x0338},  // NotGreaterGreater;
+    {3169, 15, 0x2279, 0},  // NotGreaterLess;
+    {3184, 21, 0x2A7E, 0x0338},  // NotGreaterSlantEqual;
+    {3205, 16, 0x2275, 0},  // NotGreaterTilde;
+    {3221, 16, 0x224E, 0x0338},  // NotHumpDownHump;
+    {3237, 13, 0x224F, 0x0338},  // NotHumpEqual;
+    {3250, 16, 0x22EA, 0},  // NotLeftTriangle;
+    {3266, 19, 0x29CF, 0x0338},  // NotLeftTriangleBar;
+    {3285, 21, 0x22EC, 0},  // NotLeftTriangleEqual;
+    {3306, 8, 0x226E, 0},  // NotLess;
+    {3314, 13, 0x2270, 0},  // NotLessEqual;
+    {3327, 15, 0x2278, 0},  // NotLessGreater;
+    {3342, 12, 0x226A, 0x0338},  // NotLessLess;
+    {3354, 18, 0x2A7D, 0x0338},  // NotLessSlantEqual;
+    {3372, 13, 0x2274, 0},  // NotLessTilde;
+    {3385, 24, 0x2AA2, 0x0338},  // NotNestedGreaterGreater;
+    {3409, 18, 0x2AA1, 0x0338},  // NotNestedLessLess;
+    {3427, 12, 0x2280, 0},  // NotPrecedes;
+    {3439, 17, 0x2AAF, 0x0338},  // NotPrecedesEqual;
+    {3456, 22, 0x22E0, 0},  // NotPrecedesSlantEqual;
+    {3478, 18, 0x220C, 0},  // NotReverseElement;
+    {3496, 17, 0x22EB, 0},  // NotRightTriangle;
+    {3513, 20, 0x29D0, 0x0338},  // NotRightTriangleBar;
+    {3533, 22, 0x22ED, 0},  // NotRightTriangleEqual;
+    {3555, 16, 0x228F, 0x0338},  // NotSquareSubset;
+    {3571, 21, 0x22E2, 0},  // NotSquareSubsetEqual;
+    {3592, 18, 0x2290, 0x0338},  // NotSquareSuperset;
+    {3610, 23, 0x22E3, 0},  // NotSquareSupersetEqual;
+    {3633, 10, 0x2282, 0x20D2},  // NotSubset;
+    {3643, 15, 0x2288, 0},  // NotSubsetEqual;
+    {3658, 12, 0x2281, 0},  // NotSucceeds;
+    {3670, 17, 0x2AB0, 0x0338},  // NotSucceedsEqual;
+    {3687, 22, 0x22E1, 0},  // NotSucceedsSlantEqual;
+    {3709, 17, 0x227F, 0x0338},  // NotSucceedsTilde;
+    {3726, 12, 0x2283, 0x20D2},  // NotSuperset;
+    {3738, 17, 0x2289, 0},  // NotSupersetEqual;
+    {3755, 9, 0x2241, 0},  // NotTilde;
+    {3764, 14, 0x2244, 0},  // NotTildeEqual;
+    {3778, 18, 0x2247, 0},  // NotTildeFullEqual;
+    {3796, 14, 0x2249, 0},  // NotTildeTilde;
+    {3810, 15, 0x2224, 0},  // NotVerticalBar;
+    {3825, 5, 0x1D4A9, 0},  // Nscr;
+    {3830, 6, 0x00D1, 0},  // Ntilde
+    {3836, 7, 0x00D1, 0},  // Ntilde;
+    {3843, 3, 0x039D, 0},  // Nu;
+    {3846, 6, 0x0152, 0},  // OElig;
+    {3852, 6, 0x00D3, 0},  // Oacute
+    {3858, 7, 0x00D3, 0},  // Oacute;
+    {3865, 5, 0x00D4, 0},  // Ocirc
+    {3870, 6, 0x00D4, 0},  // Ocirc;
+    {3876, 4, 0x041E, 0},  // Ocy;
+    {3880, 7, 0x0150, 0},  // Odblac;
+    {3887, 4, 0x1D512, 0},  // Ofr;
+    {3891, 6, 0x00D2, 0},  // Ograve
+    {3897, 7, 0x00D2, 0},  // Ograve;
+    {3904, 6, 0x014C, 0},  // Omacr;
+    {3910, 6, 0x03A9, 0},  // Omega;
+    {3916, 8, 0x039F, 0},  // Omicron;
+    {3924, 5, 0x1D546, 0},  // Oopf;
+    {3929, 21, 0x201C, 0},  // OpenCurlyDoubleQuote;
+    {3950, 15, 0x2018, 0},  // OpenCurlyQuote;
+    {3965, 3, 0x2A54, 0},  // Or;
+    {3968, 5, 0x1D4AA, 0},  // Oscr;
+    {3973, 6, 0x00D8, 0},  // Oslash
+    {3979, 7, 0x00D8, 0},  // Oslash;
+    {3986, 6, 0x00D5, 0},  // Otilde
+    {3992, 7, 0x00D5, 0},  // Otilde;
+    {3999, 7, 0x2A37, 0},  // Otimes;
+    {4006, 4, 0x00D6, 0},  // Ouml
+    {4010, 5, 0x00D6, 0},  // Ouml;
+    {4015, 8, 0x203E, 0},  // OverBar;
+    {4023, 10, 0x23DE, 0},  // OverBrace;
+    {4033, 12, 0x23B4, 0},  // OverBracket;
+    {4045, 16, 0x23DC, 0},  // OverParenthesis;
+    {4061, 9, 0x2202, 0},  // PartialD;
+    {4070, 4, 0x041F, 0},  // Pcy;
+    {4074, 4, 0x1D513, 0},  // Pfr;
+    {4078, 4, 0x03A6, 0},  // Phi;
+    {4082, 3, 0x03A0, 0},  // Pi;
+    {4085, 10, 0x00B1, 0},  // PlusMinus;
+    {4095, 14, 0x210C, 0},  // Poincareplane;
+    {4109, 5, 0x2119, 0},  // Popf;
+    {4114, 3, 0x2ABB, 0},  // Pr;
+    {4117, 9, 0x227A, 0},  // Precedes;
+    {4126, 14, 0x2AAF, 0},  // PrecedesEqual;
+    {4140, 19, 0x227C, 0},  // PrecedesSlantEqual;
+    {4159, 14, 0x227E, 0},  // PrecedesTilde;
+    {4173, 6, 0x2033, 0},  // Prime;
+    {4179, 8, 0x220F, 0},  // Product;
+    {4187, 11, 0x2237, 0},  // Proportion;
+    {4198, 13, 0x221D, 0},  // Proportional;
+    {4211, 5, 0x1D4AB, 0},  // Pscr;
+    {4216, 4, 0x03A8, 0},  // Psi;
+    {4220, 4, 0x0022, 0},  // QUOT
+    {4224, 5, 0x0022, 0},  // QUOT;
+    {4229, 4, 0x1D514, 0},  // Qfr;
+    {4233, 5, 0x211A, 0},  // Qopf;
+    {4238, 5, 0x1D4AC, 0},  // Qscr;
+    {4243, 6, 0x2910, 0},  // RBarr;
+    {4249, 3, 0x00AE, 0},  // REG
+    {4252, 4, 0x00AE, 0},  // REG;
+    {4256, 7, 0x0154, 0},  // Racute;
+    {4263, 5, 0x27EB, 0},  // Rang;
+    {4268, 5, 0x21A0, 0},  // Rarr;
+    {4273, 7, 0x2916, 0},  // Rarrtl;
+    {4280, 7, 0x0158, 0},  // Rcaron;
+    {4287, 7, 0x0156, 0},  // Rcedil;
+    {4294, 4, 0x0420, 0},  // Rcy;
+    {4298, 3, 0x211C, 0},  // Re;
+    {4301, 15, 0x220B, 0},  // ReverseElement;
+    {4316, 19, 0x21CB, 0},  // ReverseEquilibrium;
+    {4335, 21, 0x296F, 0},  // ReverseUpEquilibrium;
+    {4356, 4, 0x211C, 0},  // Rfr;
+    {4360, 4, 0x03A1, 0},  // Rho;
+    {4364, 18, 0x27E9, 0},  // RightAngleBracket;
+    {4382, 11, 0x2192, 0},  // RightArrow;
+    {4393, 14, 0x21E5, 0},  // RightArrowBar;
+    {4407, 20, 0x21C4, 0},  // RightArrowLeftArrow;
+    {4427, 13, 0x2309, 0},  // RightCeiling;
+    {4440, 19, 0x27E7, 0},  // RightDoubleBracket;
+    {4459, 19, 0x295D, 0},  // RightDownTeeVector;
+    {4478, 16, 0x21C2, 0},  // RightDownVector;
+    {4494, 19, 0x2955, 0},  // RightDownVectorBar;
+    {4513, 11, 0x230B, 0},  // RightFloor;
+    {4524, 9, 0x22A2, 0},  // RightTee;
+    {4533, 14, 0x21A6, 0},  // RightTeeArrow;
+    {4547, 15, 0x295B, 0},  // RightTeeVector;
+    {4562, 14, 0x22B3, 0},  // RightTriangle;
+    {4576, 17, 0x29D0, 0},  // RightTriangleBar;
+    {4593, 19, 0x22B5, 0},  // RightTriangleEqual;
+    {4612, 18, 0x294F, 0},  // RightUpDownVector;
+    {4630, 17, 0x295C, 0},  // RightUpTeeVector;
+    {4647, 14, 0x21BE, 0},  // RightUpVector;
+    {4661, 17, 0x2954, 0},  // RightUpVectorBar;
+    {4678, 12, 0x21C0, 0},  // RightVector;
+    {4690, 15, 0x2953, 0},  // RightVectorBar;
+    {4705, 11, 0x21D2, 0},  // Rightarrow;
+    {4716, 5, 0x211D, 0},  // Ropf;
+    {4721, 13, 0x2970, 0},  // RoundImplies;
+    {4734, 12, 0x21DB, 0},  // Rrightarrow;
+    {4746, 5, 0x211B, 0},  // Rscr;
+    {4751, 4, 0x21B1, 0},  // Rsh;
+    {4755, 12, 0x29F4, 0},  // RuleDelayed;
+    {4767, 7, 0x0429, 0},  // SHCHcy;
+    {4774, 5, 0x0428, 0},  // SHcy;
+    {4779, 7, 0x042C, 0},  // SOFTcy;
+    {4786, 7, 0x015A, 0},  // Sacute;
+    {4793, 3, 0x2ABC, 0},  // Sc;
+    {4796, 7, 0x0160, 0},  // Scaron;
+    {4803, 7, 0x015E, 0},  // Scedil;
+    {4810, 6, 0x015C, 0},  // Scirc;
+    {4816, 4, 0x0421, 0},  // Scy;
+    {4820, 4, 0x1D516, 0},  // Sfr;
+    {4824, 15, 0x2193, 0},  // ShortDownArrow;
+    {4839, 15, 0x2190, 0},  // ShortLeftArrow;
+    {4854, 16, 0x2192, 0},  // ShortRightArrow;
+    {4870, 13, 0x2191, 0},  // ShortUpArrow;
+    {4883, 6, 0x03A3, 0},  // Sigma;
+    {4889, 12, 0x2218, 0},  // SmallCircle;
+    {4901, 5, 0x1D54A, 0},  // Sopf;
+    {4906, 5, 0x221A, 0},  // Sqrt;
+    {4911, 7, 0x25A1, 0},  // Square;
+    {4918, 19, 0x2293, 0},  // SquareIntersection;
+    {4937, 13, 0x228F, 0},  // SquareSubset;
+    {4950, 18, 0x2291, 0},  // SquareSubsetEqual;
+    {4968, 15, 0x2290, 0},  // SquareSuperset;
+    {4983, 20, 0x2292, 0},  // SquareSupersetEqual;
+    {5003, 12, 0x2294, 0},  // SquareUnion;
+    {5015, 5, 0x1D4AE, 0},  // Sscr;
+    {5020, 5, 0x22C6, 0},  // Star;
+    {5025, 4, 0x22D0, 0},  // Sub;
+    {5029, 7, 0x22D0, 0},  // Subset;
+    {5036, 12, 0x2286, 0},  // SubsetEqual;
+    {5048, 9, 0x227B, 0},  // Succeeds;
+    {5057, 14, 0x2AB0, 0},  // SucceedsEqual;
+    {5071, 19, 0x227D, 0},  // SucceedsSlantEqual;
+    {5090, 14, 0x227F, 0},  // SucceedsTilde;
+    {5104, 9, 0x220B, 0},  // SuchThat;
+    {5113, 4, 0x2211, 0},  // Sum;
+    {5117, 4, 0x22D1, 0},  // Sup;
+    {5121, 9, 0x2283, 0},  // Superset;
+    {5130, 14, 0x2287, 0},  // SupersetEqual;
+    {5144, 7, 0x22D1, 0},  // Supset;
+    {5151, 5, 0x00DE, 0},  // THORN
+    {5156, 6, 0x00DE, 0},  // THORN;
+    {5162, 6, 0x2122, 0},  // TRADE;
+    {5168, 6, 0x040B, 0},  // TSHcy;
+    {5174, 5, 0x0426, 0},  // TScy;
+    {5179, 4, 0x0009, 0},  // Tab;
+    {5183, 4, 0x03A4, 0},  // Tau;
+    {5187, 7, 0x0164, 0},  // Tcaron;
+    {5194, 7, 0x0162, 0},  // Tcedil;
+    {5201, 4, 0x0422, 0},  // Tcy;
+    {5205, 4, 0x1D517, 0},  // Tfr;
+    {5209, 10, 0x2234, 0},  // Therefore;
+    {5219, 6, 0x0398, 0},  // Theta;
+    {5225, 11, 0x205F, 0x200A},  // ThickSpace;
+    {5236, 10, 0x2009, 0},  // ThinSpace;
+    {5246, 6, 0x223C, 0},  // Tilde;
+    {5252, 11, 0x2243, 0},  // TildeEqual;
+    {5263, 15, 0x2245, 0},  // TildeFullEqual;
+    {5278, 11, 0x2248, 0},  // TildeTilde;
+    {5289, 5, 0x1D54B, 0},  // Topf;
+    {5294, 10, 0x20DB, 0},  // TripleDot;
+    {5304, 5, 0x1D4AF, 0},  // Tscr;
+    {5309, 7, 0x0166, 0},  // Tstrok;
+    {5316, 6, 0x00DA, 0},  // Uacute
+    {5322, 7, 0x00DA, 0},  // Uacute;
+    {5329, 5, 0x219F, 0},  // Uarr;
+    {5334, 9, 0x2949, 0},  // Uarrocir;
+    {5343, 6, 0x040E, 0},  // Ubrcy;
+    {5349, 7, 0x016C, 0},  // Ubreve;
+    {5356, 5, 0x00DB, 0},  // Ucirc
+    {5361, 6, 0x00DB, 0},  // Ucirc;
+    {5367, 4, 0x0423, 0},  // Ucy;
+    {5371, 7, 0x0170, 0},  // Udblac;
+    {5378, 4, 0x1D518, 0},  // Ufr;
+    {5382, 6, 0x00D9, 0},  // Ugrave
+    {5388, 7, 0x00D9, 0},  // Ugrave;
+    {5395, 6, 0x016A, 0},  // Umacr;
+    {5401, 9, 0x005F, 0},  // UnderBar;
+    {5410, 11, 0x23DF, 0},  // UnderBrace;
+    {5421, 13, 0x23B5, 0},  // UnderBracket;
+    {5434, 17, 0x23DD, 0},  // UnderParenthesis;
+    {5451, 6, 0x22C3, 0},  // Union;
+    {5457, 10, 0x228E, 0},  // UnionPlus;
+    {5467, 6, 0x0172, 0},  // Uogon;
+    {5473, 5, 0x1D54C, 0},  // Uopf;
+    {5478, 8, 0x2191, 0},  // UpArrow;
+    {5486, 11, 0x2912, 0},  // UpArrowBar;
+    {5497, 17, 0x21C5, 0},  // UpArrowDownArrow;
+    {5514, 12, 0x2195, 0},  // UpDownArrow;
+    {5526, 14, 0x296E, 0},  // UpEquilibrium;
+    {5540, 6, 0x22A5, 0},  // UpTee;
+    {5546, 11, 0x21A5, 0},  // UpTeeArrow;
+    {5557, 8, 0x21D1, 0},  // Uparrow;
+    {5565, 12, 0x21D5, 0},  // Updownarrow;
+    {5577, 15, 0x2196, 0},  // UpperLeftArrow;
+    {5592, 16, 0x2197, 0},  // UpperRightArrow;
+    {5608, 5, 0x03D2, 0},  // Upsi;
+    {5613, 8, 0x03A5, 0},  // Upsilon;
+    {5621, 6, 0x016E, 0},  // Uring;
+    {5627, 5, 0x1D4B0, 0},  // Uscr;
+    {5632, 7, 0x0168, 0},  // Utilde;
+    {5639, 4, 0x00DC, 0},  // Uuml
+    {5643, 5, 0x00DC, 0},  // Uuml;
+    {5648, 6, 0x22AB, 0},  // VDash;
+    {5654, 5, 0x2AEB, 0},  // Vbar;
+    {5659, 4, 0x0412, 0},  // Vcy;
+    {5663, 6, 0x22A9, 0},  // Vdash;
+    {5669, 7, 0x2AE6, 0},  // Vdashl;
+    {5676, 4, 0x22C1, 0},  // Vee;
+    {5680, 7, 0x2016, 0},  // Verbar;
+    {5687, 5, 0x2016, 0},  // Vert;
+    {5692, 12, 0x2223, 0},  // VerticalBar;
+    {5704, 13, 0x007C, 0},  // VerticalLine;
+    {5717, 18, 0x2758, 0},  // VerticalSeparator;
+    {5735, 14, 0x2240, 0},  // VerticalTilde;
+    {5749, 14, 0x200A, 0},  // VeryThinSpace;
+    {5763, 4, 0x1D519, 0},  // Vfr;
+    {5767, 5, 0x1D54D, 0},  // Vopf;
+    {5772, 5, 0x1D4B1, 0},  // Vscr;
+    {5777, 7, 0x22AA, 0},  // Vvdash;
+    {5784, 6, 0x0174, 0},  // Wcirc;
+    {5790, 6, 0x22C0, 0},  // Wedge;
+    {5796, 4, 0x1D51A, 0},  // Wfr;
+    {5800, 5, 0x1D54E, 0},  // Wopf;
+    {5805, 5, 0x1D4B2, 0},  // Wscr;
+    {5810, 4, 0x1D51B, 0},  // Xfr;
+    {5814, 3, 0x039E, 0},  // Xi;
+    {5817, 5, 0x1D54F, 0},  // Xopf;
+    {5822, 5, 0x1D4B3, 0},  // Xscr;
+    {5827, 5, 0x042F, 0},  // YAcy;
+    {5832, 5, 0x0407, 0},  // YIcy;
+    {5837, 5, 0x042E, 0},  // YUcy;
+    {5842, 6, 0x00DD, 0},  // Yacute
+    {5848, 7, 0x00DD, 0},  // Yacute;
+    {5855, 6, 0x0176, 0},  // Ycirc;
+    {5861, 4, 0x042B, 0},  // Ycy;
+    {5865, 4, 0x1D51C, 0},  // Yfr;
+    {5869, 5, 0x1D550, 0},  // Yopf;
+    {5874, 5, 0x1D4B4, 0},  // Yscr;
+    {5879, 5, 0x0178, 0},  // Yuml;
+    {5884, 5, 0x0416, 0},  // ZHcy;
+    {5889, 7, 0x0179, 0},  // Zacute;
+    {5896, 7, 0x017D, 0},  // Zcaron;
+    {5903, 4, 0x0417, 0},  // Zcy;
+    {5907, 5, 0x017B, 0},  // Zdot;
+    {5912, 15, 0x200B, 0},  // ZeroWidthSpace;
+    {5927, 5, 0x0396, 0},  // Zeta;
+    {5932, 4, 0x2128, 0},  // Zfr;
+    {5936, 5, 0x2124, 0},  // Zopf;
+    {5941, 5, 0x1D4B5, 0},  // Zscr;
+    {5946, 6, 0x00E1, 0},  // aacute
+    {5952, 7, 0x00E1, 0},  // aacute;
+    {5959, 7, 0x0103, 0},  // abreve;
+    {5966, 3, 0x223E, 0},  // ac;
+    {5969, 4, 0x223E, 0x0333},  // acE;
+    {5973, 4, 0x223F, 0},  // acd;
+    {5977, 5, 0x00E2, 0},  // acirc
+    {5982, 6, 0x00E2, 0},  // acirc;
+    {5988, 5, 0x00B4, 0},  // acute
+    {5993, 6, 0x00B4, 0},  // acute;
+    {5999, 4, 0x0430, 0},  // acy;
+    {6003, 5, 0x00E6, 0},  // aelig
+    {6008, 6, 0x00E6, 0},  // aelig;
+    {6014, 3, 0x2061, 0},  // af;
+    {6017, 4, 0x1D51E, 0},  // afr;
+    {6021, 6, 0x00E0, 0},  // agrave
+    {6027, 7, 0x00E0, 0},  // agrave;
+    {6034, 8, 0x2135, 0},  // alefsym;
+    {6042, 6, 0x2135, 0},  // aleph;
+    {6048, 6, 0x03B1, 0},  // alpha;
+    {6054, 6, 0x0101, 0},  // amacr;
+    {6060, 6, 0x2A3F, 0},  // amalg;
+    {6066, 3, 0x0026, 0},  // amp
+    {6069, 4, 0x0026, 0},  // amp;
+    {6073, 4, 0x2227, 0},  // and;
+    {6077, 7, 0x2A55, 0},  // andand;
+    {6084, 5, 0x2A5C, 0},  // andd;
+    {6089, 9, 0x2A58, 0},  // andslope;
+    {6098, 5, 0x2A5A, 0},  // andv;
+    {6103, 4, 0x2220, 0},  // ang;
+    {6107, 5, 0x29A4, 0},  // ange;
+    {6112, 6, 0x2220, 0},  // angle;
+    {6118, 7, 0x2221, 0},  // angmsd;
+    {6125, 9, 0x29A8, 0},  // angmsdaa;
+    {6134, 9, 0x29A9, 0},  // angmsdab;
+    {6143, 9, 0x29AA, 0},  // angmsdac;
+    {6152, 9, 0x29AB, 0},  // angmsdad;
+    {6161, 9, 0x29AC, 0},  // angmsdae;
+    {6170, 9, 0x29AD, 0},  // angmsdaf;
+    {6179, 9, 0x29AE, 0},  // angmsdag;
+    {6188, 9, 0x29AF, 0},  // angmsdah;
+    {6197, 6, 0x221F, 0},  // angrt;
+    {6203, 8, 0x22BE, 0},  // angrtvb;
+    {6211, 9, 0x299D, 0},  // angrtvbd;
+    {6220, 7, 0x2222, 0},  // angsph;
+    {6227, 6, 0x00C5, 0},  // angst;
+    {6233, 8, 0x237C, 0},  // angzarr;
+    {6241, 6, 0x0105, 0},  // aogon;
+    {6247, 5, 0x1D552, 0},  // aopf;
+    {6252, 3, 0x2248, 0},  // ap;
+    {6255, 4, 0x2A70, 0},  // apE;
+    {6259, 7, 0x2A6F, 0},  // apacir;
+    {6266, 4, 0x224A, 0},  // ape;
+    {6270, 5, 0x224B, 0},  // apid;
+    {6275, 5, 0x0027, 0},  // apos;
+    {6280, 7, 0x2248, 0},  // approx;
+    {6287, 9, 0x224A, 0},  // approxeq;
+    {6296, 5, 0x00E5, 0},  // aring
+    {6301, 6, 0x00E5, 0},  // aring;
+    {6307, 5, 0x1D4B6, 0},  // ascr;
+    {6312, 4, 0x002A, 0},  // ast;
+    {6316, 6, 0x2248, 0},  // asymp;
+    {6322, 8, 0x224D, 0},  // asympeq;
+    {6330, 6, 0x00E3, 0},  // atilde
+    {6336, 7, 0x00E3, 0},  // atilde;
+    {6343, 4, 0x00E4, 0},  // auml
+    {6347, 5, 0x00E4, 0},  // auml;
+    {6352, 9, 0x2233, 0},  // awconint;
+    {6361, 6, 0x2A11, 0},  // awint;
+    {6367, 5, 0x2AED, 0},  // bNot;
+    {6372, 9, 0x224C, 0},  // backcong;
+    {6381, 12, 0x03F6, 0},  // backepsilon;
+    {6393, 10, 0x2035, 0},  // backprime;
+    {6403, 8, 0x223D, 0},  // backsim;
+    {6411, 10, 0x22CD, 0},  // backsimeq;
+    {6421, 7, 0x22BD, 0},  // barvee;
+    {6428, 7, 0x2305, 0},  // barwed;
+    {6435, 9, 0x2305, 0},  // barwedge;
+    {6444, 5, 0x23B5, 0},  // bbrk;
+    {6449, 9, 0x23B6, 0},  // bbrktbrk;
+    {6458, 6, 0x224C, 0},  // bcong;
+    {6464, 4, 0x0431, 0},  // bcy;
+    {6468, 6, 0x201E, 0},  // bdquo;
+    {6474, 7, 0x2235, 0},  // becaus;
+    {6481, 8, 0x2235, 0},  // because;
+    {6489, 8, 0x29B0, 0},  // bemptyv;
+    {6497, 6, 0x03F6, 0},  // bepsi;
+    {6503, 7, 0x212C, 0},  // bernou;
+    {6510, 5, 0x03B2, 0},  // beta;
+    {6515, 5, 0x2136, 0},  // beth;
+    {6520, 8, 0x226C, 0},  // between;
+    {6528, 4, 0x1D51F, 0},  // bfr;
+    {6532, 7, 0x22C2, 0},  // bigcap;
+    {6539, 8, 0x25EF, 0},  // bigcirc;
+    {6547, 7, 0x22C3, 0},  // bigcup;
+    {6554, 8, 0x2A00, 0},  // bigodot;
+    {6562, 9, 0x2A01, 0},  // bigoplus;
+    {6571, 10, 0x2A02, 0},  // bigotimes;
+    {6581, 9, 0x2A06, 0},  // bigsqcup;
+    {6590, 8, 0x2605, 0},  // bigstar;
+    {6598, 16, 0x25BD, 0},  // bigtriangledown;
+    {6614, 14, 0x25B3, 0},  // bigtriangleup;
+    {6628, 9, 0x2A04, 0},  // biguplus;
+    {6637, 7, 0x22C1, 0},  // bigvee;
+    {6644, 9, 0x22C0, 0},  // bigwedge;
+    {6653, 7, 0x290D, 0},  // bkarow;
+    {6660, 13, 0x29EB, 0},  // blacklozenge;
+    {6673, 12, 0x25AA, 0},  // blacksquare;
+    {6685, 14, 0x25B4, 0},  // blacktriangle;
+    {6699, 18, 0x25BE, 0},  // blacktriangledown;
+    {6717, 18, 0x25C2, 0},  // blacktriangleleft;
+    {6735, 19, 0x25B8, 0},  // blacktriangleright;
+    {6754, 6, 0x2423, 0},  // blank;
+    {6760, 6, 0x2592, 0},  // blk12;
+    {6766, 6, 0x2591, 0},  // blk14;
+    {6772, 6, 0x2593, 0},  // blk34;
+    {6778, 6, 0x2588, 0},  // block;
+    {6784, 4, 0x003D, 0x20E5},  // bne;
+    {6788, 8, 0x2261, 0x20E5},  // bnequiv;
+    {6796, 5, 0x2310, 0},  // bnot;
+    {6801, 5, 0x1D553, 0},  // bopf;
+    {6806, 4, 0x22A5, 0},  // bot;
+    {6810, 7, 0x22A5, 0},  // bottom;
+    {6817, 7, 0x22C8, 0},  // bowtie;
+    {6824, 6, 0x2557, 0},  // boxDL;
+    {6830, 6, 0x2554, 0},  // boxDR;
+    {6836, 6, 0x2556, 0},  // boxDl;
+    {6842, 6, 0x2553, 0},  // boxDr;
+    {6848, 5, 0x2550, 0},  // boxH;
+    {6853, 6, 0x2566, 0},  // boxHD;
+    {6859, 6, 0x2569, 0},  // boxHU;
+    {6865, 6, 0x2564, 0},  // boxHd;
+    {6871, 6, 0x2567, 0},  // boxHu;
+    {6877, 6, 0x255D, 0},  // boxUL;
+    {6883, 6, 0x255A, 0},  // boxUR;
+    {6889, 6, 0x255C, 0},  // boxUl;
+    {6895, 6, 0x2559, 0},  // boxUr;
+    {6901, 5, 0x2551, 0},  // boxV;
+    {6906, 6, 0x256C, 0},  // boxVH;
+    {6912, 6, 0x2563, 0},  // boxVL;
+    {6918, 6, 0x2560, 0},  // boxVR;
+    {6924, 6, 0x256B, 0},  // boxVh;
+    {6930, 6, 0x2562, 0},  // boxVl;
+    {6936, 6, 0x255F, 0},  // boxVr;
+    {6942, 7, 0x29C9, 0},  // boxbox;
+    {6949, 6, 0x2555, 0},  // boxdL;
+    {6955, 6, 0x2552, 0},  // boxdR;
+    {6961, 6, 0x2510, 0},  // boxdl;
+    {6967, 6, 0x250C, 0},  // boxdr;
+    {6973, 5, 0x2500, 0},  // boxh;
+    {6978, 6, 0x2565, 0},  // boxhD;
+    {6984, 6, 0x2568, 0},  // boxhU;
+    {6990, 6, 0x252C, 0},  // boxhd;
+    {6996, 6, 0x2534, 0},  // boxhu;
+    {7002, 9, 0x229F, 0},  // boxminus;
+    {7011, 8, 0x229E, 0},  // boxplus;
+    {7019, 9, 0x22A0, 0},  // boxtimes;
+    {7028, 6, 0x255B, 0},  // boxuL;
+    {7034, 6, 0x2558, 0},  // boxuR;
+    {7040, 6, 0x2518, 0},  // boxul;
+    {7046, 6, 0x2514, 0},  // boxur;
+    {7052, 5, 0x2502, 0},  // boxv;
+    {7057, 6, 0x256A, 0},  // boxvH;
+    {7063, 6, 0x2561, 0},  // boxvL;
+    {7069, 6, 0x255E, 0},  // boxvR;
+    {7075, 6, 0x253C, 0},  // boxvh;
+    {7081, 6, 0x2524, 0},  // boxvl;
+    {7087, 6, 0x251C, 0},  // boxvr;
+    {7093, 7, 0x2035, 0},  // bprime;
+    {7100, 6, 0x02D8, 0},  // breve;
+    {7106, 6, 0x00A6, 0},  // brvbar
+    {7112, 7, 0x00A6, 0},  // brvbar;
+    {7119, 5, 0x1D4B7, 0},  // bscr;
+    {7124, 6, 0x204F, 0},  // bsemi;
+    {7130, 5, 0x223D, 0},  // bsim;
+    {7135, 6, 0x22CD, 0},  // bsime;
+    {7141, 5, 0x005C, 0},  // bsol;
+    {7146, 6, 0x29C5, 0},  // bsolb;
+    {7152, 9, 0x27C8, 0},  // bsolhsub;
+    {7161, 5, 0x2022, 0},  // bull;
+    {7166, 7, 0x2022, 0},  // bullet;
+    {7173, 5, 0x224E, 0},  // bump;
+    {7178, 6, 0x2AAE, 0},  // bumpE;
+    {7184, 6, 0x224F, 0},  // bumpe;
+    {7190, 7, 0x224F, 0},  // bumpeq;
+    {7197, 7, 0x0107, 0},  // cacute;
+    {7204, 4, 0x2229, 0},  // cap;
+    {7208, 7, 0x2A44, 0},  // capand;
+    {7215, 9, 0x2A49, 0},  // capbrcup;
+    {7224, 7, 0x2A4B, 0},  // capcap;
+    {7231, 7, 0x2A47, 0},  // capcup;
+    {7238, 7, 0x2A40, 0},  // capdot;
+    {7245, 5, 0x2229, 0xFE00},  // caps;
+    {7250, 6, 0x2041, 0},  // caret;
+    {7256, 6, 0x02C7, 0},  // caron;
+    {7262, 6, 0x2A4D, 0},  // ccaps;
+    {7268, 7, 0x010D, 0},  // ccaron;
+    {7275, 6, 0x00E7, 0},  // ccedil
+    {7281, 7, 0x00E7, 0},  // ccedil;
+    {7288, 6, 0x0109, 0},  // ccirc;
+    {7294, 6, 0x2A4C, 0},  // ccups;
+    {7300, 8, 0x2A50, 0},  // ccupssm;
+    {7308, 5, 0x010B, 0},  // cdot;
+    {7313, 5, 0x00B8, 0},  // cedil
+    {7318, 6, 0x00B8, 0},  // cedil;
+    {7324, 8, 0x29B2, 0},  // cemptyv;
+    {7332, 4, 0x00A2, 0},  // cent
+    {7336, 5, 0x00A2, 0},  // cent;
+    {7341, 10, 0x00B7, 0},  // centerdot;
+    {7351, 4, 0x1D520, 0},  // cfr;
+    {7355, 5, 0x0447, 0},  // chcy;
+    {7360, 6, 0x2713, 0},  // check;
+    {7366, 10, 0x2713, 0},  // checkmark;
+    {7376, 4, 0x03C7, 0},  // chi;
+    {7380, 4, 0x25CB, 0},  // cir;
+    {7384, 5, 0x29C3, 0},  // cirE;
+    {7389, 5, 0x02C6, 0},  // circ;
+    {7394, 7, 0x2257, 0},  // circeq;
+    {7401, 16, 0x21BA, 0},  // circlearrowleft;
+    {7417, 17, 0x21BB, 0},  // circlearrowright;
+    {7434, 9, 0x00AE, 0},  // circledR;
+    {7443, 9, 0x24C8, 0},  // circledS;
+    {7452, 11, 0x229B, 0},  // circledast;
+    {7463, 12, 0x229A, 0},  // circledcirc;
+    {7475, 12, 0x229D, 0},  // circleddash;
+    {7487, 5, 0x2257, 0},  // cire;
+    {7492, 9, 0x2A10, 0},  // cirfnint;
+    {7501, 7, 0x2AEF, 0},  // cirmid;
+    {7508, 8, 0x29C2, 0},  // cirscir;
+    {7516, 6, 0x2663, 0},  // clubs;
+    {7522, 9, 0x2663, 0},  // clubsuit;
+    {7531, 6, 0x003A, 0},  // colon;
+    {7537, 7, 0x2254, 0},  // colone;
+    {7544, 8, 0x2254, 0},  // coloneq;
+    {7552, 6, 0x002C, 0},  // comma;
+    {7558, 7, 0x0040, 0},  // commat;
+    {7565, 5, 0x2201, 0},  // comp;
+    {7570, 7, 0x2218, 0},  // compfn;
+    {7577, 11, 0x2201, 0},  // complement;
+    {7588, 10, 0x2102, 0},  // complexes;
+    {7598, 5, 0x2245, 0},  // cong;
+    {7603, 8, 0x2A6D, 0},  // congdot;
+    {7611, 7, 0x222E, 0},  // conint;
+    {7618, 5, 0x1D554, 0},  // copf;
+    {7623, 7, 0x2210, 0},  // coprod;
+    {7630, 4, 0x00A9, 0},  // copy
+    {7634, 5, 0x00A9, 0},  // copy;
+    {7639, 7, 0x2117, 0},  // copysr;
+    {7646, 6, 0x21B5, 0},  // crarr;
+    {7652, 6, 0x2717, 0},  // cross;
+    {7658, 5, 0x1D4B8, 0},  // cscr;
+    {7663, 5, 0x2ACF, 0},  // csub;
+    {7668, 6, 0x2AD1, 0},  // csube;
+    {7674, 5, 0x2AD0, 0},  // csup;
+    {7679, 6, 0x2AD2, 0},  // csupe;
+    {7685, 6, 0x22EF, 0},  // ctdot;
+    {7691, 8, 0x2938, 0},  // cudarrl;
+    {7699, 8, 0x2935, 0},  // cudarrr;
+    {7707, 6, 0x22DE, 0},  // cuepr;
+    {7713, 6, 0x22DF, 0},  // cuesc;
+    {7719, 7, 0x21B6, 0},  // cularr;
+    {7726, 8, 0x293D, 0},  // cularrp;
+    {7734, 4, 0x222A, 0},  // cup;
+    {7738, 9, 0x2A48, 0},  // cupbrcap;
+    {7747, 7, 0x2A46, 0},  // cupcap;
+    {7754, 7, 0x2A4A, 0},  // cupcup;
+    {7761, 7, 0x228D, 0},  // cupdot;
+    {7768, 6, 0x2A45, 0},  // cupor;
+    {7774, 5, 0x222A, 0xFE00},  // cups;
+    {7779, 7, 0x21B7, 0},  // curarr;
+    {7786, 8, 0x293C, 0},  // curarrm;
+    {7794, 12, 0x22DE, 0},  // curlyeqprec;
+    {7806, 12, 0x22DF, 0},  // curlyeqsucc;
+    {7818, 9, 0x22CE, 0},  // curlyvee;
+    {7827, 11, 0x22CF, 0},  // curlywedge;
+    {7838, 6, 0x00A4, 0},  // curren
+    {7844, 7, 0x00A4, 0},  // curren;
+    {7851, 15, 0x21B6, 0},  // curvearrowleft;
+    {7866, 16, 0x21B7, 0},  // curvearrowright;
+    {7882, 6, 0x22CE, 0},  // cuvee;
+    {7888, 6, 0x22CF, 0},  // cuwed;
+    {7894, 9, 0x2232, 0},  // cwconint;
+    {7903, 6, 0x2231, 0},  // cwint;
+    {7909, 7, 0x232D, 0},  // cylcty;
+    {7916, 5, 0x21D3, 0},  // dArr;
+    {7921, 5, 0x2965, 0},  // dHar;
+    {7926, 7, 0x2020, 0},  // dagger;
+    {7933, 7, 0x2138, 0},  // daleth;
+    {7940, 5, 0x2193, 0},  // darr;
+    {7945, 5, 0x2010, 0},  // dash;
+    {7950, 6, 0x22A3, 0},  // dashv;
+    {7956, 8, 0x290F, 0},  // dbkarow;
+    {7964, 6, 0x02DD, 0},  // dblac;
+    {7970, 7, 0x010F, 0},  // dcaron;
+    {7977, 4, 0x0434, 0},  // dcy;
+    {7981, 3, 0x2146, 0},  // dd;
+    {7984, 8, 0x2021, 0},  // ddagger;
+    {7992, 6, 0x21CA, 0},  // ddarr;
+    {7998, 8, 0x2A77, 0},  // ddotseq;
+    {8006, 3, 0x00B0, 0},  // deg
+    {8009, 4, 0x00B0, 0},  // deg;
+    {8013, 6, 0x03B4, 0},  // delta;
+    {8019, 8, 0x29B1, 0},  // demptyv;
+    {8027, 7, 0x297F, 0},  // dfisht;
+    {8034, 4, 0x1D521, 0},  // dfr;
+    {8038, 6, 0x21C3, 0},  // dharl;
+    {8044, 6, 0x21C2, 0},  // dharr;
+    {8050, 5, 0x22C4, 0},  // diam;
+    {8055, 8, 0x22C4, 0},  // diamond;
+    {8063, 12, 0x2666, 0},  // diamondsuit;
+    {8075, 6, 0x2666, 0},  // diams;
+    {8081, 4, 0x00A8, 0},  // die;
+    {8085, 8, 0x03DD, 0},  // digamma;
+    {8093, 6, 0x22F2, 0},  // disin;
+    {8099, 4, 0x00F7, 0},  // div;
+    {8103, 6, 0x00F7, 0},  // divide
+    {8109, 7, 0x00F7, 0},  // divide;
+    {8116, 14, 0x22C7, 0},  // divideontimes;
+    {8130, 7, 0x22C7, 0},  // divonx;
+    {8137, 5, 0x0452, 0},  // djcy;
+    {8142, 7, 0x231E, 0},  // dlcorn;
+    {8149, 7, 0x230D, 0},  // dlcrop;
+    {8156, 7, 0x0024, 0},  // dollar;
+    {8163, 5, 0x1D555, 0},  // dopf;
+    {8168, 4, 0x02D9, 0},  // dot;
+    {8172, 6, 0x2250, 0},  // doteq;
+    {8178, 9, 0x2251, 0},  // doteqdot;
+    {8187, 9, 0x2238, 0},  // dotminus;
+    {8196, 8, 0x2214, 0},  // dotplus;
+    {8204, 10, 0x22A1, 0},  // dotsquare;
+    {8214, 15, 0x2306, 0},  // doublebarwedge;
+    {8229, 10, 0x2193, 0},  // downarrow;
+    {8239, 15, 0x21CA, 0},  // downdownarrows;
+    {8254, 16, 0x21C3, 0},  // downharpoonleft;
+    {8270, 17, 0x21C2, 0},  // downharpoonright;
+    {8287, 9, 0x2910, 0},  // drbkarow;
+    {8296, 7, 0x231F, 0},  // drcorn;
+    {8303, 7, 0x230C, 0},  // drcrop;
+    {8310, 5, 0x1D4B9, 0},  // dscr;
+    {8315, 5, 0x0455, 0},  // dscy;
+    {8320, 5, 0x29F6, 0},  // dsol;
+    {8325, 7, 0x0111, 0},  // dstrok;
+    {8332, 6, 0x22F1, 0},  // dtdot;
+    {8338, 5, 0x25BF, 0},  // dtri;
+    {8343, 6, 0x25BE, 0},  // dtrif;
+    {8349, 6, 0x21F5, 0},  // duarr;
+    {8355, 6, 0x296F, 0},  // duhar;
+    {8361, 8, 0x29A6, 0},  // dwangle;
+    {8369, 5, 0x045F, 0},  // dzcy;
+    {8374, 9, 0x27FF, 0},  // dzigrarr;
+    {8383, 6, 0x2A77, 0},  // eDDot;
+    {8389, 5, 0x2251, 0},  // eDot;
+    {8394, 6, 0x00E9, 0},  // eacute
+    {8400, 7, 0x00E9, 0},  // eacute;
+    {8407, 7, 0x2A6E, 0},  // easter;
+    {8414, 7, 0x011B, 0},  // ecaron;
+    {8421, 5, 0x2256, 0},  // ecir;
+    {8426, 5, 0x00EA, 0},  // ecirc
+    {8431, 6, 0x00EA, 0},  // ecirc;
+    {8437, 7, 0x2255, 0},  // ecolon;
+    {8444, 4, 0x044D, 0},  // ecy;
+    {8448, 5, 0x0117, 0},  // edot;
+    {8453, 3, 0x2147, 0},  // ee;
+    {8456, 6, 0x2252, 0},  // efDot;
+    {8462, 4, 0x1D522, 0},  // efr;
+    {8466, 3, 0x2A9A, 0},  // eg;
+    {8469, 6, 0x00E8, 0},  // egrave
+    {8475, 7, 0x00E8, 0},  // egrave;
+    {8482, 4, 0x2A96, 0},  // egs;
+    {8486, 7, 0x2A98, 0},  // egsdot;
+    {8493, 3, 0x2A99, 0},  // el;
+    {8496, 9, 0x23E7, 0},  // elinters;
+    {8505, 4, 0x2113, 0},  // ell;
+    {8509, 4, 0x2A95, 0},  // els;
+    {8513, 7, 0x2A97, 0},  // elsdot;
+    {8520, 6, 0x0113, 0},  // emacr;
+    {8526, 6, 0x2205, 0},  // empty;
+    {8532, 9, 0x2205, 0},  // emptyset;
+    {8541, 7, 0x2205, 0},  // emptyv;
+    {8548, 7, 0x2004, 0},  // emsp13;
+    {8555, 7, 0x2005, 0},  // emsp14;
+    {8562, 5, 0x2003, 0},  // emsp;
+    {8567, 4, 0x014B, 0},  // eng;
+    {8571, 5, 0x2002, 0},  // ensp;
+    {8576, 6, 0x0119, 0},  // eogon;
+    {8582, 5, 0x1D556, 0},  // eopf;
+    {8587, 5, 0x22D5, 0},  // epar;
+    {8592, 7, 0x29E3, 0},  // eparsl;
+    {8599, 6, 0x2A71, 0},  // eplus;
+    {8605, 5, 0x03B5, 0},  // epsi;
+    {8610, 8, 0x03B5, 0},  // epsilon;
+    {8618, 6, 0x03F5, 0},  // epsiv;
+    {8624, 7, 0x2256, 0},  // eqcirc;
+    {8631, 8, 0x2255, 0},  // eqcolon;
+    {8639, 6, 0x2242, 0},  // eqsim;
+    {8645, 11, 0x2A96, 0},  // eqslantgtr;
+    {8656, 12, 0x2A95, 0},  // eqslantless;
+    {8668, 7, 0x003D, 0},  // equals;
+    {8675, 7, 0x225F, 0},  // equest;
+    {8682, 6, 0x2261, 0},  // equiv;
+    {8688, 8, 0x2A78, 0},  // equivDD;
+    {8696, 9, 0x29E5, 0},  // eqvparsl;
+    {8705, 6, 0x2253, 0},  // erDot;
+    {8711, 6, 0x2971, 0},  // erarr;
+    {8717, 5, 0x212F, 0},  // escr;
+    {8722, 6, 0x2250, 0},  // esdot;
+    {8728, 5, 0x2242, 0},  // esim;
+    {8733, 4, 0x03B7, 0},  // eta;
+    {8737, 3, 0x00F0, 0},  // eth
+    {8740, 4, 0x00F0, 0},  // eth;
+    {8744, 4, 0x00EB, 0},  // euml
+    {8748, 5, 0x00EB, 0},  // euml;
+    {8753, 5, 0x20AC, 0},  // euro;
+    {8758, 5, 0x0021, 0},  // excl;
+    {8763, 6, 0x2203, 0},  // exist;
+    {8769, 12, 0x2130, 0},  // expectation;
+    {8781, 13, 0x2147, 0},  // exponentiale;
+    {8794, 14, 0x2252, 0},  // fallingdotseq;
+    {8808, 4, 0x0444, 0},  // fcy;
+    {8812, 7, 0x2640, 0},  // female;
+    {8819, 7, 0xFB03, 0},  // ffilig;
+    {8826, 6, 0xFB00, 0},  // fflig;
+    {8832, 7, 0xFB04, 0},  // ffllig;
+    {8839, 4, 0x1D523, 0},  // ffr;
+    {8843, 6, 0xFB01, 0},  // filig;
+    {8849, 6, 0x0066, 0x006A},  // fjlig;
+    {8855, 5, 0x266D, 0},  // flat;
+    {8860, 6, 0xFB02, 0},  // fllig;
+    {8866, 6, 0x25B1, 0},  // fltns;
+    {8872, 5, 0x0192, 0},  // fnof;
+    {8877, 5, 0x1D557, 0},  // fopf;
+    {8882, 7, 0x2200, 0},  // forall;
+    {8889, 5, 0x22D4, 0},  // fork;
+    {8894, 6, 0x2AD9, 0},  // forkv;
+    {8900, 9, 0x2A0D, 0},  // fpartint;
+    {8909, 6, 0x00BD, 0},  // frac12
+    {8915, 7, 0x00BD, 0},  // frac12;
+    {8922, 7, 0x2153, 0},  // frac13;
+    {8929, 6, 0x00BC, 0},  // frac14
+    {8935, 7, 0x00BC, 0},  // frac14;
+    {8942, 7, 0x2155, 0},  // frac15;
+    {8949, 7, 0x2159, 0},  // frac16;
+    {8956, 7, 0x215B, 0},  // frac18;
+    {8963, 7, 0x2154, 0},  // frac23;
+    {8970, 7, 0x2156, 0},  // frac25;
+    {8977, 6, 0x00BE, 0},  // frac34
+    {8983, 7, 0x00BE, 0},  // frac34;
+    {8990, 7, 0x2157, 0},  // frac35;
+    {8997, 7, 0x215C, 0},  // frac38;
+    {9004, 7, 0x2158, 0},  // frac45;
+    {9011, 7, 0x215A, 0},  // frac56;
+    {9018, 7, 0x215D, 0},  // frac58;
+    {9025, 7, 0x215E, 0},  // frac78;
+    {9032, 6, 0x2044, 0},  // frasl;
+    {9038, 6, 0x2322, 0},  // frown;
+    {9044, 5, 0x1D4BB, 0},  // fscr;
+    {9049, 3, 0x2267, 0},  // gE;
+    {9052, 4, 0x2A8C, 0},  // gEl;
+    {9056, 7, 0x01F5, 0},  // gacute;
+    {9063, 6, 0x03B3, 0},  // gamma;
+    {9069, 7, 0x03DD, 0},  // gammad;
+    {9076, 4, 0x2A86, 0},  // gap;
+    {9080, 7, 0x011F, 0},  // gbreve;
+    {9087, 6, 0x011D, 0},  // gcirc;
+    {9093, 4, 0x0433, 0},  // gcy;
+    {9097, 5, 0x0121, 0},  // gdot;
+    {9102, 3, 0x2265, 0},  // ge;
+    {9105, 4, 0x22DB, 0},  // gel;
+    {9109, 4, 0x2265, 0},  // geq;
+    {9113, 5, 0x2267, 0},  // geqq;
+    {9118, 9, 0x2A7E, 0},  // geqslant;
+    {9127, 4, 0x2A7E, 0},  // ges;
+    {9131, 6, 0x2AA9, 0},  // gescc;
+    {9137, 7, 0x2A80, 0},  // gesdot;
+    {9144, 8, 0x2A82, 0},  // gesdoto;
+    {9152, 9, 0x2A84, 0},  // gesdotol;
+    {9161, 5, 0x22DB, 0xFE00},  // gesl;
+    {9166, 7, 0x2A94, 0},  // gesles;
+    {9173, 4, 0x1D524, 0},  // gfr;
+    {9177, 3, 0x226B, 0},  // gg;
+    {9180, 4, 0x22D9, 0},  // ggg;
+    {9184, 6, 0x2137, 0},  // gimel;
+    {9190, 5, 0x0453, 0},  // gjcy;
+    {9195, 3, 0x2277, 0},  // gl;
+    {9198, 4, 0x2A92, 0},  // glE;
+    {9202, 4, 0x2AA5, 0},  // gla;
+    {9206, 4, 0x2AA4, 0},  // glj;
+    {9210, 4, 0x2269, 0},  // gnE;
+    {9214, 5, 0x2A8A, 0},  // gnap;
+    {9219, 9, 0x2A8A, 0},  // gnapprox;
+    {9228, 4, 0x2A88, 0},  // gne;
+    {9232, 5, 0x2A88, 0},  // gneq;
+    {9237, 6, 0x2269, 0},  // gneqq;
+    {9243, 6, 0x22E7, 0},  // gnsim;
+    {9249, 5, 0x1D558, 0},  // gopf;
+    {9254, 6, 0x0060, 0},  // grave;
+    {9260, 5, 0x210A, 0},  // gscr;
+    {9265, 5, 0x2273, 0},  // gsim;
+    {9270, 6, 0x2A8E, 0},  // gsime;
+    {9276, 6, 0x2A90, 0},  // gsiml;
+    {9282, 2, 0x003E, 0},  // gt
+    {9284, 3, 0x003E, 0},  // gt;
+    {9287, 5, 0x2AA7, 0},  // gtcc;
+    {9292, 6, 0x2A7A, 0},  // gtcir;
+    {9298, 6, 0x22D7, 0},  // gtdot;
+    {9304, 7, 0x2995, 0},  // gtlPar;
+    {9311, 8, 0x2A7C, 0},  // gtquest;
+    {9319, 10, 0x2A86, 0},  // gtrapprox;
+    {9329, 7, 0x2978, 0},  // gtrarr;
+    {9336, 7, 0x22D7, 0},  // gtrdot;
+    {9343, 10, 0x22DB, 0},  // gtreqless;
+    {9353, 11, 0x2A8C, 0},  // gtreqqless;
+    {9364, 8, 0x2277, 0},  // gtrless;
+    {9372, 7, 0x2273, 0},  // gtrsim;
+    {9379, 10, 0x2269, 0xFE00},  // gvertneqq;
+    {9389, 5, 0x2269, 0xFE00},  // gvnE;
+    {9394, 5, 0x21D4, 0},  // hArr;
+    {9399, 7, 0x200A, 0},  // hairsp;
+    {9406, 5, 0x00BD, 0},  // half;
+    {9411, 7, 0x210B, 0},  // hamilt;
+    {9418, 7, 0x044A, 0},  // hardcy;
+    {9425, 5, 0x2194, 0},  // harr;
+    {9430, 8, 0x2948, 0},  // harrcir;
+    {9438, 6, 0x21AD, 0},  // harrw;
+    {9444, 5, 0x210F, 0},  // hbar;
+    {9449, 6, 0x0125, 0},  // hcirc;
+    {9455, 7, 0x2665, 0},  // hearts;
+    {9462, 10, 0x2665, 0},  // heartsuit;
+    {9472, 7, 0x2026, 0},  // hellip;
+    {9479, 7, 0x22B9, 0},  // hercon;
+    {9486, 4, 0x1D525, 0},  // hfr;
+    {9490, 9, 0x2925, 0},  // hksearow;
+    {9499, 9, 0x2926, 0},  // hkswarow;
+    {9508, 6, 0x21FF, 0},  // hoarr;
+    {9514, 7, 0x223B, 0},  // homtht;
+    {9521, 14, 0x21A9, 0},  // hookleftarrow;
+    {9535, 15, 0x21AA, 0},  // hookrightarrow;
+    {9550, 5, 0x1D559, 0},  // hopf;
+    {9555, 7, 0x2015, 0},  // horbar;
+    {9562, 5, 0x1D4BD, 0},  // hscr;
+    {9567, 7, 0x210F, 0},  // hslash;
+    {9574, 7, 0x0127, 0},  // hstrok;
+    {9581, 7, 0x2043, 0},  // hybull;
+    {9588, 7, 0x2010, 0},  // hyphen;
+    {9595, 6, 0x00ED, 0},  // iacute
+    {9601, 7, 0x00ED, 0},  // iacute;
+    {9608, 3, 0x2063, 0},  // ic;
+    {9611, 5, 0x00EE, 0},  // icirc
+    {9616, 6, 0x00EE, 0},  // icirc;
+    {9622, 4, 0x0438, 0},  // icy;
+    {9626, 5, 0x0435, 0},  // iecy;
+    {9631, 5, 0x00A1, 0},  // iexcl
+    {9636, 6, 0x00A1, 0},  // iexcl;
+    {9642, 4, 0x21D4, 0},  // iff;
+    {9646, 4, 0x1D526, 0},  // ifr;
+    {9650, 6, 0x00EC, 0},  // igrave
+    {9656, 7, 0x00EC, 0},  // igrave;
+    {9663, 3, 0x2148, 0},  // ii;
+    {9666, 7, 0x2A0C, 0},  // iiiint;
+    {9673, 6, 0x222D, 0},  // iiint;
+    {9679, 7, 0x29DC, 0},  // iinfin;
+    {9686, 6, 0x2129, 0},  // iiota;
+    {9692, 6, 0x0133, 0},  // ijlig;
+    {9698, 6, 0x012B, 0},  // imacr;
+    {9704, 6, 0x2111, 0},  // image;
+    {9710, 9, 0x2110, 0},  // imagline;
+    {9719, 9, 0x2111, 0},  // imagpart;
+    {9728, 6, 0x0131, 0},  // imath;
+    {9734, 5, 0x22B7, 0},  // imof;
+    {9739, 6, 0x01B5, 0},  // imped;
+    {9745, 3, 0x2208, 0},  // in;
+    {9748, 7, 0x2105, 0},  // incare;
+    {9755, 6, 0x221E, 0},  // infin;
+    {9761, 9, 0x29DD, 0},  // infintie;
+    {9770, 7, 0x0131, 0},  // inodot;
+    {9777, 4, 0x222B, 0},  // int;
+    {9781, 7, 0x22BA, 0},  // intcal;
+    {9788, 9, 0x2124, 0},  // integers;
+    {9797, 9, 0x22BA, 0},  // intercal;
+    {9806, 9, 0x2A17, 0},  // intlarhk;
+    {9815, 8, 0x2A3C, 0},  // intprod;
+    {9823, 5, 0x0451, 0},  // iocy;
+    {9828, 6, 0x012F, 0},  // iogon;
+    {9834, 5, 0x1D55A, 0},  // iopf;
+    {9839, 5, 0x03B9, 0},  // iota;
+    {9844, 6, 0x2A3C, 0},  // iprod;
+    {9850, 6, 0x00BF, 0},  // iquest
+    {9856, 7, 0x00BF, 0},  // iquest;
+    {9863, 5, 0x1D4BE, 0},  // iscr;
+    {9868, 5, 0x2208, 0},  // isin;
+    {9873, 6, 0x22F9, 0},  // isinE;
+    {9879, 8, 0x22F5, 0},  // isindot;
+    {9887, 6, 0x22F4, 0},  // isins;
+    {9893, 7, 0x22F3, 0},  // isinsv;
+    {9900, 6, 0x2208, 0},  // isinv;
+    {9906, 3, 0x2062, 0},  // it;
+    {9909, 7, 0x0129, 0},  // itilde;
+    {9916, 6, 0x0456, 0},  // iukcy;
+    {9922, 4, 0x00EF, 0},  // iuml
+    {9926, 5, 0x00EF, 0},  // iuml;
+    {9931, 6, 0x0135, 0},  // jcirc;
+    {9937, 4, 0x0439, 0},  // jcy;
+    {9941, 4, 0x1D527, 0},  // jfr;
+    {9945, 6, 0x0237, 0},  // jmath;
+    {9951, 5, 0x1D55B, 0},  // jopf;
+    {9956, 5, 0x1D4BF, 0},  // jscr;
+    {9961, 7, 0x0458, 0},  // jsercy;
+    {9968, 6, 0x0454, 0},  // jukcy;
+    {9974, 6, 0x03BA, 0},  // kappa;
+    {9980, 7, 0x03F0, 0},  // kappav;
+    {9987, 7, 0x0137, 0},  // kcedil;
+    {9994, 4, 0x043A, 0},  // kcy;
+    {9998, 4, 0x1D528, 0},  // kfr;
+    {10002, 7, 0x0138, 0},  // kgreen;
+    {10009, 5, 0x0445, 0},  // khcy;
+    {10014, 5, 0x045C, 0},  // kjcy;
+    {10019, 5, 0x1D55C, 0},  // kopf;
+    {10024, 5, 0x1D4C0, 0},  // kscr;
+    {10029, 6, 0x21DA, 0},  // lAarr;
+    {10035, 5, 0x21D0, 0},  // lArr;
+    {10040, 7, 0x291B, 0},  // lAtail;
+    {10047, 6, 0x290E, 0},  // lBarr;
+    {10053, 3, 0x2266, 0},  // lE;
+    {10056, 4, 0x2A8B, 0},  // lEg;
+    {10060, 5, 0x2962, 0},  // lHar;
+    {10065, 7, 0x013A, 0},  // lacute;
+    {10072, 9, 0x29B4, 0},  // laemptyv;
+    {10081, 7, 0x2112, 0},  // lagran;
+    {10088, 7, 0x03BB, 0},  // lambda;
+    {10095, 5, 0x27E8, 0},  // lang;
+    {10100, 6, 0x2991, 0},  // langd;
+    {10106, 7, 0x27E8, 0},  // langle;
+    {10113, 4, 0x2A85, 0},  // lap;
+    {10117, 5, 0x00AB, 0},  // laquo
+    {10122, 6, 0x00AB, 0},  // laquo;
+    {10128, 5, 0x2190, 0},  // larr;
+    {10133, 6, 0x21E4, 0},  // larrb;
+    {10139, 8, 0x291F, 0},  // larrbfs;
+    {10147, 7, 0x291D, 0},  // larrfs;
+    {10154, 7, 0x21A9, 0},  // larrhk;
+    {10161, 7, 0x21AB, 0},  // larrlp;
+    {10168, 7, 0x2939, 0},  // larrpl;
+    {10175, 8, 0x2973, 0},  // larrsim;
+    {10183, 7, 0x21A2, 0},  // larrtl;
+    {10190, 4, 0x2AAB, 0},  // lat;
+    {10194, 7, 0x2919, 0},  // latail;
+    {10201, 5, 0x2AAD, 0},  // late;
+    {10206, 6, 0x2AAD, 0xFE00},  // lates;
+    {10212, 6, 0x290C, 0},  // lbarr;
+    {10218, 6, 0x2772, 0},  // lbbrk;
+    {10224, 7, 0x007B, 0},  // lbrace;
+    {10231, 7, 0x005B, 0},  // lbrack;
+    {10238, 6, 0x298B, 0},  // lbrke;
+    {10244, 8, 0x298F, 0},  // lbrksld;
+    {10252, 8, 0x298D, 0},  // lbrkslu;
+    {10260, 7, 0x013E, 0},  // lcaron;
+    {10267, 7, 0x013C, 0},  // lcedil;
+    {10274, 6, 0x2308, 0},  // lceil;
+    {10280, 5, 0x007B, 0},  // lcub;
+    {10285, 4, 0x043B, 0},  // lcy;
+    {10289, 5, 0x2936, 0},  // ldca;
+    {10294, 6, 0x201C, 0},  // ldquo;
+    {10300, 7, 0x201E, 0},  // ldquor;
+    {10307, 8, 0x2967, 0},  // ldrdhar;
+    {10315, 9, 0x294B, 0},  // ldrushar;
+    {10324, 5, 0x21B2, 0},  // ldsh;
+    {10329, 3, 0x2264, 0},  // le;
+    {10332, 10, 0x2190, 0},  // leftarrow;
+    {10342, 14, 0x21A2, 0},  // leftarrowtail;
+    {10356, 16, 0x21BD, 0},  // leftharpoondown;
+    {10372, 14, 0x21BC, 0},  // leftharpoonup;
+    {10386, 15, 0x21C7, 0},  // leftleftarrows;
+    {10401, 15, 0x2194, 0},  // leftrightarrow;
+    {10416, 16, 0x21C6, 0},  // leftrightarrows;
+    {10432, 18, 0x21CB, 0},  // leftrightharpoons;
+    {10450, 20, 0x21AD, 0},  // leftrightsquigarrow;
+    {10470, 15, 0x22CB, 0},  // leftthreetimes;
+    {10485, 4, 0x22DA, 0},  // leg;
+    {10489, 4, 0x2264, 0},  // leq;
+    {10493, 5, 0x2266, 0},  // leqq;
+    {10498, 9, 0x2A7D, 0},  // leqslant;
+    {10507, 4, 0x2A7D, 0},  // les;
+    {10511, 6, 0x2AA8, 0},  // lescc;
+    {10517, 7, 0x2A7F, 0},  // lesdot;
+    {10524, 8, 0x2A81, 0},  // lesdoto;
+    {10532, 9, 0x2A83, 0},  // lesdotor;
+    {10541, 5, 0x22DA, 0xFE00},  // lesg;
+    {10546, 7, 0x2A93, 0},  // lesges;
+    {10553, 11, 0x2A85, 0},  // lessapprox;
+    {10564, 8, 0x22D6, 0},  // lessdot;
+    {10572, 10, 0x22DA, 0},  // lesseqgtr;
+    {10582, 11, 0x2A8B, 0},  // lesseqqgtr;
+    {10593, 8, 0x2276, 0},  // lessgtr;
+    {10601, 8, 0x2272, 0},  // lesssim;
+    {10609, 7, 0x297C, 0},  // lfisht;
+    {10616, 7, 0x230A, 0},  // lfloor;
+    {10623, 4, 0x1D529, 0},  // lfr;
+    {10627, 3, 0x2276, 0},  // lg;
+    {10630, 4, 0x2A91, 0},  // lgE;
+    {10634, 6, 0x21BD, 0},  // lhard;
+    {10640, 6, 0x21BC, 0},  // lharu;
+    {10646, 7, 0x296A, 0},  // lharul;
+    {10653, 6, 0x2584, 0},  // lhblk;
+    {10659, 5, 0x0459, 0},  // ljcy;
+    {10664, 3, 0x226A, 0},  // ll;
+    {10667, 6, 0x21C7, 0},  // llarr;
+    {10673, 9, 0x231E, 0},  // llcorner;
+    {10682, 7, 0x296B, 0},  // llhard;
+    {10689, 6, 0x25FA, 0},  // lltri;
+    {10695, 7, 0x0140, 0},  // lmidot;
+    {10702, 7, 0x23B0, 0},  // lmoust;
+    {10709, 11, 0x23B0, 0},  // lmoustache;
+    {10720, 4, 0x2268, 0},  // lnE;
+    {10724, 5, 0x2A89, 0},  // lnap;
+    {10729, 9, 0x2A89, 0},  // lnapprox;
+    {10738, 4, 0x2A87, 0},  // lne;
+    {10742, 5, 0x2A87, 0},  // lneq;
+    {10747, 6, 0x2268, 0},  // lneqq;
+    {10753, 6, 0x22E6, 0},  // lnsim;
+    {10759, 6, 0x27EC, 0},  // loang;
+    {10765, 6, 0x21FD, 0},  // loarr;
+    {10771, 6, 0x27E6, 0},  // lobrk;
+    {10777, 14, 0x27F5, 0},  // longleftarrow;
+    {10791, 19, 0x27F7, 0},  // longleftrightarrow;
+    {10810, 11, 0x27FC, 0},  // longmapsto;
+    {10821, 15, 0x27F6, 0},  // longrightarrow;
+    {10836, 14, 0x21AB, 0},  // looparrowleft;
+    {10850, 15, 0x21AC, 0},  // looparrowright;
+    {10865, 6, 0x2985, 0},  // lopar;
+    {10871, 5, 0x1D55D, 0},  // lopf;
+    {10876, 7, 0x2A2D, 0},  // loplus;
+    {10883, 8, 0x2A34, 0},  // lotimes;
+    {10891, 7, 0x2217, 0},  // lowast;
+    {10898, 7, 0x005F, 0},  // lowbar;
+    {10905, 4, 0x25CA, 0},  // loz;
+    {10909, 8, 0x25CA, 0},  // lozenge;
+    {10917, 5, 0x29EB, 0},  // lozf;
+    {10922, 5, 0x0028, 0},  // lpar;
+    {10927, 7, 0x2993, 0},  // lparlt;
+    {10934, 6, 0x21C6, 0},  // lrarr;
+    {10940, 9, 0x231F, 0},  // lrcorner;
+    {10949, 6, 0x21CB, 0},  // lrhar;
+    {10955, 7, 0x296D, 0},  // lrhard;
+    {10962, 4, 0x200E, 0},  // lrm;
+    {10966, 6, 0x22BF, 0},  // lrtri;
+    {10972, 7, 0x2039, 0},  // lsaquo;
+    {10979, 5, 0x1D4C1, 0},  // lscr;
+    {10984, 4, 0x21B0, 0},  // lsh;
+    {10988, 5, 0x2272, 0},  // lsim;
+    {10993, 6, 0x2A8D, 0},  // lsime;
+    {10999, 6, 0x2A8F, 0},  // lsimg;
+    {11005, 5, 0x005B, 0},  // lsqb;
+    {11010, 6, 0x2018, 0},  // lsquo;
+    {11016, 7, 0x201A, 0},  // lsquor;
+    {11023, 7, 0x0142, 0},  // lstrok;
+    {11030, 2, 0x003C, 0},  // lt
+    {11032, 3, 0x003C, 0},  // lt;
+    {11035, 5, 0x2AA6, 0},  // ltcc;
+    {11040, 6, 0x2A79, 0},  // ltcir;
+    {11046, 6, 0x22D6, 0},  // ltdot;
+    {11052, 7, 0x22CB, 0},  // lthree;
+    {11059, 7, 0x22C9, 0},  // ltimes;
+    {11066, 7, 0x2976, 0},  // ltlarr;
+    {11073, 8, 0x2A7B, 0},  // ltquest;
+    {11081, 7, 0x2996, 0},  // ltrPar;
+    {11088, 5, 0x25C3, 0},  // ltri;
+    {11093, 6, 0x22B4, 0},  // ltrie;
+    {11099, 6, 0x25C2, 0},  // ltrif;
+    {11105, 9, 0x294A, 0},  // lurdshar;
+    {11114, 8, 0x2966, 0},  // luruhar;
+    {11122, 10, 0x2268, 0xFE00},  // lvertneqq;
+    {11132, 5, 0x2268, 0xFE00},  // lvnE;
+    {11137, 6, 0x223A, 0},  // mDDot;
+    {11143, 4, 0x00AF, 0},  // macr
+    {11147, 5, 0x00AF, 0},  // macr;
+    {11152, 5, 0x2642, 0},  // male;
+    {11157, 5, 0x2720, 0},  // malt;
+    {11162, 8, 0x2720, 0},  // maltese;
+    {11170, 4, 0x21A6, 0},  // map;
+    {11174, 7, 0x21A6, 0},  // mapsto;
+    {11181, 11, 0x21A7, 0},  // mapstodown;
+    {11192, 11, 0x21A4, 0},  // mapstoleft;
+    {11203, 9, 0x21A5, 0},  // mapstoup;
+    {11212, 7, 0x25AE, 0},  // marker;
+    {11219, 7, 0x2A29, 0},  // mcomma;
+    {11226, 4, 0x043C, 0},  // mcy;
+    {11230, 6, 0x2014, 0},  // mdash;
+    {11236, 14, 0x2221, 0},  // measuredangle;
+    {11250, 4, 0x1D52A, 0},  // mfr;
+    {11254, 4, 0x2127, 0},  // mho;
+    {11258, 5, 0x00B5, 0},  // micro
+    {11263, 6, 0x00B5, 0},  // micro;
+    {11269, 4, 0x2223, 0},  // mid;
+    {11273, 7, 0x002A, 0},  // midast;
+    {11280, 7, 0x2AF0, 0},  // midcir;
+    {11287, 6, 0x00B7, 0},  // middot
+    {11293, 7, 0x00B7, 0},  // middot;
+    {11300, 6, 0x2212, 0},  // minus;
+    {11306, 7, 0x229F, 0},  // minusb;
+    {11313, 7, 0x2238, 0},  // minusd;
+    {11320, 8, 0x2A2A, 0},  // minusdu;
+    {11328, 5, 0x2ADB, 0},  // mlcp;
+    {11333, 5, 0x2026, 0},  // mldr;
+    {11338, 7, 0x2213, 0},  // mnplus;
+    {11345, 7, 0x22A7, 0},  // models;
+    {11352, 5, 0x1D55E, 0},  // mopf;
+    {11357, 3, 0x2213, 0},  // mp;
+    {11360, 5, 0x1D4C2, 0},  // mscr;
+    {11365, 7, 0x223E, 0},  // mstpos;
+    {11372, 3, 0x03BC, 0},  // mu;
+    {11375, 9, 0x22B8, 0},  // multimap;
+    {11384, 6, 0x22B8, 0},  // mumap;
+    {11390, 4, 0x22D9, 0x0338},  // nGg;
+    {11394, 4, 0x226B, 0x20D2},  // nGt;
+    {11398, 5, 0x226B, 0x0338},  // nGtv;
+    {11403, 11, 0x21CD, 0},  // nLeftarrow;
+    {11414, 16, 0x21CE, 0},  // nLeftrightarrow;
+    {11430, 4, 0x22D8, 0x0338},  // nLl;
+    {11434, 4, 0x226A, 0x20D2},  // nLt;
+    {11438, 5, 0x226A, 0x0338},  // nLtv;
+    {11443, 12, 0x21CF, 0},  // nRightarrow;
+    {11455, 7, 0x22AF, 0},  // nVDash;
+    {11462, 7, 0x22AE, 0},  // nVdash;
+    {11469, 6, 0x2207, 0},  // nabla;
+    {11475, 7, 0x0144, 0},  // nacute;
+    {11482, 5, 0x2220, 0x20D2},  // nang;
+    {11487, 4, 0x2249, 0},  // nap;
+    {11491, 5, 0x2A70, 0x0338},  // napE;
+    {11496, 6, 0x224B, 0x0338},  // napid;
+    {11502, 6, 0x0149, 0},  // napos;
+    {11508, 8, 0x2249, 0},  // napprox;
+    {11516, 6, 0x266E, 0},  // natur;
+    {11522, 8, 0x266E, 0},  // natural;
+    {11530, 9, 0x2115, 0},  // naturals;
+    {11539, 4, 0x00A0, 0},  // nbsp
+    {11543, 5, 0x00A0, 0},  // nbsp;
+    {11548, 6, 0x224E, 0x0338},  // nbump;
+    {11554, 7, 0x224F, 0x0338},  // nbumpe;
+    {11561, 5, 0x2A43, 0},  // ncap;
+    {11566, 7, 0x0148, 0},  // ncaron;
+    {11573, 7, 0x0146, 0},  // ncedil;
+    {11580, 6, 0x2247, 0},  // ncong;
+    {11586, 9, 0x2A6D, 0x0338},  // ncongdot;
+    {11595, 5, 0x2A42, 0},  // ncup;
+    {11600, 4, 0x043D, 0},  // ncy;
+    {11604, 6, 0x2013, 0},  // ndash;
+    {11610, 3, 0x2260, 0},  // ne;
+    {11613, 6, 0x21D7, 0},  // neArr;
+    {11619, 7, 0x2924, 0},  // nearhk;
+    {11626, 6, 0x2197, 0},  // nearr;
+    {11632, 8, 0x2197, 0},  // nearrow;
+    {11640, 6, 0x2250, 0x0338},  // nedot;
+    {11646, 7, 0x2262, 0},  // nequiv;
+    {11653, 7, 0x2928, 0},  // nesear;
+    {11660, 6, 0x2242, 0x0338},  // nesim;
+    {11666, 7, 0x2204, 0},  // nexist;
+    {11673, 8, 0x2204, 0},  // nexists;
+    {11681, 4, 0x1D52B, 0},  // nfr;
+    {11685, 4, 0x2267, 0x0338},  // ngE;
+    {11689, 4, 0x2271, 0},  // nge;
+    {11693, 5, 0x2271, 0},  // ngeq;
+    {11698, 6, 0x2267, 0x0338},  // ngeqq;
+    {11704, 10, 0x2A7E, 0x0338},  // ngeqslant;
+    {11714, 5, 0x2A7E, 0x0338},  // nges;
+    {11719, 6, 0x2275, 0},  // ngsim;
+    {11725, 4, 0x226F, 0},  // ngt;
+    {11729, 5, 0x226F, 0},  // ngtr;
+    {11734, 6, 0x21CE, 0},  // nhArr;
+    {11740, 6, 0x21AE, 0},  // nharr;
+    {11746, 6, 0x2AF2, 0},  // nhpar;
+    {11752, 3, 0x220B, 0},  // ni;
+    {11755, 4, 0x22FC, 0},  // nis;
+    {11759, 5, 0x22FA, 0},  // nisd;
+    {11764, 4, 0x220B, 0},  // niv;
+    {11768, 5, 0x045A, 0},  // njcy;
+    {11773, 6, 0x21CD, 0},  // nlArr;
+    {11779, 4, 0x2266, 0x0338},  // nlE;
+    {11783, 6, 0x219A, 0},  // nlarr;
+    {11789, 5, 0x2025, 0},  // nldr;
+    {11794, 4, 0x2270, 0},  // nle;
+    {11798, 11, 0x219A, 0},  // nleftarrow;
+    {11809, 16, 0x21AE, 0},  // nleftrightarrow;
+    {11825, 5, 0x2270, 0},  // nleq;
+    {11830, 6, 0x2266, 0x0338},  // nleqq;
+    {11836, 10, 0x2A7D, 0x0338},  // nleqslant;
+    {11846, 5, 0x2A7D, 0x0338},  // nles;
+    {11851, 6, 0x226E, 0},  // nless;
+    {11857, 6, 0x2274, 0},  // nlsim;
+    {11863, 4, 0x226E, 0},  // nlt;
+    {11867, 6, 0x22EA, 0},  // nltri;
+    {11873, 7, 0x22EC, 0},  // nltrie;
+    {11880, 5, 0x2224, 0},  // nmid;
+    {11885, 5, 0x1D55F, 0},  // nopf;
+    {11890, 3, 0x00AC, 0},  // not
+    {11893, 4, 0x00AC, 0},  // not;
+    {11897, 6, 0x2209, 0},  // notin;
+    {11903, 7, 0x22F9, 0x0338},  // notinE;
+    {11910, 9, 0x22F5, 0x0338},  // notindot;
+    {11919, 8, 0x2209, 0},  // notinva;
+    {11927, 8, 0x22F7, 0},  // notinvb;
+    {11935, 8, 0x22F6, 0},  // notinvc;
+    {11943, 6, 0x220C, 0},  // notni;
+    {11949, 8, 0x220C, 0},  // notniva;
+    {11957, 8, 0x22FE, 0},  // notnivb;
+    {11965, 8, 0x22FD, 0},  // notnivc;
+    {11973, 5, 0x2226, 0},  // npar;
+    {11978, 10, 0x2226, 0},  // nparallel;
+    {11988, 7, 0x2AFD, 0x20E5},  // nparsl;
+    {11995, 6, 0x2202, 0x0338},  // npart;
+    {12001, 8, 0x2A14, 0},  // npolint;
+    {12009, 4, 0x2280, 0},  // npr;
+    {12013, 7, 0x22E0, 0},  // nprcue;
+    {12020, 5, 0x2AAF, 0x0338},  // npre;
+    {12025, 6, 0x2280, 0},  // nprec;
+    {12031, 8, 0x2AAF, 0x0338},  // npreceq;
+    {12039, 6, 0x21CF, 0},  // nrArr;
+    {12045, 6, 0x219B, 0},  // nrarr;
+    {12051, 7, 0x2933, 0x0338},  // nrarrc;
+    {12058, 7, 0x219D, 0x0338},  // nrarrw;
+    {12065, 12, 0x219B, 0},  // nrightarrow;
+    {12077, 6, 0x22EB, 0},  // nrtri;
+    {12083, 7, 0x22ED, 0},  // nrtrie;
+    {12090, 4, 0x2281, 0},  // nsc;
+    {12094, 7, 0x22E1, 0},  // nsccue;
+    {12101, 5, 0x2AB0, 0x0338},  // nsce;
+    {12106, 5, 0x1D4C3, 0},  // nscr;
+    {12111, 10, 0x2224, 0},  // nshortmid;
+    {12121, 15, 0x2226, 0},  // nshortparallel;
+    {12136, 5, 0x2241, 0},  // nsim;
+    {12141, 6, 0x2244, 0},  // nsime;
+    {12147, 7, 0x2244, 0},  // nsimeq;
+    {12154, 6, 0x2224, 0},  // nsmid;
+    {12160, 6, 0x2226, 0},  // nspar;
+    {12166, 8, 0x22E2, 0},  // nsqsube;
+    {12174, 8, 0x22E3, 0},  // nsqsupe;
+    {12182, 5, 0x2284, 0},  // nsub;
+    {12187, 6, 0x2AC5, 0x0338},  // nsubE;
+    {12193, 6, 0x2288, 0},  // nsube;
+    {12199, 8, 0x2282, 0x20D2},  // nsubset;
+    {12207, 10, 0x2288, 0},  // nsubseteq;
+    {12217, 11, 0x2AC5, 0x0338},  // nsubseteqq;
+    {12228, 6, 0x2281, 0},  // nsucc;
+    {12234, 8, 0x2AB0, 0x0338},  // nsucceq;
+    {12242, 5, 0x2285, 0},  // nsup;
+    {12247, 6, 0x2AC6, 0x0338},  // nsupE;
+    {12253, 6, 0x2289, 0},  // nsupe;
+    {12259, 8, 0x2283, 0x20D2},  // nsupset;
+    {12267, 10, 0x2289, 0},  // nsupseteq;
+    {12277, 11, 0x2AC6, 0x0338},  // nsupseteqq;
+    {12288, 5, 0x2279, 0},  // ntgl;
+    {12293, 6, 0x00F1, 0},  // ntilde
+    {12299, 7, 0x00F1, 0},  // ntilde;
+    {12306, 5, 0x2278, 0},  // ntlg;
+    {12311, 14, 0x22EA, 0},  // ntriangleleft;
+    {12325, 16, 0x22EC, 0},  // ntrianglelefteq;
+    {12341, 15, 0x22EB, 0},  // ntriangleright;
+    {12356, 17, 0x22ED, 0},  // ntrianglerighteq;
+    {12373, 3, 0x03BD, 0},  // nu;
+    {12376, 4, 0x0023, 0},  // num;
+    {12380, 7, 0x2116, 0},  // numero;
+    {12387, 6, 0x2007, 0},  // numsp;
+    {12393, 7, 0x22AD, 0},  // nvDash;
+    {12400, 7, 0x2904, 0},  // nvHarr;
+    {12407, 5, 0x224D, 0x20D2},  // nvap;
+    {12412, 7, 0x22AC, 0},  // nvdash;
+    {12419, 5, 0x2265, 0x20D2},  // nvge;
+    {12424, 5, 0x003E, 0x20D2},  // nvgt;
+    {12429, 8, 0x29DE, 0},  // nvinfin;
+    {12437, 7, 0x2902, 0},  // nvlArr;
+    {12444, 5, 0x2264, 0x20D2},  // nvle;
+    {12449, 5, 0x003C, 0x20D2},  // nvlt;
+    {12454, 8, 0x22B4, 0x20D2},  // nvltrie;
+    {12462, 7, 0x2903, 0},  // nvrArr;
+    {12469, 8, 0x22B5, 0x20D2},  // nvrtrie;
+    {12477, 6, 0x223C, 0x20D2},  // nvsim;
+    {12483, 6, 0x21D6, 0},  // nwArr;
+    {12489, 7, 0x2923, 0},  // nwarhk;
+    {12496, 6, 0x2196, 0},  // nwarr;
+    {12502, 8, 0x2196, 0},  // nwarrow;
+    {12510, 7, 0x2927, 0},  // nwnear;
+    {12517, 3, 0x24C8, 0},  // oS;
+    {12520, 6, 0x00F3, 0},  // oacute
+    {12526, 7, 0x00F3, 0},  // oacute;
+    {12533, 5, 0x229B, 0},  // oast;
+    {12538, 5, 0x229A, 0},  // ocir;
+    {12543, 5, 0x00F4, 0},  // ocirc
+    {12548, 6, 0x00F4, 0},  // ocirc;
+    {12554, 4, 0x043E, 0},  // ocy;
+    {12558, 6, 0x229D, 0},  // odash;
+    {12564, 7, 0x0151, 0},  // odblac;
+    {12571, 5, 0x2A38, 0},  // odiv;
+    {12576, 5, 0x2299, 0},  // odot;
+    {12581, 7, 0x29BC, 0},  // odsold;
+    {12588, 6, 0x0153, 0},  // oelig;
+    {12594, 6, 0x29BF, 0},  // ofcir;
+    {12600, 4, 0x1D52C, 0},  // ofr;
+    {12604, 5, 0x02DB, 0},  // ogon;
+    {12609, 6, 0x00F2, 0},  // ograve
+    {12615, 7, 0x00F2, 0},  // ograve;
+    {12622, 4, 0x29C1, 0},  // ogt;
+    {12626, 6, 0x29B5, 0},  // ohbar;
+    {12632, 4, 0x03A9, 0},  // ohm;
+    {12636, 5, 0x222E, 0},  // oint;
+    {12641, 6, 0x21BA, 0},  // olarr;
+    {12647, 6, 0x29BE, 0},  // olcir;
+    {12653, 8, 0x29BB, 0},  // olcross;
+    {12661, 6, 0x203E, 0},  // oline;
+    {12667, 4, 0x29C0, 0},  // olt;
+    {12671, 6, 0x014D, 0},  // omacr;
+    {12677, 6, 0x03C9, 0},  // omega;
+    {12683, 8, 0x03BF, 0},  // omicron;
+    {12691, 5, 0x29B6, 0},  // omid;
+    {12696, 7, 0x2296, 0},  // ominus;
+    {12703, 5, 0x1D560, 0},  // oopf;
+    {12708, 5, 0x29B7, 0},  // opar;
+    {12713, 6, 0x29B9, 0},  // operp;
+    {12719, 6, 0x2295, 0},  // oplus;
+    {12725, 3, 0x2228, 0},  // or;
+    {12728, 6, 0x21BB, 0},  // orarr;
+    {12734, 4, 0x2A5D, 0},  // ord;
+    {12738, 6, 0x2134, 0},  // order;
+    {12744, 8, 0x2134, 0},  // orderof;
+    {12752, 4, 0x00AA, 0},  // ordf
+    {12756, 5, 0x00AA, 0},  // ordf;
+    {12761, 4, 0x00BA, 0},  // ordm
+    {12765, 5, 0x00BA, 0},  // ordm;
+    {12770, 7, 0x22B6, 0},  // origof;
+    {12777, 5, 0x2A56, 0},  // oror;
+    {12782, 8, 0x2A57, 0},  // orslope;
+    {12790, 4, 0x2A5B, 0},  // orv;
+    {12794, 5, 0x2134, 0},  // oscr;
+    {12799, 6, 0x00F8, 0},  // oslash
+    {12805, 7, 0x00F8, 0},  // oslash;
+    {12812, 5, 0x2298, 0},  // osol;
+    {12817, 6, 0x00F5, 0},  // otilde
+    {12823, 7, 0x00F5, 0},  // otilde;
+    {12830, 7, 0x2297, 0},  // otimes;
+    {12837, 9, 0x2A36, 0},  // otimesas;
+    {12846, 4, 0x00F6, 0},  // ouml
+    {12850, 5, 0x00F6, 0},  // ouml;
+    {12855, 6, 0x233D, 0},  // ovbar;
+    {12861, 4, 0x2225, 0},  // par;
+    {12865, 4, 0x00B6, 0},  // para
+    {12869, 5, 0x00B6, 0},  // para;
+    {12874, 9, 0x2225, 0},  // parallel;
+    {12883, 7, 0x2AF3, 0},  // parsim;
+    {12890, 6, 0x2AFD, 0},  // parsl;
+    {12896, 5, 0x2202, 0},  // part;
+    {12901, 4, 0x043F, 0},  // pcy;
+    {12905, 7, 0x0025, 0},  // percnt;
+    {12912, 7, 0x002E, 0},  // period;
+    {12919, 7, 0x2030, 0},  // permil;
+    {12926, 5, 0x22A5, 0},  // perp;
+    {12931, 8, 0x2031, 0},  // pertenk;
+    {12939, 4, 0x1D52D, 0},  // pfr;
+    {12943, 4, 0x03C6, 0},  // phi;
+    {12947, 5, 0x03D5, 0},  // phiv;
+    {12952, 7, 0x2133, 0},  // phmmat;
+    {12959, 6, 0x260E, 0},  // phone;
+    {12965, 3, 0x03C0, 0},  // pi;
+    {12968, 10, 0x22D4, 0},  // pitchfork;
+    {12978, 4, 0x03D6, 0},  // piv;
+    {12982, 7, 0x210F, 0},  // planck;
+    {12989, 8, 0x210E, 0},  // planckh;
+    {12997, 7, 0x210F, 0},  // plankv;
+    {13004, 5, 0x002B, 0},  // plus;
+    {13009, 9, 0x2A23, 0},  // plusacir;
+    {13018, 6, 0x229E, 0},  // plusb;
+    {13024, 8, 0x2A22, 0},  // pluscir;
+    {13032, 7, 0x2214, 0},  // plusdo;
+    {13039, 7, 0x2A25, 0},  // plusdu;
+    {13046, 6, 0x2A72, 0},  // pluse;
+    {13052, 6, 0x00B1, 0},  // plusmn
+    {13058, 7, 0x00B1, 0},  // plusmn;
+    {13065, 8, 0x2A26, 0},  // plussim;
+    {13073, 8, 0x2A27, 0},  // plustwo;
+    {13081, 3, 0x00B1, 0},  // pm;
+    {13084, 9, 0x2A15, 0},  // pointint;
+    {13093, 5, 0x1D561, 0},  // popf;
+    {13098, 5, 0x00A3, 0},  // pound
+    {13103, 6, 0x00A3, 0},  // pound;
+    {13109, 3, 0x227A, 0},  // pr;
+    {13112, 4, 0x2AB3, 0},  // prE;
+    {13116, 5, 0x2AB7, 0},  // prap;
+    {13121, 6, 0x227C, 0},  // prcue;
+    {13127, 4, 0x2AAF, 0},  // pre;
+    {13131, 5, 0x227A, 0},  // prec;
+    {13136, 11, 0x2AB7, 0},  // precapprox;
+    {13147, 12, 0x227C, 0},  // preccurlyeq;
+    {13159, 7, 0x2AAF, 0},  // preceq;
+    {13166, 12, 0x2AB9, 0},  // precnapprox;
+    {13178, 9, 0x2AB5, 0},  // precneqq;
+    {13187, 9, 0x22E8, 0},  // precnsim;
+    {13196, 8, 0x227E, 0},  // precsim;
+    {13204, 6, 0x2032, 0},  // prime;
+    {13210, 7, 0x2119, 0},  // primes;
+    {13217, 5, 0x2AB5, 0},  // prnE;
+    {13222, 6, 0x2AB9, 0},  // prnap;
+    {13228, 7, 0x22E8, 0},  // prnsim;
+    {13235, 5, 0x220F, 0},  // prod;
+    {13240, 9, 0x232E, 0},  // profalar;
+    {13249, 9, 0x2312, 0},  // profline;
+    {13258, 9, 0x2313, 0},  // profsurf;
+    {13267, 5, 0x221D, 0},  // prop;
+    {13272, 7, 0x221D, 0},  // propto;
+    {13279, 6, 0x227E, 0},  // prsim;
+    {13285, 7, 0x22B0, 0},  // prurel;
+    {13292, 5, 0x1D4C5, 0},  // pscr;
+    {13297, 4, 0x03C8, 0},  // psi;
+    {13301, 7, 0x2008, 0},  // puncsp;
+    {13308, 4, 0x1D52E, 0},  // qfr;
+    {13312, 5, 0x2A0C, 0},  // qint;
+    {13317, 5, 0x1D562, 0},  // qopf;
+    {13322, 7, 0x2057, 0},  // qprime;
+    {13329, 5, 0x1D4C6, 0},  // qscr;
+    {13334, 12, 0x210D, 0},  // quaternions;
+    {13346, 8, 0x2A16, 0},  // quatint;
+    {13354, 6, 0x003F, 0},  // quest;
+    {13360, 8, 0x225F, 0},  // questeq;
+    {13368, 4, 0x0022, 0},  // quot
+    {13372, 5, 0x0022, 0},  // quot;
+    {13377, 6, 0x21DB, 0},  // rAarr;
+    {13383, 5, 0x21D2, 0},  // rArr;
+    {13388, 7, 0x291C, 0},  // rAtail;
+    {13395, 6, 0x290F, 0},  // rBarr;
+    {13401, 5, 0x2964, 0},  // rHar;
+    {13406, 5, 0x223D, 0x0331},  // race;
+    {13411, 7, 0x0155, 0},  // racute;
+    {13418, 6, 0x221A, 0},  // radic;
+    {13424, 9, 0x29B3, 0},  // raemptyv;
+    {13433, 5, 0x27E9, 0},  // rang;
+    {13438, 6, 0x2992, 0},  // rangd;
+    {13444, 6, 0x29A5, 0},  // range;
+    {13450, 7, 0x27E9, 0},  // rangle;
+    {13457, 5, 0x00BB, 0},  // raquo
+    {13462, 6, 0x00BB, 0},  // raquo;
+    {13468, 5, 0x2192, 0},  // rarr;
+    {13473, 7, 0x2975, 0},  // rarrap;
+    {13480, 6, 0x21E5, 0},  // rarrb;
+    {13486, 8, 0x2920, 0},  // rarrbfs;
+    {13494, 6, 0x2933, 0},  // rarrc;
+    {13500, 7, 0x291E, 0},  // rarrfs;
+    {13507, 7, 0x21AA, 0},  // rarrhk;
+    {13514, 7, 0x21AC, 0},  // rarrlp;
+    {13521, 7, 0x2945, 0},  // rarrpl;
+    {13528, 8, 0x2974, 0},  // rarrsim;
+    {13536, 7, 0x21A3, 0},  // rarrtl;
+    {13543, 6, 0x219D, 0},  // rarrw;
+    {13549, 7, 0x291A, 0},  // ratail;
+    {13556, 6, 0x2236, 0},  // ratio;
+    {13562, 10, 0x211A, 0},  // rationals;
+    {13572, 6, 0x290D, 0},  // rbarr;
+    {13578, 6, 0x2773, 0},  // rbbrk;
+    {13584, 7, 0x007D, 0},  // rbrace;
+    {13591, 7, 0x005D, 0},  // rbrack;
+    {13598, 6, 0x298C, 0},  // rbrke;
+    {13604, 8, 0x298E, 0},  // rbrksld;
+    {13612, 8, 0x2990, 0},  // rbrkslu;
+    {13620, 7, 0x0159, 0},  // rcaron;
+    {13627, 7, 0x0157, 0},  // rcedil;
+    {13634, 6, 0x2309, 0},  // rceil;
+    {13640, 5, 0x007D, 0},  // rcub;
+    {13645, 4, 0x0440, 0},  // rcy;
+    {13649, 5, 0x2937, 0},  // rdca;
+    {13654, 8, 0x2969, 0},  // rdldhar;
+    {13662, 6, 0x201D, 0},  // rdquo;
+    {13668, 7, 0x201D, 0},  // rdquor;
+    {13675, 5, 0x21B3, 0},  // rdsh;
+    {13680, 5, 0x211C, 0},  // real;
+    {13685, 8, 0x211B, 0},  // realine;
+    {13693, 9, 0x211C, 0},  // realpart;
+    {13702, 6, 0x211D, 0},  // reals;
+    {13708, 5, 0x25AD, 0},  // rect;
+    {13713, 3, 0x00AE, 0},  // reg
+    {13716, 4, 0x00AE, 0},  // reg;
+    {13720, 7, 0x297D, 0},  // rfisht;
+    {13727, 7, 0x230B, 0},  // rfloor;
+    {13734, 4, 0x1D52F, 0},  // rfr;
+    {13738, 6, 0x21C1, 0},  // rhard;
+    {13744, 6, 0x21C0, 0},  // rharu;
+    {13750, 7, 0x296C, 0},  // rharul;
+    {13757, 4, 0x03C1, 0},  // rho;
+    {13761, 5, 0x03F1, 0},  // rhov;
+    {13766, 11, 0x2192, 0},  // rightarrow;
+    {13777, 15, 0x21A3, 0},  // rightarrowtail;
+    {13792, 17, 0x21C1, 0},  // rightharpoondown;
+    {13809, 15, 0x21C0, 0},  // rightharpoonup;
+    {13824, 16, 0x21C4, 0},  // rightleftarrows;
+    {13840, 18, 0x21CC, 0},  // rightleftharpoons;
+    {13858, 17, 0x21C9, 0},  // rightrightarrows;
+    {13875, 16, 0x219D, 0},  // rightsquigarrow;
+    {13891, 16, 0x22CC, 0},  // rightthreetimes;
+    {13907, 5, 0x02DA, 0},  // ring;
+    {13912, 13, 0x2253, 0},  // risingdotseq;
+    {13925, 6, 0x21C4, 0},  // rlarr;
+    {13931, 6, 0x21CC, 0},  // rlhar;
+    {13937, 4, 0x200F, 0},  // rlm;
+    {13941, 7, 0x23B1, 0},  // rmoust;
+    {13948, 11, 0x23B1, 0},  // rmoustache;
+    {13959, 6, 0x2AEE, 0},  // rnmid;
+    {13965, 6, 0x27ED, 0},  // roang;
+    {13971, 6, 0x21FE, 0},  // roarr;
+    {13977, 6, 0x27E7, 0},  // robrk;
+    {13983, 6, 0x2986, 0},  // ropar;
+    {13989, 5, 0x1D563, 0},  // ropf;
+    {13994, 7, 0x2A2E, 0},  // roplus;
+    {14001, 8, 0x2A35, 0},  // rotimes;
+    {14009, 5, 0x0029, 0},  // rpar;
+    {14014, 7, 0x2994, 0},  // rpargt;
+    {14021, 9, 0x2A12, 0},  // rppolint;
+    {14030, 6, 0x21C9, 0},  // rrarr;
+    {14036, 7, 0x203A, 0},  // rsaquo;
+    {14043, 5, 0x1D4C7, 0},  // rscr;
+    {14048, 4, 0x21B1, 0},  // rsh;
+    {14052, 5, 0x005D, 0},  // rsqb;
+    {14057, 6, 0x2019, 0},  // rsquo;
+    {14063, 7, 0x2019, 0},  // rsquor;
+    {14070, 7, 0x22CC, 0},  // rthree;
+    {14077, 7, 0x22CA, 0},  // rtimes;
+    {14084, 5, 0x25B9, 0},  // rtri;
+    {14089, 6, 0x22B5, 0},  // rtrie;
+    {14095, 6, 0x25B8, 0},  // rtrif;
+    {14101, 9, 0x29CE, 0},  // rtriltri;
+    {14110, 8, 0x2968, 0},  // ruluhar;
+    {14118, 3, 0x211E, 0},  // rx;
+    {14121, 7, 0x015B, 0},  // sacute;
+    {14128, 6, 0x201A, 0},  // sbquo;
+    {14134, 3, 0x227B, 0},  // sc;
+    {14137, 4, 0x2AB4, 0},  // scE;
+    {14141, 5, 0x2AB8, 0},  // scap;
+    {14146, 7, 0x0161, 0},  // scaron;
+    {14153, 6, 0x227D, 0},  // sccue;
+    {14159, 4, 0x2AB0, 0},  // sce;
+    {14163, 7, 0x015F, 0},  // scedil;
+    {14170, 6, 0x015D, 0},  // scirc;
+    {14176, 5, 0x2AB6, 0},  // scnE;
+    {14181, 6, 0x2ABA, 0},  // scnap;
+    {14187, 7, 0x22E9, 0},  // scnsim;
+    {14194, 9, 0x2A13, 0},  // scpolint;
+    {14203, 6, 0x227F, 0},  // scsim;
+    {14209, 4, 0x0441, 0},  // scy;
+    {14213, 5, 0x22C5, 0},  // sdot;
+    {14218, 6, 0x22A1, 0},  // sdotb;
+    {14224, 6, 0x2A66, 0},  // sdote;
+    {14230, 6, 0x21D8, 0},  // seArr;
+    {14236, 7, 0x2925, 0},  // searhk;
+    {14243, 6, 0x2198, 0},  // searr;
+    {14249, 8, 0x2198, 0},  // searrow;
+    {14257, 4, 0x00A7, 0},  // sect
+    {14261, 5, 0x00A7, 0},  // sect;
+    {14266, 5, 0x003B, 0},  // semi;
+    {14271, 7, 0x2929, 0},  // seswar;
+    {14278, 9, 0x2216, 0},  // setminus;
+    {14287, 6, 0x2216, 0},  // setmn;
+    {14293, 5, 0x2736, 0},  // sext;
+    {14298, 4, 0x1D530, 0},  // sfr;
+    {14302, 7, 0x2322, 0},  // sfrown;
+    {14309, 6, 0x266F, 0},  // sharp;
+    {14315, 7, 0x0449, 0},  // shchcy;
+    {14322, 5, 0x0448, 0},  // shcy;
+    {14327, 9, 0x2223, 0},  // shortmid;
+    {14336, 14, 0x2225, 0},  // shortparallel;
+    {14350, 3, 0x00AD, 0},  // shy
+    {14353, 4, 0x00AD, 0},  // shy;
+    {14357, 6, 0x03C3, 0},  // sigma;
+    {14363, 7, 0x03C2, 0},  // sigmaf;
+    {14370, 7, 0x03C2, 0},  // sigmav;
+    {14377, 4, 0x223C, 0},  // sim;
+    {14381, 7, 0x2A6A, 0},  // simdot;
+    {14388, 5, 0x2243, 0},  // sime;
+    {14393, 6, 0x2243, 0},  // simeq;
+    {14399, 5, 0x2A9E, 0},  // simg;
+    {14404, 6, 0x2AA0, 0},  // simgE;
+    {14410, 5, 0x2A9D, 0},  // siml;
+    {14415, 6, 0x2A9F, 0},  // simlE;
+    {14421, 6, 0x2246, 0},  // simne;
+    {14427, 8, 0x2A24, 0},  // simplus;
+    {14435, 8, 0x2972, 0},  // simrarr;
+    {14443, 6, 0x2190, 0},  // slarr;
+    {14449, 14, 0x2216, 0},  // smallsetminus;
+    {14463, 7, 0x2A33, 0},  // smashp;
+    {14470, 9, 0x29E4, 0},  // smeparsl;
+    {14479, 5, 0x2223, 0},  // smid;
+    {14484, 6, 0x2323, 0},  // smile;
+    {14490, 4, 0x2AAA, 0},  // smt;
+    {14494, 5, 0x2AAC, 0},  // smte;
+    {14499, 6, 0x2AAC, 0xFE00},  // smtes;
+    {14505, 7, 0x044C, 0},  // softcy;
+    {14512, 4, 0x002F, 0},  // sol;
+    {14516, 5, 0x29C4, 0},  // solb;
+    {14521, 7, 0x233F, 0},  // solbar;
+    {14528, 5, 0x1D564, 0},  // sopf;
+    {14533, 7, 0x2660, 0},  // spades;
+    {14540, 10, 0x2660, 0},  // spadesuit;
+    {14550, 5, 0x2225, 0},  // spar;
+    {14555, 6, 0x2293, 0},  // sqcap;
+    {14561, 7, 0x2293, 0xFE00},  // sqcaps;
+    {14568, 6, 0x2294, 0},  // sqcup;
+    {14574, 7, 0x2294, 0xFE00},  // sqcups;
+    {14581, 6, 0x228F, 0},  // sqsub;
+    {14587, 7, 0x2291, 0},  // sqsube;
+    {14594, 9, 0x228F, 0},  // sqsubset;
+    {14603, 11, 0x2291, 0},  // sqsubseteq;
+    {14614, 6, 0x2290, 0},  // sqsup;
+    {14620, 7, 0x2292, 0},  // sqsupe;
+    {14627, 9, 0x2290, 0},  // sqsupset;
+    {14636, 11, 0x2292, 0},  // sqsupseteq;
+    {14647, 4, 0x25A1, 0},  // squ;
+    {14651, 7, 0x25A1, 0},  // square;
+    {14658, 7, 0x25AA, 0},  // squarf;
+    {14665, 5, 0x25AA, 0},  // squf;
+    {14670, 6, 0x2192, 0},  // srarr;
+    {14676, 5, 0x1D4C8, 0},  // sscr;
+    {14681, 7, 0x2216, 0},  // ssetmn;
+    {14688, 7, 0x2323, 0},  // ssmile;
+    {14695, 7, 0x22C6, 0},  // sstarf;
+    {14702, 5, 0x2606, 0},  // star;
+    {14707, 6, 0x2605, 0},  // starf;
+    {14713, 16, 0x03F5, 0},  // straightepsilon;
+    {14729, 12, 0x03D5, 0},  // straightphi;
+    {14741, 6, 0x00AF, 0},  // strns;
+    {14747, 4, 0x2282, 0},  // sub;
+    {14751, 5, 0x2AC5, 0},  // subE;
+    {14756, 7, 0x2ABD, 0},  // subdot;
+    {14763, 5, 0x2286, 0},  // sube;
+    {14768, 8, 0x2AC3, 0},  // subedot;
+    {14776, 8, 0x2AC1, 0},  // submult;
+    {14784, 6, 0x2ACB, 0},  // subnE;
+    {14790, 6, 0x228A, 0},  // subne;
+    {14796, 8, 0x2ABF, 0},  // subplus;
+    {14804, 8, 0x2979, 0},  // subrarr;
+    {14812, 7, 0x2282, 0},  // subset;
+    {14819, 9, 0x2286, 0},  // subseteq;
+    {14828, 10, 0x2AC5, 0},  // subseteqq;
+    {14838, 10, 0x228A, 0},  // subsetneq;
+    {14848, 11, 0x2ACB, 0},  // subsetneqq;
+    {14859, 7, 0x2AC7, 0},  // subsim;
+    {14866, 7, 0x2AD5, 0},  // subsub;
+    {14873, 7, 0x2AD3, 0},  // subsup;
+    {14880, 5, 0x227B, 0},  // succ;
+    {14885, 11, 0x2AB8, 0},  // succapprox;
+    {14896, 12, 0x227D, 0},  // succcurlyeq;
+    {14908, 7, 0x2AB0, 0},  // succeq;
+    {14915, 12, 0x2ABA, 0},  // succnapprox;
+    {14927, 9, 0x2AB6, 0},  // succneqq;
+    {14936, 9, 0x22E9, 0},  // succnsim;
+    {14945, 8, 0x227F, 0},  // succsim;
+    {14953, 4, 0x2211, 0},  // sum;
+    {14957, 5, 0x266A, 0},  // sung;
+    {14962, 4, 0x00B9, 0},  // sup1
+    {14966, 5, 0x00B9, 0},  // sup1;
+    {14971, 4, 0x00B2, 0},  // sup2
+    {14975, 5, 0x00B2, 0},  // sup2;
+    {14980, 4, 0x00B3, 0},  // sup3
+    {14984, 5, 0x00B3, 0},  // sup3;
+    {14989, 4, 0x2283, 0},  // sup;
+    {14993, 5, 0x2AC6, 0},  // supE;
+    {14998, 7, 0x2ABE, 0},  // supdot;
+    {15005, 8, 0x2AD8, 0},  // supdsub;
+    {15013, 5, 0x2287, 0},  // supe;
+    {15018, 8, 0x2AC4, 0},  // supedot;
+    {15026, 8, 0x27C9, 0},  // suphsol;
+    {15034, 8, 0x2AD7, 0},  // suphsub;
+    {15042, 8, 0x297B, 0},  // suplarr;
+    {15050, 8, 0x2AC2, 0},  // supmult;
+    {15058, 6, 0x2ACC, 0},  // supnE;
+    {15064, 6, 0x228B, 0},  // supne;
+    {15070, 8, 0x2AC0, 0},  // supplus;
+    {15078, 7, 0x2283, 0},  // supset;
+    {15085, 9, 0x2287, 0},  // supseteq;
+    {15094, 10, 0x2AC6, 0},  // supseteqq;
+    {15104, 10, 0x228B, 0},  // supsetneq;
+    {15114, 11, 0x2ACC, 0},  // supsetneqq;
+    {15125, 7, 0x2AC8, 0},  // supsim;
+    {15132, 7, 0x2AD4, 0},  // supsub;
+    {15139, 7, 0x2AD6, 0},  // supsup;
+    {15146, 6, 0x21D9, 0},  // swArr;
+    {15152, 7, 0x2926, 0},  // swarhk;
+    {15159, 6, 0x2199, 0},  // swarr;
+    {15165, 8, 0x2199, 0},  // swarrow;
+    {15173, 7, 0x292A, 0},  // swnwar;
+    {15180, 5, 0x00DF, 0},  // szlig
+    {15185, 6, 0x00DF, 0},  // szlig;
+    {15191, 7, 0x2316, 0},  // target;
+    {15198, 4, 0x03C4, 0},  // tau;
+    {15202, 5, 0x23B4, 0},  // tbrk;
+    {15207, 7, 0x0165, 0},  // tcaron;
+    {15214, 7, 0x0163, 0},  // tcedil;
+    {15221, 4, 0x0442, 0},  // tcy;
+    {15225, 5, 0x20DB, 0},  // tdot;
+    {15230, 7, 0x2315, 0},  // telrec;
+    {15237, 4, 0x1D531, 0},  // tfr;
+    {15241, 7, 0x2234, 0},  // there4;
+    {15248, 10, 0x2234, 0},  // therefore;
+    {15258, 6, 0x03B8, 0},  // theta;
+    {15264, 9, 0x03D1, 0},  // thetasym;
+    {15273, 7, 0x03D1, 0},  // thetav;
+    {15280, 12, 0x2248, 0},  // thickapprox;
+    {15292, 9, 0x223C, 0},  // thicksim;
+    {15301, 7, 0x2009, 0},  // thinsp;
+    {15308, 6, 0x2248, 0},  // thkap;
+    {15314, 7, 0x223C, 0},  // thksim;
+    {15321, 5, 0x00FE, 0},  // thorn
+    {15326, 6, 0x00FE, 0},  // thorn;
+    {15332, 6, 0x02DC, 0},  // tilde;
+    {15338, 5, 0x00D7, 0},  // times
+    {15343, 6, 0x00D7, 0},  // times;
+    {15349, 7, 0x22A0, 0},  // timesb;
+    {15356, 9, 0x2A31, 0},  // timesbar;
+    {15365, 7, 0x2A30, 0},  // timesd;
+    {15372, 5, 0x222D, 0},  // tint;
+    {15377, 5, 0x2928, 0},  // toea;
+    {15382, 4, 0x22A4, 0},  // top;
+    {15386, 7, 0x2336, 0},  // topbot;
+    {15393, 7, 0x2AF1, 0},  // topcir;
+    {15400, 5, 0x1D565, 0},  // topf;
+    {15405, 8, 0x2ADA, 0},  // topfork;
+    {15413, 5, 0x2929, 0},  // tosa;
+    {15418, 7, 0x2034, 0},  // tprime;
+    {15425, 6, 0x2122, 0},  // trade;
+    {15431, 9, 0x25B5, 0},  // triangle;
+    {15440, 13, 0x25BF, 0},  // triangledown;
+    {15453, 13, 0x25C3, 0},  // triangleleft;
+    {15466, 15, 0x22B4, 0},  // trianglelefteq;
+    {15481, 10, 0x225C, 0},  // triangleq;
+    {15491, 14, 0x25B9, 0},  // triangleright;
+    {15505, 16, 0x22B5, 0},  // trianglerighteq;
+    {15521, 7, 0x25EC, 0},  // tridot;
+    {15528, 5, 0x225C, 0},  // trie;
+    {15533, 9, 0x2A3A, 0},  // triminus;
+    {15542, 8, 0x2A39, 0},  // triplus;
+    {15550, 6, 0x29CD, 0},  // trisb;
+    {15556, 8, 0x2A3B, 0},  // tritime;
+    {15564, 9, 0x23E2, 0},  // trpezium;
+    {15573, 5, 0x1D4C9, 0},  // tscr;
+    {15578, 5, 0x0446, 0},  // tscy;
+    {15583, 6, 0x045B, 0},  // tshcy;
+    {15589, 7, 0x0167, 0},  // tstrok;
+    {15596, 6, 0x226C, 0},  // twixt;
+    {15602, 17, 0x219E, 0},  // twoheadleftarrow;
+    {15619, 18, 0x21A0, 0},  // twoheadrightarrow;
+    {15637, 5, 0x21D1, 0},  // uArr;
+    {15642, 5, 0x2963, 0},  // uHar;
+    {15647, 6, 0x00FA, 0},  // uacute
+    {15653, 7, 0x00FA, 0},  // uacute;
+    {15660, 5, 0x2191, 0},  // uarr;
+    {15665, 6, 0x045E, 0},  // ubrcy;
+    {15671, 7, 0x016D, 0},  // ubreve;
+    {15678, 5, 0x00FB, 0},  // ucirc
+    {15683, 6, 0x00FB, 0},  // ucirc;
+    {15689, 4, 0x0443, 0},  // ucy;
+    {15693, 6, 0x21C5, 0},  // udarr;
+    {15699, 7, 0x0171, 0},  // udblac;
+    {15706, 6, 0x296E, 0},  // udhar;
+    {15712, 7, 0x297E, 0},  // ufisht;
+    {15719, 4, 0x1D532, 0},  // ufr;
+    {15723, 6, 0x00F9, 0},  // ugrave
+    {15729, 7, 0x00F9, 0},  // ugrave;
+    {15736, 6, 0x21BF, 0},  // uharl;
+    {15742, 6, 0x21BE, 0},  // uharr;
+    {15748, 6, 0x2580, 0},  // uhblk;
+    {15754, 7, 0x231C, 0},  // ulcorn;
+    {15761, 9, 0x231C, 0},  // ulcorner;
+    {15770, 7, 0x230F, 0},  // ulcrop;
+    {15777, 6, 0x25F8, 0},  // ultri;
+    {15783, 6, 0x016B, 0},  // umacr;
+    {15789, 3, 0x00A8, 0},  // uml
+    {15792, 4, 0x00A8, 0},  // uml;
+    {15796, 6, 0x0173, 0},  // uogon;
+    {15802, 5, 0x1D566, 0},  // uopf;
+    {15807, 8, 0x2191, 0},  // uparrow;
+    {15815, 12, 0x2195, 0},  // updownarrow;
+    {15827, 14, 0x21BF, 0},  // upharpoonleft;
+    {15841, 15, 0x21BE, 0},  // upharpoonright;
+    {15856, 6, 0x228E, 0},  // uplus;
+    {15862, 5, 0x03C5, 0},  // upsi;
+    {15867, 6, 0x03D2, 0},  // upsih;
+    {15873, 8, 0x03C5, 0},  // upsilon;
+    {15881, 11, 0x21C8, 0},  // upuparrows;
+    {15892, 7, 0x231D, 0},  // urcorn;
+    {15899, 9, 0x231D, 0},  // urcorner;
+    {15908, 7, 0x230E, 0},  // urcrop;
+    {15915, 6, 0x016F, 0},  // uring;
+    {15921, 6, 0x25F9, 0},  // urtri;
+    {15927, 5, 0x1D4CA, 0},  // uscr;
+    {15932, 6, 0x22F0, 0},  // utdot;
+    {15938, 7, 0x0169, 0},  // utilde;
+    {15945, 5, 0x25B5, 0},  // utri;
+    {15950, 6, 0x25B4, 0},  // utrif;
+    {15956, 6, 0x21C8, 0},  // uuarr;
+    {15962, 4, 0x00FC, 0},  // uuml
+    {15966, 5, 0x00FC, 0},  // uuml;
+    {15971, 8, 0x29A7, 0},  // uwangle;
+    {15979, 5, 0x21D5, 0},  // vArr;
+    {15984, 5, 0x2AE8, 0},  // vBar;
+    {15989, 6, 0x2AE9, 0},  // vBarv;
+    {15995, 6, 0x22A8, 0},  // vDash;
+    {16001, 7, 0x299C, 0},  // vangrt;
+    {16008, 11, 0x03F5, 0},  // varepsilon;
+    {16019, 9, 0x03F0, 0},  // varkappa;
+    {16028, 11, 0x2205, 0},  // varnothing;
+    {16039, 7, 0x03D5, 0},  // varphi;
+    {16046, 6, 0x03D6, 0},  // varpi;
+    {16052, 10, 0x221D, 0},  // varpropto;
+    {16062, 5, 0x2195, 0},  // varr;
+    {16067, 7, 0x03F1, 0},  // varrho;
+    {16074, 9, 0x03C2, 0},  // varsigma;
+    {16083, 13, 0x228A, 0xFE00},  // varsubsetneq;
+    {16096, 14, 0x2ACB, 0xFE00},  // varsubsetneqq;
+    {16110, 13, 0x228B, 0xFE00},  // varsupsetneq;
+    {16123, 14, 0x2ACC, 0xFE00},  // varsupsetneqq;
+    {16137, 9, 0x03D1, 0},  // vartheta;
+    {16146, 16, 0x22B2, 0},  // vartriangleleft;
+    {16162, 17, 0x22B3, 0},  // vartriangleright;
+    {16179, 4, 0x0432, 0},  // vcy;
+    {16183, 6, 0x22A2, 0},  // vdash;
+    {16189, 4, 0x2228, 0},  // vee;
+    {16193, 7, 0x22BB, 0},  // veebar;
+    {16200, 6, 0x225A, 0},  // veeeq;
+    {16206, 7, 0x22EE, 0},  // vellip;
+    {16213, 7, 0x007C, 0},  // verbar;
+    {16220, 5, 0x007C, 0},  // vert;
+    {16225, 4, 0x1D533, 0},  // vfr;
+    {16229, 6, 0x22B2, 0},  // vltri;
+    {16235, 6, 0x2282, 0x20D2},  // vnsub;
+    {16241, 6, 0x2283, 0x20D2},  // vnsup;
+    {16247, 5, 0x1D567, 0},  // vopf;
+    {16252, 6, 0x221D, 0},  // vprop;
+    {16258, 6, 0x22B3, 0},  // vrtri;
+    {16264, 5, 0x1D4CB, 0},  // vscr;
+    {16269, 7, 0x2ACB, 0xFE00},  // vsubnE;
+    {16276, 7, 0x228A, 0xFE00},  // vsubne;
+    {16283, 7, 0x2ACC, 0xFE00},  // vsupnE;
+    {16290, 7, 0x228B, 0xFE00},  // vsupne;
+    {16297, 8, 0x299A, 0},  // vzigzag;
+    {16305, 6, 0x0175, 0},  // wcirc;
+    {16311, 7, 0x2A5F, 0},  // wedbar;
+    {16318, 6, 0x2227, 0},  // wedge;
+    {16324, 7, 0x2259, 0},  // wedgeq;
+    {16331, 7, 0x2118, 0},  // weierp;
+    {16338, 4, 0x1D534, 0},  // wfr;
+    {16342, 5, 0x1D568, 0},  // wopf;
+    {16347, 3, 0x2118, 0},  // wp;
+    {16350, 3, 0x2240, 0},  // wr;
+    {16353, 7, 0x2240, 0},  // wreath;
+    {16360, 5, 0x1D4CC, 0},  // wscr;
+    {16365, 5, 0x22C2, 0},  // xcap;
+    {16370, 6, 0x25EF, 0},  // xcirc;
+    {16376, 5, 0x22C3, 0},  // xcup;
+    {16381, 6, 0x25BD, 0},  // xdtri;
+    {16387, 4, 0x1D535, 0},  // xfr;
+    {16391, 6, 0x27FA, 0},  // xhArr;
+    {16397, 6, 0x27F7, 0},  // xharr;
+    {16403, 3, 0x03BE, 0},  // xi;
+    {16406, 6, 0x27F8, 0},  // xlArr;
+    {16412, 6, 0x27F5, 0},  // xlarr;
+    {16418, 5, 0x27FC, 0},  // xmap;
+    {16423, 5, 0x22FB, 0},  // xnis;
+    {16428, 6, 0x2A00, 0},  // xodot;
+    {16434, 5, 0x1D569, 0},  // xopf;
+    {16439, 7, 0x2A01, 0},  // xoplus;
+    {16446, 7, 0x2A02, 0},  // xotime;
+    {16453, 6, 0x27F9, 0},  // xrArr;
+    {16459, 6, 0x27F6, 0},  // xrarr;
+    {16465, 5, 0x1D4CD, 0},  // xscr;
+    {16470, 7, 0x2A06, 0},  // xsqcup;
+    {16477, 7, 0x2A04, 0},  // xuplus;
+    {16484, 6, 0x25B3, 0},  // xutri;
+    {16490, 5, 0x22C1, 0},  // xvee;
+    {16495, 7, 0x22C0, 0},  // xwedge;
+    {16502, 6, 0x00FD, 0},  // yacute
+    {16508, 7, 0x00FD, 0},  // yacute;
+    {16515, 5, 0x044F, 0},  // yacy;
+    {16520, 6, 0x0177, 0},  // ycirc;
+    {16526, 4, 0x044B, 0},  // ycy;
+    {16530, 3, 0x00A5, 0},  // yen
+    {16533, 4, 0x00A5, 0},  // yen;
+    {16537, 4, 0x1D536, 0},  // yfr;
+    {16541, 5, 0x0457, 0},  // yicy;
+    {16546, 5, 0x1D56A, 0},  // yopf;
+    {16551, 5, 0x1D4CE, 0},  // yscr;
+    {16556, 5, 0x044E, 0},  // yucy;
+    {16561, 4, 0x00FF, 0},  // yuml
+    {16565, 5, 0x00FF, 0},  // yuml;
+    {16570, 7, 0x017A, 0},  // zacute;
+    {16577, 7, 0x017E, 0},  // zcaron;
+    {16584, 4, 0x0437, 0},  // zcy;
+    {16588, 5, 0x017C, 0},  // zdot;
+    {16593, 7, 0x2128, 0},  // zeetrf;
+    {16600, 5, 0x03B6, 0},  // zeta;
+    {16605, 4, 0x1D537, 0},  // zfr;
+    {16609, 5, 0x0436, 0},  // zhcy;
+    {16614, 8, 0x21DD, 0},  // zigrarr;
+    {16622, 5, 0x1D56B, 0},  // zopf;
+    {16627, 5, 0x1D4CF, 0},  // zscr;
+    {16632, 4, 0x200D, 0},  // zwj;
+    {16636, 5, 0x200C, 0},  // zwnj;
 };
 
 }  // namespace velmora::html

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <string>
+
 using velmora::html::decode_char_ref;
 using velmora::html::decode_char_refs;
 using velmora::html::ElementQuery;
@@ -118,7 +120,7 @@ void TestCharRefs::every_name_of_the_table_decodes()
 {
     // Finds each of the table's names by lookup; a table out of order or a faulty search fails here.
     for (std::size_t i = 1; i < named_reference_count; ++i)
-        QVERIFY2(named_references[i - 1].name < named_references[i].name, named_references[i].name.data());
+        QVERIFY2(named_references[i - 1].name() < named_references[i].name(), std::string(named_references[i].name()).c_str());
     for (std::size_t i = 0; i < named_reference_count; ++i) {
         const auto &ref = named_references[i];
         QString expected;
@@ -126,7 +128,7 @@ void TestCharRefs::every_name_of_the_table_decodes()
             if (cp != 0)
                 expected += QString::fromUcs4(&cp, 1);
         }
-        const QString input = u'&' + QString::fromLatin1(ref.name.data(), qsizetype(ref.name.size()));
+        const QString input = u'&' + QString::fromLatin1(ref.name().data(), qsizetype(ref.name().size()));
         QCOMPARE(decode_char_refs(input, RefContext::Text), expected);
     }
 }
