@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace velmora::analysis {
@@ -119,20 +120,17 @@ QByteArray converter_name(QByteArrayView set)
     return name;
 }
 
-bool ConditionPosition::matches(char32_t c) const
+bool AffixRules::condition_holds(const SuffixRule &rule, std::u32string_view word) const
 {
-    if (any)
-        return true;
-    return (chars.find(c) != std::u32string_view::npos) != negated;
-}
-
-bool SuffixRule::condition_holds(std::u32string_view word) const
-{
-    if (word.size() < condition.size())
+    if (word.size() < rule.condition_size)
         return false;
-    const std::size_t start = word.size() - condition.size();
-    for (std::size_t i = 0; i < condition.size(); ++i) {
-        if (!condition[i].matches(word[start + i]))
+    const std::size_t start = word.size() - rule.condition_size;
+    for (std::size_t i = 0; i < rule.condition_size; ++i) {
+        const ConditionPosition &position = positions_[rule.condition_at + i];
+        if (position.any)
+            continue;
+        const std::u32string_view chars(texts_.data() + position.chars_at, position.chars_size);
+        if ((chars.find(word[start + i]) != std::u32string_view::npos) == position.negated)
             return false;
     }
     return true;
@@ -214,6 +212,11 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
                 if (const QString *error = std::get_if<QString>(&condition))
                     return refuse(QStringLiteral("the suffix class %1 has %2").arg(fields[1], *error));
                 rule.condition = std::get<std::vector<ReadPosition>>(std::move(condition));
+                const auto too_long = [](std::size_t size) { return size > SuffixRule::longest_text; };
+                const bool long_set = std::any_of(rule.condition.begin(), rule.condition.end(),
+                                                  [&](const ReadPosition &position) { return too_long(position.chars.size()); });
+                if (too_long(rule.strip.size()) || too_long(rule.affix.size()) || too_long(rule.condition.size()) || long_set)
+                    return refuse(QStringLiteral("a suffix longer than %1 characters").arg(SuffixRule::longest_text));
                 read_rules.push_back(std::move(rule));
             }
         } else if (changes_stems(directive)) {
@@ -264,31 +267,35 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
         placed_rules.push_back({place_text(read_rule.strip), place_text(read_rule.affix), condition->second});
     }
 
+    if (pool.size() >= std::numeric_limits<std::uint32_t>::max() || placed_positions.size() >= std::numeric_limits<std::uint32_t>::max())
+        return refuse(QStringLiteral("more suffix rules than this reader holds"));
     rules.texts_.assign(pool.begin(), pool.end());
-    const auto text_at = [&rules](Place place) {
-        return std::u32string_view(rules.texts_.data() + place.at, place.size);
-    };
+    rules.texts_.shrink_to_fit();
     rules.positions_.reserve(placed_positions.size());
-    for (const PlacedPosition &position : placed_positions)
-        rules.positions_.push_back({position.any, position.negated, text_at(position.chars)});
+    for (const PlacedPosition &position : placed_positions) {
+        rules.positions_.push_back({position.any, position.negated, std::uint16_t(position.chars.size),
+                                    std::uint32_t(position.chars.at)});
+    }
     rules.suffixes_.reserve(read_rules.size());
     for (std::size_t i = 0; i < read_rules.size(); ++i) {
         const PlacedRule &placed = placed_rules[i];
         SuffixRule rule;
         rule.flag = read_rules[i].flag;
-        rule.strip = text_at(placed.strip);
-        rule.affix = text_at(placed.affix);
-        rule.condition = std::span<const ConditionPosition>(rules.positions_.data() + placed.condition.at,
-                                                            placed.condition.size);
-        rules.longest_affix_ = std::max(rules.longest_affix_, rule.affix.size());
+        rule.strip_size = std::uint8_t(placed.strip.size);
+        rule.strip_at = std::uint32_t(placed.strip.at);
+        rule.affix_size = std::uint8_t(placed.affix.size);
+        rule.affix_at = std::uint32_t(placed.affix.at);
+        rule.condition_size = std::uint8_t(placed.condition.size);
+        rule.condition_at = std::uint32_t(placed.condition.at);
+        rules.longest_affix_ = std::max(rules.longest_affix_, std::size_t(rule.affix_size));
         rules.suffixes_.push_back(rule);
     }
     rules.by_affix_.resize(rules.suffixes_.size());
     for (std::size_t i = 0; i < rules.by_affix_.size(); ++i)
         rules.by_affix_[i] = int(i);
     std::sort(rules.by_affix_.begin(), rules.by_affix_.end(), [&rules](int a, int b) {
-        const std::u32string_view affix_a = rules.suffixes_[std::size_t(a)].affix;
-        const std::u32string_view affix_b = rules.suffixes_[std::size_t(b)].affix;
+        const std::u32string_view affix_a = rules.affix(rules.suffixes_[std::size_t(a)]);
+        const std::u32string_view affix_b = rules.affix(rules.suffixes_[std::size_t(b)]);
         return affix_a != affix_b ? affix_a < affix_b : a > b;
     });
     return rules;
@@ -322,7 +329,7 @@ std::u32string AffixRules::prepare(const std::u32string &word) const
 
 std::span<const int> AffixRules::rules_ending_in(std::u32string_view affix) const
 {
-    const auto affix_of = [this](int index) { return suffixes_[std::size_t(index)].affix; };
+    const auto affix_of = [this](int index) { return this->affix(suffixes_[std::size_t(index)]); };
     const auto first = std::lower_bound(by_affix_.begin(), by_affix_.end(), affix,
                                         [&](int index, std::u32string_view wanted) { return affix_of(index) < wanted; });
     auto last = first;

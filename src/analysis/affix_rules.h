@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,24 +21,28 @@
 
 namespace velmora::analysis {
 
-// One character position of a rule's condition: any character, or one of (or none of) a set.
+// One character position of a rule's condition: any character, or one of (or none of) a set
+// of characters in its AffixRules' block.
 struct ConditionPosition {
     bool any = false;
     bool negated = false;
-    std::u32string_view chars;
-
-    bool matches(char32_t c) const;
+    std::uint16_t chars_size = 0;
+    std::uint32_t chars_at = 0;
 };
 
-// The texts of a rule point into its AffixRules, which keeps them in one block.
+// A suffix rule. Its texts and condition are kept once in its AffixRules' blocks, which say
+// what they are; a rule only holds where, so that the thousands of rules of a dictionary take
+// 16 bytes each.
 struct SuffixRule {
-    char flag = 0;                 // the byte that marks the words the rule applies to
-    std::u32string_view strip;     // taken off the word before the affix is added
-    std::u32string_view affix;     // what the form ends in
-    std::span<const ConditionPosition> condition;  // on the end of the word, before the affix
+    static constexpr std::size_t longest_text = 0xFF;  // characters of a strip, affix or condition
 
-    // Whether `word` (the dictionary word, strip included) ends as the condition requires.
-    bool condition_holds(std::u32string_view word) const;
+    char flag = 0;  // the byte that marks the words the rule applies to
+    std::uint8_t strip_size = 0;
+    std::uint8_t affix_size = 0;
+    std::uint8_t condition_size = 0;
+    std::uint32_t strip_at = 0;
+    std::uint32_t affix_at = 0;
+    std::uint32_t condition_at = 0;
 };
 
 class AffixRules {
@@ -57,6 +62,17 @@ public:
     std::u32string prepare(const std::u32string &word) const;
 
     const std::vector<SuffixRule> &suffixes() const { return suffixes_; }
+    // What a rule takes off the dictionary word before its affix is added, and the affix.
+    std::u32string_view strip(const SuffixRule &rule) const
+    {
+        return {texts_.data() + rule.strip_at, rule.strip_size};
+    }
+    std::u32string_view affix(const SuffixRule &rule) const
+    {
+        return {texts_.data() + rule.affix_at, rule.affix_size};
+    }
+    // Whether `word` (the dictionary word, strip included) ends as the rule's condition requires.
+    bool condition_holds(const SuffixRule &rule, std::u32string_view word) const;
     // The rules whose affix is `affix`, last in the file first (the order in which Hunspell
     // tries rules of one affix), as indices into suffixes().
     std::span<const int> rules_ending_in(std::u32string_view affix) const;
@@ -69,8 +85,7 @@ private:
     QByteArray encoding_;
     std::u32string ignored_;
     std::vector<std::pair<std::u32string, std::u32string>> conversions_;
-    // Every rule's strip, affix and condition characters; the views point into it, and a
-    // vector's block stays where it is when the vector is moved.
+    // Every rule's strip, affix and condition characters, each distinct text once.
     std::vector<char32_t> texts_;
     std::vector<ConditionPosition> positions_;
     std::vector<SuffixRule> suffixes_;

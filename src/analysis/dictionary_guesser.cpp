@@ -233,8 +233,8 @@ void DictionaryGuesser::add_stems_as_written(const std::u32string &word, QString
         for (int index : rules) {
             const SuffixRule &rule = rules_.suffixes()[std::size_t(index)];
             std::u32string root = rest;
-            root += rule.strip;
-            if (!rule.condition_holds(root))
+            root += rules_.strip(rule);
+            if (!rules_.condition_holds(rule, root))
                 continue;
             const std::optional<std::string> bytes = encode(root);
             if (!bytes)

@@ -84,11 +84,12 @@ QStringList forms_of_every(const QByteArray &dic, const AffixRules &rules, int s
         const std::u32string points = to_code_points(word);
         for (const char flag : flags) {
             for (const velmora::analysis::SuffixRule *rule : rules_of_flag.value(flag)) {
-                if (!rule->condition_holds(points) || points.size() < rule->strip.size()
-                    || points.compare(points.size() - rule->strip.size(), rule->strip.size(), rule->strip) != 0)
+                const std::u32string_view strip = rules.strip(*rule);
+                if (!rules.condition_holds(*rule, points) || points.size() < strip.size()
+                    || points.compare(points.size() - strip.size(), strip.size(), strip) != 0)
                     continue;
-                std::u32string form = points.substr(0, points.size() - rule->strip.size());
-                form += rule->affix;
+                std::u32string form = points.substr(0, points.size() - strip.size());
+                form += rules.affix(*rule);
                 forms << from_code_points(form);
             }
         }

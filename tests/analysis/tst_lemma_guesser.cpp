@@ -325,6 +325,8 @@ void TestLemmaGuesser::refuses_what_it_does_not_follow_data()
     QTest::newRow("a flag of two bytes") << QByteArray("SET UTF-8\nSFX Ж Y 1\nSFX Ж а и а\n") << words << u"one byte"_s;
     QTest::newRow("an ICONV table shorter than its count") << suffix + "ICONV 2\nICONV ʼ '\n" << words << u"ICONV"_s;
     QTest::newRow("words with descriptions") << suffix << QByteArray("1\nкнига/A po:noun\n") << u"descriptions"_s;
+    QTest::newRow("an affix longer than a rule holds")
+        << "SET UTF-8\nSFX A Y 1\nSFX A а " + QByteArray(256, 'x') + " а\n" << words << u"longer than 255"_s;
     QTest::newRow("an escaped slash") << suffix << QByteArray("1\nа\\/б/A\n") << u"escaped slash"_s;
     QTest::newRow("an empty word list") << suffix << QByteArray() << u"empty"_s;
     QTest::newRow("an affix file in another character set than it says")
