@@ -46,15 +46,24 @@ Capitals capitals_of(const std::u32string &word)
     return Capitals::mixed;
 }
 
+// The dictionary's character set, kept by value, so that the hidden homonyms the word list
+// works out on its lookups do not depend on the rules it was read with.
+struct Charset {
+    QByteArray name;
+    bool utf8 = true;
+
+    static Charset of(const AffixRules &rules) { return {rules.encoding(), rules.is_utf8()}; }
+};
+
 // Text in the dictionary's character set and back. Converters of their own for each call: an
 // ICU converter's error flag outlives resetState() (Qt 6.4), so a shared one would refuse
 // every word after one that failed.
-std::optional<QByteArray> to_dictionary(const QString &text, const AffixRules &rules)
+std::optional<QByteArray> to_dictionary(const QString &text, const Charset &charset)
 {
-    if (rules.is_utf8())
+    if (charset.utf8)
         return text.toUtf8();
-    QStringEncoder encoder(rules.encoding().constData(), QStringConverter::Flag::Stateless);
-    QStringDecoder decoder(rules.encoding().constData(), QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(charset.name.constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(charset.name.constData(), QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(text);
     // A letter that the character set cannot hold comes out as another, or as a substitute.
     if (encoder.hasError() || QString(decoder.decode(bytes)) != text)
@@ -62,11 +71,11 @@ std::optional<QByteArray> to_dictionary(const QString &text, const AffixRules &r
     return bytes;
 }
 
-std::optional<QString> from_dictionary(QByteArrayView bytes, const AffixRules &rules)
+std::optional<QString> from_dictionary(QByteArrayView bytes, const Charset &charset)
 {
-    if (rules.is_utf8())
+    if (charset.utf8)
         return QString::fromUtf8(bytes);
-    QStringDecoder decoder(rules.encoding().constData(), QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(charset.name.constData(), QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -107,21 +116,21 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
 
     std::vector<QByteArray> ignored;
     for (char32_t c : read.ignored()) {
-        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(std::u32string(1, c)), read);
+        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(std::u32string(1, c)), Charset::of(read));
         if (bytes && !bytes->isEmpty())
             ignored.push_back(*bytes);
     }
     // As Hunspell does for a word of two capitals or more that is not all capitals, and for an
     // all-capital one with flags: the same word capitalised, with the same flags.
-    const HiddenHomonym hidden_homonym = [&read](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
+    const HiddenHomonym hidden_homonym = [charset = Charset::of(read)](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
         const QByteArrayView bytes(word.data(), qsizetype(word.size()));
-        const std::optional<QString> text = from_dictionary(bytes, read);
+        const std::optional<QString> text = from_dictionary(bytes, charset);
         if (!text)
             return std::nullopt;
         const Capitals capitals = capitals_of(to_code_points(*text));
         if (capitals != Capitals::mixed && !(capitals == Capitals::all && has_flags))
             return std::nullopt;
-        const std::optional<QByteArray> capitalised = to_dictionary(capitalised_lower(*text), read);
+        const std::optional<QByteArray> capitalised = to_dictionary(capitalised_lower(*text), charset);
         if (!capitalised || capitalised->isEmpty() || *capitalised == bytes)
             return std::nullopt;
         return capitalised;
@@ -212,8 +221,9 @@ void DictionaryGuesser::add_stems_as_written(const std::u32string &word, QString
     if (prepared.empty())
         return;
     // A letter that the dictionary's character set cannot hold: no word of it has that form.
-    const auto encode = [this](const std::u32string &text) -> std::optional<std::string> {
-        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(text), rules_);
+    const Charset charset = Charset::of(rules_);
+    const auto encode = [&charset](const std::u32string &text) -> std::optional<std::string> {
+        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(text), charset);
         return bytes ? std::optional<std::string>(bytes->toStdString()) : std::nullopt;
     };
     const std::optional<std::string> whole = encode(prepared);

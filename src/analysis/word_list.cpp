@@ -37,6 +37,26 @@ std::string_view flags_of_line(std::string_view line)
     return line.substr(slash + 1, end - slash - 1);
 }
 
+// Whether a word of a UTF-8 list has only ASCII and the letters of the modern Cyrillic
+// alphabets (U+0400 to U+045F, Ґ and ґ): letters whose capitals the list's order takes as
+// their small letters, so that a word and its hidden homonym are equal in that order.
+bool folds_in_order(std::string_view word)
+{
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        if (lead < 0x80)
+            continue;
+        if (i + 1 >= word.size())
+            return false;
+        const auto next = static_cast<unsigned char>(word[++i]);
+        const bool letter = (lead == 0xD0 && next >= 0x80 && next <= 0xBF) || (lead == 0xD1 && next >= 0x80 && next <= 0x9F)
+                            || (lead == 0xD2 && (next == 0x90 || next == 0x91));
+        if (!letter)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WordList::~WordList()
@@ -51,6 +71,16 @@ std::string_view WordList::text_at(quint32 position) const
         return std::string_view(mapped_ + position, std::size_t(mapped_size_ - position));
     const qsizetype at = qsizetype(position - mapped_size_);
     return std::string_view(made_.constData() + at, std::size_t(made_.size() - at));
+}
+
+bool WordList::add_made(const QByteArray &word, std::string_view flags, std::vector<Entry> &made)
+{
+    const qint64 position = mapped_size_ + made_.size();
+    if (position + word.size() + qint64(flags.size()) + 2 >= MAX_FILE_BYTES)
+        return false;
+    made.push_back({quint32(position), quint32(word.size())});
+    made_ += word + '/' + QByteArray(flags.data(), qsizetype(flags.size())) + '\n';
+    return true;
 }
 
 std::size_t WordList::memory_bytes() const
@@ -70,6 +100,7 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     };
     std::unique_ptr<WordList> list(new WordList);
     list->utf8_ = utf8;
+    list->hidden_homonym_ = hidden_homonym;
     list->file_.setFileName(path);
     if (!list->file_.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot be read (%1)").arg(list->file_.errorString()));
@@ -84,10 +115,6 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     list->mapped_size_ = size;
     const std::string_view all(list->mapped_, std::size_t(size));
 
-    struct Entry {
-        quint32 position;
-        quint32 length;  // of the word
-    };
     std::vector<Entry> lines;  // the file's words as they stand, in the file's order
     std::vector<Entry> made;
     std::size_t line_start = all.find('\n');  // the first line only counts the words
@@ -115,43 +142,31 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
         if (word.back() == '\\')
             return refuse(QStringLiteral("has a word with an escaped slash, which this reader does not follow"));
         const std::string_view flags = flags_of_line(line);
-        // A line of the list's own, or one made here, kept after the end of the file.
-        const auto add_made = [&](const QByteArray &text) -> bool {
-            const qint64 made_position = size + list->made_.size();
-            if (made_position + text.size() + qint64(flags.size()) + 2 >= MAX_FILE_BYTES)
-                return false;
-            made.push_back({quint32(made_position), quint32(text.size())});
-            list->made_ += text + '/' + QByteArray(flags.data(), qsizetype(flags.size())) + '\n';
-            return true;
-        };
         bool has_ignored = false;
         for (const QByteArray &character : ignored) {
             const std::string_view bytes(character.constData(), std::size_t(character.size()));
             has_ignored = has_ignored || (!bytes.empty() && word.find(bytes) != std::string_view::npos);
         }
-        QByteArray cleaned;
-        if (has_ignored) {
-            cleaned = QByteArray(word.data(), qsizetype(word.size()));
-            for (const QByteArray &character : ignored) {
-                if (!character.isEmpty())
-                    cleaned.replace(character, QByteArray());
-            }
-            if (cleaned.isEmpty())
-                continue;
-            if (!add_made(cleaned))
-                return refuse(QStringLiteral("is larger than a word list can be"));
-        } else {
+        if (!has_ignored) {
+            // Its hidden homonym, if it needs one, once it is known whether the word is in order.
             lines.push_back({position, quint32(word.size())});
+            continue;
         }
+        QByteArray cleaned(word.data(), qsizetype(word.size()));
+        for (const QByteArray &character : ignored) {
+            if (!character.isEmpty())
+                cleaned.replace(character, QByteArray());
+        }
+        if (cleaned.isEmpty())
+            continue;
+        if (!list->add_made(cleaned, flags, made))
+            return refuse(QStringLiteral("is larger than a word list can be"));
         if (hidden_homonym) {
-            const std::string_view kept = has_ignored ? std::string_view(cleaned.constData(), std::size_t(cleaned.size())) : word;
-            if (const std::optional<QByteArray> hidden = hidden_homonym(kept, !flags.empty())) {
-                if (!hidden->isEmpty() && !add_made(*hidden))
-                    return refuse(QStringLiteral("is larger than a word list can be"));
-            }
+            const std::optional<QByteArray> hidden = hidden_homonym(std::string_view(cleaned.constData(), std::size_t(cleaned.size())), !flags.empty());
+            if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, made))
+                return refuse(QStringLiteral("is larger than a word list can be"));
         }
     }
-    list->size_ = lines.size() + made.size();
 
     const auto word_at = [&list](const Entry &entry) {
         return list->text_at(entry.position).substr(0, entry.length);
@@ -185,12 +200,18 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
         }
     }
 
-    std::vector<Entry> others = std::move(made);
     std::size_t run = 0;
     quint32 next_line = NO_LINE;  // where the line after the last one in order starts
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view word = word_at(lines[i]);
+        if (hidden_homonym && !(in_order[i] && utf8 && folds_in_order(word))) {
+            const std::string_view flags = flags_of_line(list->text_at(lines[i].position));
+            const std::optional<QByteArray> hidden = hidden_homonym(word, !flags.empty());
+            if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, made))
+                return refuse(QStringLiteral("is larger than a word list can be"));
+        }
         if (!in_order[i]) {
-            others.push_back(lines[i]);
+            made.push_back(lines[i]);
             continue;
         }
         if (next_line != NO_LINE && next_line != lines[i].position)
@@ -202,11 +223,13 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     }
     if (next_line != NO_LINE && next_line < size)
         list->skipped_.emplace_back(next_line, quint32(size));
+    std::vector<Entry> &others = made;
     std::sort(others.begin(), others.end(),
               [&word_at](const Entry &a, const Entry &b) { return word_at(a) < word_at(b); });
     list->others_.reserve(others.size());
     for (const Entry &entry : others)
         list->others_.push_back(entry.position);
+    list->size_ = run + others.size();
     list->samples_.shrink_to_fit();
     list->skipped_.shrink_to_fit();
     list->made_.squeeze();
@@ -240,9 +263,17 @@ bool WordList::in_order_contains(std::string_view word, char flag) const
         const int order = compare_in_list_order(line_word, word, utf8_);
         if (order > 0)
             return false;
-        if (order == 0 && line_word == word
-            && (flag == 0 || flags_of_line(line).find(flag) != std::string_view::npos))
-            return true;
+        if (order == 0) {
+            const std::string_view flags = flags_of_line(line);
+            const bool flagged = flag == 0 || flags.find(flag) != std::string_view::npos;
+            if (flagged && line_word == word)
+                return true;
+            if (flagged && hidden_homonym_ && utf8_ && folds_in_order(line_word)) {
+                const std::optional<QByteArray> hidden = hidden_homonym_(line_word, !flags.empty());
+                if (hidden && std::string_view(hidden->constData(), std::size_t(hidden->size())) == word)
+                    return true;
+            }
+        }
         const std::size_t end = line.find('\n');
         if (end == std::string_view::npos)
             return false;

@@ -68,6 +68,28 @@ std::unique_ptr<WordList> open_list(const QString &path, const std::vector<QByte
     return nullptr;
 }
 
+// A list with enough lines in order for several samples, and around them the odd ones: lines
+// out of order, a stress mark to ignore, CRLF, a blank line, no newline at the end, and words
+// with hidden homonyms.
+std::unique_ptr<WordList> open_odd_lines(const QTemporaryDir &dir)
+{
+    QByteArray dic = "99\nабат\nбак/A\nбак/B\nялина/C\n";
+    for (int i = 0; i < 70; ++i)
+        dic += "в"_ba + char('a' + i / 26) + char('a' + i % 26) + '\n';  // в then Latin: after вага
+    dic.replace("ялина/C\n", "ялина/C\nвага\n");
+    dic += "\nгать/D\r\nґанок\nді\xCC\x81м/E\nжито\nкафÉ\nмʼяч\nьяк";
+    const QString path = dir.filePath(u"words.dic"_s);
+    if (!write_file(path, dic))
+        return nullptr;
+    const HiddenHomonym hidden = [](std::string_view w, bool) -> std::optional<QByteArray> {
+        const std::map<std::string_view, QByteArray> homonyms{
+            {"бак", "Бак"_ba}, {"ялина", "ЯлИна"_ba}, {"мʼяч", "Мʼяч"_ba}, {"кафÉ", "Кафé"_ba}, {"дім", "Дім"_ba}};
+        const auto found = homonyms.find(w);
+        return found == homonyms.end() ? std::nullopt : std::optional<QByteArray>(found->second);
+    };
+    return open_list(path, {"\xCC\x81"_ba}, hidden);
+}
+
 }  // namespace
 
 class TestWordList : public QObject {
@@ -81,6 +103,7 @@ private slots:
     void finds_what_a_multimap_finds();
     void finds_lines_out_of_order_and_made_ones_data();
     void finds_lines_out_of_order_and_made_ones();
+    void indexes_only_the_odd_lines();
     void keeps_a_small_index_for_the_system_list();
 };
 
@@ -150,13 +173,27 @@ void TestWordList::finds_what_a_multimap_finds()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"words.dic"_s);
     QVERIFY(write_file(path, dic_of(lines)));
-    const std::unique_ptr<WordList> list = open_list(path);
+    // As Hunspell's: a word with a capital after its first letter has a homonym in small
+    // letters but the first.
+    const HiddenHomonym hidden = [](std::string_view w, bool) -> std::optional<QByteArray> {
+        const QString word = QString::fromUtf8(w.data(), qsizetype(w.size()));
+        if (word.size() < 2 || word.mid(1).toLower() == word.mid(1))
+            return std::nullopt;
+        return (word.left(1).toUpper() + word.mid(1).toLower()).toUtf8();
+    };
+    const std::unique_ptr<WordList> list = open_list(path, {}, hidden);
     QVERIFY(list);
-    QCOMPARE(list->size(), lines.size());
 
     std::multimap<QByteArray, QByteArray> expected;
-    for (const Line &line : lines)
+    int homonyms = 0;
+    for (const Line &line : lines) {
         expected.emplace(line.word, line.flags);
+        if (const std::optional<QByteArray> homonym = hidden(view(line.word), !line.flags.isEmpty())) {
+            expected.emplace(*homonym, line.flags);
+            ++homonyms;
+        }
+    }
+    QVERIFY(homonyms > 400);
     const auto has = [&expected](const QByteArray &word, char flag) {
         const auto [from, to] = expected.equal_range(word);
         return std::any_of(from, to, [flag](const auto &entry) { return flag == 0 || entry.second.contains(flag); });
@@ -164,7 +201,11 @@ void TestWordList::finds_what_a_multimap_finds()
     // Every word, and words one letter longer or shorter, which mostly are not there.
     int found = 0;
     for (const Line &line : lines) {
-        for (const QByteArray &word : {line.word, line.word + "а", line.word.chopped(1), "ь" + line.word}) {
+        const QByteArray homonym = hidden(view(line.word), false).value_or(QByteArray());
+        for (const QByteArray &word : {line.word, line.word + "а", line.word.chopped(1), "ь" + line.word, homonym,
+                                       QString::fromUtf8(line.word).toUpper().toUtf8()}) {
+            if (word.isEmpty())
+                continue;
             for (const char flag : {'\0', 'A', 'B', 'C', 'D'}) {
                 const bool there = has(word, flag);
                 if (list->contains(view(word), flag) != there)
@@ -196,7 +237,12 @@ void TestWordList::finds_lines_out_of_order_and_made_ones_data()
     QTest::newRow("г where only ґ is written") << "ганок"_ba << '\0' << false;
     QTest::newRow("stress mark removed from the word") << "дім"_ba << 'E' << true;
     QTest::newRow("the word as written with its stress mark") << "ді\xCC\x81м"_ba << '\0' << false;
-    QTest::newRow("hidden homonym") << "Бак"_ba << 'A' << true;
+    QTest::newRow("hidden homonym of a word in order") << "Бак"_ba << 'A' << true;
+    QTest::newRow("hidden homonym with a flag its word lacks") << "Бак"_ba << 'C' << false;
+    QTest::newRow("hidden homonym of a word out of order") << "ЯлИна"_ba << 'C' << true;
+    QTest::newRow("hidden homonym of a word with the modifier apostrophe") << "Мʼяч"_ba << '\0' << true;
+    QTest::newRow("hidden homonym of a word with a letter the order does not fold") << "Кафé"_ba << '\0' << true;
+    QTest::newRow("hidden homonym of a word that lost its stress mark") << "Дім"_ba << 'E' << true;
     QTest::newRow("between two words") << "бал"_ba << '\0' << false;
     QTest::newRow("before the first word") << "а"_ba << '\0' << false;
     QTest::newRow("after the last word") << "ьяка"_ba << '\0' << false;
@@ -207,26 +253,22 @@ void TestWordList::finds_lines_out_of_order_and_made_ones()
     QFETCH(QByteArray, word);
     QFETCH(char, flag);
     QFETCH(bool, found);
-    // Enough lines in order for several samples, and around them the odd ones.
-    QByteArray dic = "99\nабат\nбак/A\nбак/B\nялина/C\n";
-    for (int i = 0; i < 70; ++i)
-        dic += "в"_ba + char('a' + i / 26) + char('a' + i % 26) + '\n';  // в then Latin: after вага
-    dic.replace("ялина/C\n", "ялина/C\nвага\n");
-    dic += "\nгать/D\r\nґанок\nді\xCC\x81м/E\nжито\nьяк";
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"words.dic"_s);
-    QVERIFY(write_file(path, dic));
-    const HiddenHomonym hidden = [](std::string_view w, bool) -> std::optional<QByteArray> {
-        if (w == "бак")
-            return "Бак"_ba;
-        return std::nullopt;
-    };
-    const std::unique_ptr<WordList> list = open_list(path, {"\xCC\x81"_ba}, hidden);
+    const std::unique_ptr<WordList> list = open_odd_lines(dir);
     QVERIFY(list);
-    // ялина and ґанок (after гать) out of order; дім made from its line, and Бак from each бак.
-    QCOMPARE(list->out_of_order(), std::size_t(5));
     QCOMPARE(list->contains(view(word), flag), found);
+}
+
+void TestWordList::indexes_only_the_odd_lines()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::unique_ptr<WordList> list = open_odd_lines(dir);
+    QVERIFY(list);
+    // Out of order: ялина and ґанок (after гать). Made: дім from its line, the homonyms of
+    // дім, ялина, кафÉ and мʼяч; not those of the two lines of бак, which are found on lookups.
+    QCOMPARE(list->out_of_order(), std::size_t(7));
 }
 
 void TestWordList::keeps_a_small_index_for_the_system_list()
