@@ -21,7 +21,7 @@
 // to the local fake dictionaries (nothing leaves this machine):
 //
 //   bash tests/system/with_fake_dictionaries.sh build/tests/support/velmora-fake-dictionaries
-//       build/bench/bench_startup --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//       build/bench/bench_startup --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 // (one command line)
 //
 // Manual time is the time to the first frame; the counters are the idle resident set

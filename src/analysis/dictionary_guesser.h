@@ -2,7 +2,7 @@
 // The lemma guesser on a Hunspell dictionary of this machine (Debian's hunspell-uk:
 // /usr/share/hunspell/uk_UA.aff and uk_UA.dic), read in place: it finds the stems that
 // Hunspell's stem() finds, for dictionaries of single-level suffixes such as uk_UA, in about
-// 2 MiB of memory, where Hunspell's own table of every word takes 38.
+// a quarter of a MiB of memory, where Hunspell's own table of every word takes 38.
 
 #include "analysis/affix_rules.h"
 #include "analysis/guesser_error.h"
@@ -24,7 +24,7 @@ QStringList system_dictionary_dirs();
 
 class DictionaryGuesser final : public LemmaGuesser {
 public:
-    // Indexes the word list (for uk_UA, 330 000 words in a quarter to half a second), so
+    // Reads the whole word list (for uk_UA, 330 000 words in about a tenth of a second), so
     // never on the window's thread; see GuesserLoader.
     static std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> open(const QString &aff_path,
                                                                                const QString &dic_path);
