@@ -73,12 +73,12 @@ std::string_view WordList::text_at(quint32 position) const
     return std::string_view(made_.constData() + at, std::size_t(made_.size() - at));
 }
 
-bool WordList::add_made(const QByteArray &word, std::string_view flags, std::vector<Entry> &made)
+bool WordList::add_made(const QByteArray &word, std::string_view flags, std::vector<Entry> &others)
 {
     const qint64 position = mapped_size_ + made_.size();
     if (position + word.size() + qint64(flags.size()) + 2 >= MAX_FILE_BYTES)
         return false;
-    made.push_back({quint32(position), quint32(word.size())});
+    others.push_back({quint32(position), quint32(word.size())});
     made_ += word + '/' + QByteArray(flags.data(), qsizetype(flags.size())) + '\n';
     return true;
 }
@@ -115,8 +115,8 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     list->mapped_size_ = size;
     const std::string_view all(list->mapped_, std::size_t(size));
 
-    std::vector<Entry> lines;  // the file's words as they stand, in the file's order
-    std::vector<Entry> made;
+    std::vector<Entry> lines;   // the file's words as they stand, in the file's order
+    std::vector<Entry> others;  // the words found through the index: the made ones, then the lines out of order
     std::size_t line_start = all.find('\n');  // the first line only counts the words
     line_start = line_start == std::string_view::npos ? all.size() : line_start + 1;
     // The count is a good guess for the size, but it comes from the file: no more than the
@@ -159,11 +159,12 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
         }
         if (cleaned.isEmpty())
             continue;
-        if (!list->add_made(cleaned, flags, made))
+        if (!list->add_made(cleaned, flags, others))
             return refuse(QStringLiteral("is larger than a word list can be"));
         if (hidden_homonym) {
-            const std::optional<QByteArray> hidden = hidden_homonym(std::string_view(cleaned.constData(), std::size_t(cleaned.size())), !flags.empty());
-            if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, made))
+            const std::string_view kept(cleaned.constData(), std::size_t(cleaned.size()));
+            const std::optional<QByteArray> hidden = hidden_homonym(kept, !flags.empty());
+            if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, others))
                 return refuse(QStringLiteral("is larger than a word list can be"));
         }
     }
@@ -203,15 +204,17 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     std::size_t run = 0;
     quint32 next_line = NO_LINE;  // where the line after the last one in order starts
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The hidden homonym of a word in order is found through its word, when the order
+        // folds the word's capitals; every other one is made here.
         const std::string_view word = word_at(lines[i]);
         if (hidden_homonym && !(in_order[i] && utf8 && folds_in_order(word))) {
             const std::string_view flags = flags_of_line(list->text_at(lines[i].position));
             const std::optional<QByteArray> hidden = hidden_homonym(word, !flags.empty());
-            if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, made))
+            if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, others))
                 return refuse(QStringLiteral("is larger than a word list can be"));
         }
         if (!in_order[i]) {
-            made.push_back(lines[i]);
+            others.push_back(lines[i]);
             continue;
         }
         if (next_line != NO_LINE && next_line != lines[i].position)
@@ -223,7 +226,6 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     }
     if (next_line != NO_LINE && next_line < size)
         list->skipped_.emplace_back(next_line, quint32(size));
-    std::vector<Entry> &others = made;
     std::sort(others.begin(), others.end(),
               [&word_at](const Entry &a, const Entry &b) { return word_at(a) < word_at(b); });
     list->others_.reserve(others.size());

@@ -58,8 +58,9 @@ private:
     };
 
     WordList() = default;
-    // Keeps a line made while reading after the end of the file; false when there is no room.
-    bool add_made(const QByteArray &word, std::string_view flags, std::vector<Entry> &made);
+    // Keeps a line made while reading after the end of the file, and its entry in `others`;
+    // false when there is no room.
+    bool add_made(const QByteArray &word, std::string_view flags, std::vector<Entry> &others);
     std::string_view text_at(quint32 position) const;
     bool in_order_contains(std::string_view word, char flag) const;
     bool others_contain(std::string_view word, char flag) const;
