@@ -114,15 +114,16 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
         return *error;
     AffixRules &read = std::get<AffixRules>(rules);
 
+    const Charset charset = Charset::of(read);
     std::vector<QByteArray> ignored;
     for (char32_t c : read.ignored()) {
-        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(std::u32string(1, c)), Charset::of(read));
+        const std::optional<QByteArray> bytes = to_dictionary(from_code_points(std::u32string(1, c)), charset);
         if (bytes && !bytes->isEmpty())
             ignored.push_back(*bytes);
     }
     // As Hunspell does for a word of two capitals or more that is not all capitals, and for an
     // all-capital one with flags: the same word capitalised, with the same flags.
-    const HiddenHomonym hidden_homonym = [charset = Charset::of(read)](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
+    const HiddenHomonym hidden_homonym = [charset](std::string_view word, bool has_flags) -> std::optional<QByteArray> {
         const QByteArrayView bytes(word.data(), qsizetype(word.size()));
         const std::optional<QString> text = from_dictionary(bytes, charset);
         if (!text)

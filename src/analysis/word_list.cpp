@@ -37,32 +37,17 @@ std::string_view flags_of_line(std::string_view line)
     return line.substr(slash + 1, end - slash - 1);
 }
 
-// Whether a word of a UTF-8 list has only ASCII and the letters of the modern Cyrillic
-// alphabets (U+0400 to U+045F, Ґ and ґ): letters whose capitals the list's order takes as
-// their small letters, so that a word and its hidden homonym are equal in that order.
-bool folds_in_order(std::string_view word)
-{
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(word[i]);
-        if (lead < 0x80)
-            continue;
-        if (i + 1 >= word.size())
-            return false;
-        const auto next = static_cast<unsigned char>(word[++i]);
-        const bool letter = (lead == 0xD0 && next >= 0x80 && next <= 0xBF) || (lead == 0xD1 && next >= 0x80 && next <= 0x9F)
-                            || (lead == 0xD2 && (next == 0x90 || next == 0x91));
-        if (!letter)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 WordList::~WordList()
 {
     if (mapped_)
         file_.unmap(reinterpret_cast<uchar *>(const_cast<char *>(mapped_)));
+}
+
+bool WordList::homonym_on_lookup(std::string_view word) const
+{
+    return hidden_homonym_ && utf8_ && folds_in_order(word);
 }
 
 std::string_view WordList::text_at(quint32 position) const
@@ -207,7 +192,7 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
         // The hidden homonym of a word in order is found through its word, when the order
         // folds the word's capitals; every other one is made here.
         const std::string_view word = word_at(lines[i]);
-        if (hidden_homonym && !(in_order[i] && utf8 && folds_in_order(word))) {
+        if (hidden_homonym && !(in_order[i] && list->homonym_on_lookup(word))) {
             const std::string_view flags = flags_of_line(list->text_at(lines[i].position));
             const std::optional<QByteArray> hidden = hidden_homonym(word, !flags.empty());
             if (hidden && !hidden->isEmpty() && !list->add_made(*hidden, flags, others))
@@ -270,7 +255,7 @@ bool WordList::in_order_contains(std::string_view word, char flag) const
             const bool flagged = flag == 0 || flags.find(flag) != std::string_view::npos;
             if (flagged && line_word == word)
                 return true;
-            if (flagged && hidden_homonym_ && utf8_ && folds_in_order(line_word)) {
+            if (flagged && homonym_on_lookup(line_word)) {
                 const std::optional<QByteArray> hidden = hidden_homonym_(line_word, !flags.empty());
                 if (hidden && std::string_view(hidden->constData(), std::size_t(hidden->size())) == word)
                     return true;

@@ -63,6 +63,9 @@ private:
     bool add_made(const QByteArray &word, std::string_view flags, std::vector<Entry> &others);
     std::string_view text_at(quint32 position) const;
     bool in_order_contains(std::string_view word, char flag) const;
+    // Whether the hidden homonym of `word`, a line in order, is worked out on lookups rather
+    // than made while reading: when the list's order folds the word's capitals.
+    bool homonym_on_lookup(std::string_view word) const;
     bool others_contain(std::string_view word, char flag) const;
 
     QFile file_;

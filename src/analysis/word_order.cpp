@@ -130,4 +130,21 @@ int compare_in_list_order(std::string_view a, std::string_view b, bool utf8)
     }
 }
 
+bool folds_in_order(std::string_view word)
+{
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(word[i]);
+        if (lead < 0x80)
+            continue;
+        if (i + 1 >= word.size())
+            return false;
+        const auto next = static_cast<unsigned char>(word[++i]);
+        const bool letter = (lead == 0xD0 && next >= 0x80 && next <= 0xBF) || (lead == 0xD1 && next >= 0x80 && next <= 0x9F)
+                            || (lead == 0xD2 && (next == 0x90 || next == 0x91));
+        if (!letter)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace velmora::analysis

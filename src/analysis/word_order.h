@@ -16,4 +16,9 @@ namespace velmora::analysis {
 // else in an 8-bit character set, which is compared byte by byte.
 int compare_in_list_order(std::string_view a, std::string_view b, bool utf8);
 
+// Whether a UTF-8 word has only ASCII and the letters of the modern Cyrillic alphabets
+// (U+0400 to U+045F, Ґ and ґ), whose capitals the order takes as their small letters: such a
+// word is equal in the order to itself in any mix of capitals.
+bool folds_in_order(std::string_view word);
+
 }  // namespace velmora::analysis
