@@ -1,4 +1,7 @@
-#include "app/termination_signals.h"
+// The termination signals on POSIX systems: the handler writes the signal's number into a
+// socket pair (write() is async-signal-safe; almost nothing else is), and a QSocketNotifier on
+// the other end hands it to the event loop.
+#include "platform/platform.h"
 
 #include <QSocketNotifier>
 
@@ -12,11 +15,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace velmora::app {
+namespace velmora::platform {
 
 namespace {
 
-constexpr int handled_signals[] = {SIGTERM, SIGINT};
+// A log-out or a closed terminal (SIGHUP) ends the program as SIGTERM and Ctrl+C do.
+constexpr int handled_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int signal_socket[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
 struct sigaction previous_actions[std::size(handled_signals)];
@@ -52,16 +56,30 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     action.sa_handler = &on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(handled_signals); ++i)
-        if (::sigaction(handled_signals[i], &action, &previous_actions[i]) != 0)
+    for (std::size_t i = 0; i < std::size(handled_signals); ++i) {
+        const int number = handled_signals[i];
+        if (::sigaction(number, &action, &previous_actions[i]) != 0) {
+            const int reason = errno;
+            restore(i);
+            errno = reason;
             fail("sigaction");
+        }
+        // Started with it ignored (nohup for SIGHUP, a shell's background job for SIGINT):
+        // whoever started the program asked for it to outlive that, so it stays ignored.
+        if (number != SIGTERM && previous_actions[i].sa_handler == SIG_IGN)
+            ::sigaction(number, &previous_actions[i], nullptr);
+    }
 }
 
-TerminationSignals::~TerminationSignals()
+TerminationSignals::~TerminationSignals() { restore(std::size(handled_signals)); }
+
+// The handlers set before `installed` return, and the socket pair goes.
+void TerminationSignals::restore(std::size_t installed)
 {
-    for (std::size_t i = 0; i < std::size(handled_signals); ++i)
+    for (std::size_t i = 0; i < installed; ++i)
         ::sigaction(handled_signals[i], &previous_actions[i], nullptr);
     delete notifier_;
+    notifier_ = nullptr;
     ::close(signal_socket[0]);
     ::close(signal_socket[1]);
     signal_socket[0] = signal_socket[1] = -1;
@@ -74,4 +92,4 @@ void TerminationSignals::read_signal()
         emit received(byte);
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::platform
