@@ -1,20 +1,13 @@
-// The desktop's player, started as a watched process: one implementation for the systems with
-// a program that opens a file with the application of its type and says by its exit status
-// whether it could.
+// The desktop's player, started as a watched process: for the systems with a program that
+// opens a file with the application of its type and says by its exit status whether it could.
 #include "platform/platform.h"
 
 #include <QProcess>
 
 namespace velmora::platform {
 
-QString DesktopPlayer::program()
-{
-#if defined(Q_OS_MACOS)
-    return QStringLiteral("afplay");  // plays the file itself, and fails with a status when it cannot
-#else
-    return QStringLiteral("xdg-open");  // the freedesktop.org desktops' file association
-#endif
-}
+// The file association of the freedesktop.org desktops (docs/porting.md: macOS's and Windows').
+QString DesktopPlayer::program() { return QStringLiteral("xdg-open"); }
 
 DesktopPlayer::DesktopPlayer(const QString &file, QObject *parent) : QObject(parent), file_(file) {}
 

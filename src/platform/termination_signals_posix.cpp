@@ -46,8 +46,19 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (signal_socket[0] >= 0)
         throw std::runtime_error("cannot handle termination signals: they are handled already");
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signal_socket) != 0)
+    // Flags set apart, not as SOCK_CLOEXEC | SOCK_NONBLOCK, which are Linux's and the BSDs'
+    // but not macOS's. Non-blocking, so that the handler never waits on a full socket and the
+    // reader stops when it is empty; closed on exec, so that the player does not inherit it.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_socket) != 0)
         fail("socketpair");
+    for (const int end : signal_socket) {
+        if (::fcntl(end, F_SETFD, FD_CLOEXEC) != 0 || ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK) != 0) {
+            const int reason = errno;
+            restore(0);
+            errno = reason;
+            fail("fcntl");
+        }
+    }
 
     notifier_ = new QSocketNotifier(signal_socket[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::read_signal);
