@@ -14,7 +14,6 @@
 #include <QStringList>
 
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string_view>
