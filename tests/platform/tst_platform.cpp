@@ -1,7 +1,7 @@
 // What differs between systems, on this one: a file replaced in one step (never through a
 // symlink), a mapped file and its pages given back, aligned blocks, the termination signals'
-// handlers (which keep an ignored SIGHUP ignored and give the earlier handlers back), and the
-// desktop's player through a stand-in xdg-open on PATH.
+// handlers (which keep a SIGHUP or SIGINT ignored at start ignored and give the earlier
+// handlers back), and the desktop's player through a stand-in xdg-open on PATH.
 
 #include "platform/platform.h"
 #include "patience.h"
@@ -118,7 +118,8 @@ private slots:
     void aligned_blocks_are_aligned();
 
     void termination_signals_reach_the_loop_and_give_the_old_handlers_back();
-    void termination_signals_leave_an_ignored_sighup_ignored();
+    void termination_signals_leave_a_signal_ignored_at_start_ignored_data();
+    void termination_signals_leave_a_signal_ignored_at_start_ignored();
     void termination_signals_are_handled_once_per_process();
 
     void desktop_player_reports_how_it_ended_data();
@@ -303,20 +304,29 @@ void TestPlatform::termination_signals_reach_the_loop_and_give_the_old_handlers_
     }
 }
 
-void TestPlatform::termination_signals_leave_an_ignored_sighup_ignored()
+void TestPlatform::termination_signals_leave_a_signal_ignored_at_start_ignored_data()
 {
-    // As nohup starts a program: SIGHUP ignored.
-    const auto before = std::signal(SIGHUP, SIG_IGN);
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGHUP, as nohup starts a program") << SIGHUP;
+    QTest::newRow("SIGINT, as a shell starts a background job") << SIGINT;
+}
+
+void TestPlatform::termination_signals_leave_a_signal_ignored_at_start_ignored()
+{
+    QFETCH(int, signal_number);
+    const auto before = std::signal(signal_number, SIG_IGN);
     {
         TerminationSignals handlers;
         QSignalSpy received(&handlers, &TerminationSignals::received);
-        std::raise(SIGHUP);  // would end the test if it were no longer ignored, or be received
+        // Ignored, it is neither received nor the end of the test; the SIGTERM after it is
+        // received, and alone.
+        std::raise(signal_number);
         std::raise(SIGTERM);
         QVERIFY(received.wait(PATIENCE_MS));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.at(0).at(0).toInt(), SIGTERM);
     }
-    QVERIFY(std::signal(SIGHUP, before) == SIG_IGN);
+    QVERIFY(std::signal(signal_number, before) == SIG_IGN);
 }
 
 void TestPlatform::termination_signals_are_handled_once_per_process()
