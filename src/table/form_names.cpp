@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -35,7 +36,8 @@ struct Glosses {
     QString singular;
     QString plural;
     QStringList cases;
-    QStringList all;  // every gloss of the table's terms
+    QSet<QString> all;          // every gloss of the table's terms
+    qsizetype longest = 0;      // the longest of them
 };
 
 const Glosses &glosses()
@@ -60,26 +62,39 @@ const Glosses &glosses()
         for (QStringView t : {u"називний", u"родовий", u"давальний", u"знахідний", u"орудний", u"місцевий",
                               u"кличний"})
             out.cases << gloss_of(t);
-        for (const TermRule &rule : UA_JP_REGEX_RULES())
-            out.all << rule.label;
+        for (const TermRule &rule : UA_JP_REGEX_RULES()) {
+            out.all.insert(rule.label);
+            out.longest = std::max(out.longest, rule.label.size());
+        }
         return out;
     }();
     return g;
 }
 
-// Of `labels`, the one whose gloss stands first in the cell; empty when none does.
-QString first_gloss(const QString &cell, const QStringList &labels)
+// The glosses of the table's terms in a cell, in the order they stand, in one pass over it.
+QStringList glosses_in(const QString &cell)
 {
-    QString found;
-    qsizetype at = -1;
-    for (const QString &label : labels) {
-        const qsizetype i = cell.indexOf(u'（' + label + u'）');
-        if (i >= 0 && (at < 0 || i < at)) {
-            at = i;
-            found = label;
-        }
+    const Glosses &g = glosses();
+    QStringList found;
+    const QStringView text(cell);
+    for (qsizetype open = text.indexOf(u'（'); open >= 0; open = text.indexOf(u'（', open + 1)) {
+        // A gloss closes within the longest label's length: a cell of lone brackets costs no more.
+        const QStringView after = text.sliced(open + 1, std::min(text.size() - open - 1, g.longest + 1));
+        const qsizetype close = after.indexOf(u'）');
+        if (close >= 0 && g.all.contains(after.first(close).toString()))
+            found << after.first(close).toString();
     }
     return found;
+}
+
+// The first of `found` that is one of `labels`; empty when none is.
+QString first_of(const QStringList &found, const QStringList &labels)
+{
+    for (const QString &label : found) {
+        if (labels.contains(label))
+            return label;
+    }
+    return {};
 }
 
 // A tense or verb-form heading: a first cell that is exactly one such term with its gloss,
@@ -121,7 +136,7 @@ std::array<QString, MAX_COLS> column_numbers(const ViewRow &header)
     std::array<QString, MAX_COLS> numbers;
     QString current;
     for (int c = 0; c < MAX_COLS; ++c) {
-        const QString number = first_gloss(header.cells[c], {g.singular, g.plural});
+        const QString number = first_of(glosses_in(header.cells[c]), {g.singular, g.plural});
         if (!number.isEmpty())
             current = number;
         numbers[c] = current;
@@ -179,7 +194,7 @@ QStringList form_names(const BuiltTable &table, QStringView input)
         }
         if (under_header && row.cells[0].isEmpty()) {
             for (int c = 1; c < MAX_COLS; ++c)
-                column_genders[c] = first_gloss(row.cells[c], g.genders);
+                column_genders[c] = first_of(glosses_in(row.cells[c]), g.genders);
         }
         under_header = false;
 
@@ -195,17 +210,17 @@ QStringList form_names(const BuiltTable &table, QStringView input)
             continue;
         }
 
-        const QString &label = row.cells[0];
-        const QString person = first_gloss(label, g.persons);
-        const QString row_gender = first_gloss(label, g.genders);
-        const QString row_case = first_gloss(label, g.cases);
+        const QStringList label = glosses_in(row.cells[0]);
+        const QString person = first_of(label, g.persons);
+        const QString row_gender = first_of(label, g.genders);
+        const QString row_case = first_of(label, g.cases);
         for (int c = 0; c < MAX_COLS; ++c) {
             if (row.styles[c] != CellStyle::QueryMatch)
                 continue;
             if (c == 0) {
                 // A participle or gerund row; a first cell that carries a gloss is the row's
                 // label («1 особа», «родовий»), not a form of the word.
-                if (first_gloss(label, g.all).isEmpty())
+                if (label.isEmpty())
                     add(joined({&tense, &form}));
                 continue;
             }
