@@ -4,6 +4,7 @@
 #include "ui/button_look.h"
 #include "ui/clipboard_watch.h"
 #include "ui/message_box_dialogs.h"
+#include "ui/outside_text.h"
 #include "ui/pickers.h"
 #include "ui/messages.h"
 #include "ui/pronunciation.h"
@@ -200,7 +201,7 @@ void MainWindow::show_forms_line(const QString &text)
     forms_line_->setAccessibleDescription(text);
     table_view_->set_forms_line(text);
     if (forms_beside_)
-        forms_line_->setToolTip(text);
+        forms_line_->setToolTip(plain_tooltip(text));
     forms_line_->setVisible(!text.isEmpty());
 }
 
@@ -473,7 +474,7 @@ void MainWindow::place_forms_line(bool beside)
         label->setMinimumWidth(beside ? 1 : 0);
     }
     headword_line_->setSizePolicy(beside ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
-    forms_line_->setToolTip(beside ? forms_line_->text() : QString());
+    forms_line_->setToolTip(beside ? plain_tooltip(forms_line_->text()) : QString());
     if (beside)
         heading_row_->addWidget(forms_line_, 1);
     else

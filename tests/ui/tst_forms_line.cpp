@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 
 #include "ui/table_view.h"
 
@@ -42,6 +43,12 @@ QStringList paragraphs(const QString &html)
     for (const NodeId node : page.find_all(page.document(), p))
         out << page.element_text(node, u"");
     return out;
+}
+
+// A tooltip as the user reads it.
+QString tooltip_text(const QWidget *widget)
+{
+    return QTextDocumentFragment::fromHtml(widget->toolTip()).toPlainText();
 }
 
 const QString knyhy = QStringLiteral("「книги」の形: 複数・主格 ／ 単数・生格 ／ 複数・対格 ／ 複数・呼格");
@@ -243,7 +250,7 @@ void TestFormsLine::on_a_short_screen_beside_the_headword_line()
     }
     QCOMPARE(top_of_line, top_of_headword);
     QVERIFY(line->mapTo(app.window.get(), QPoint(0, 0)).x() >= headword->mapTo(app.window.get(), QPoint(headword->width(), 0)).x());
-    QCOMPARE(line->toolTip(), knyhy);
+    QCOMPARE(tooltip_text(line), knyhy);
     QCOMPARE(line->text(), knyhy);  // selecting it takes it whole
     // Every row of the table is in view (32 px rows would lose the last one under the line).
     ui::TableView *view = app.window->table_view();
@@ -253,7 +260,7 @@ void TestFormsLine::on_a_short_screen_beside_the_headword_line()
     // The next table's line takes the same place, with its own tooltip.
     app.look_up(QStringLiteral("доброго"));
     QCOMPARE(line->mapTo(app.window.get(), QPoint(0, 0)).y(), headword->mapTo(app.window.get(), QPoint(0, 0)).y());
-    QCOMPARE(line->toolTip(), line->text());
+    QCOMPARE(tooltip_text(line), line->text());
     QVERIFY(line->text().startsWith(QStringLiteral("「доброго」")));
 }
 
