@@ -21,12 +21,13 @@ qsizetype used_columns(const QList<CopiedRow> &rows)
 
 }  // namespace
 
-QString table_plain_text(const QString &heading, const QList<CopiedRow> &rows)
+QString table_plain_text(const QString &heading, const QList<CopiedRow> &rows, const QString &forms_line)
 {
     const qsizetype columns = used_columns(rows);
     QString text;
-    if (!heading.isEmpty())
-        text += heading + u'\n';
+    for (const QString *line : {&heading, &forms_line})
+        if (!line->isEmpty())
+            text += *line + u'\n';
     for (const CopiedRow &row : rows) {
         for (qsizetype i = 0; i < columns; ++i) {
             if (i > 0)
@@ -39,12 +40,13 @@ QString table_plain_text(const QString &heading, const QList<CopiedRow> &rows)
     return text;
 }
 
-QString table_html(const QString &heading, const QList<CopiedRow> &rows)
+QString table_html(const QString &heading, const QList<CopiedRow> &rows, const QString &forms_line)
 {
     const qsizetype columns = used_columns(rows);
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>");
-    if (!heading.isEmpty())
-        html += QStringLiteral("<p>") + heading.toHtmlEscaped() + QStringLiteral("</p>");
+    for (const QString *line : {&heading, &forms_line})
+        if (!line->isEmpty())
+            html += QStringLiteral("<p>") + line->toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("<table border=\"1\">");
     for (const CopiedRow &row : rows) {
         const QString cell_tag = row.header ? QStringLiteral("th") : QStringLiteral("td");

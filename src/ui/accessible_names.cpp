@@ -22,6 +22,7 @@ void set_accessible_names(QWidget *window)
         {"text", messages::table_view_name, messages::table_view_description},
         {"header", messages::ruler_name},
         {"headword_line", messages::headword_line_name},
+        {"forms_line", messages::forms_line_name},
         {"status", messages::status_line_name},
     };
     for (const Name &name : names) {

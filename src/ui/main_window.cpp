@@ -4,6 +4,7 @@
 #include "ui/button_look.h"
 #include "ui/clipboard_watch.h"
 #include "ui/message_box_dialogs.h"
+#include "ui/outside_text.h"
 #include "ui/pickers.h"
 #include "ui/messages.h"
 #include "ui/pronunciation.h"
@@ -11,6 +12,7 @@
 #include "ui/status_line.h"
 #include "ui/window_fit.h"
 #include "ui/column_ruler.h"
+#include "table/form_names.h"
 #include "table/headword_text.h"
 #include "ui/table_view.h"
 #include "text/unicode_text.h"
@@ -134,6 +136,8 @@ void MainWindow::wire_controller()
         pronunciation_->update_audio_button(std::nullopt);
     });
     connect(c, &lookup::LookupController::input_recalled, entry_, &QLineEdit::setText);
+    connect(c, &lookup::LookupController::input_recalled, this,
+            [this](const QString &text) { command_input_ = text::trim_spaces(text); });
     connect(c, &lookup::LookupController::busy_changed, this, [this](bool busy) {
         // The window stays usable while a lookup runs: a busy cursor, not a wait cursor.
         if (busy)
@@ -141,6 +145,8 @@ void MainWindow::wire_controller()
         else
             unsetCursor();
     });
+    // Before the controller hears of it: the choice may show its table at once.
+    connect(pickers_, &Pickers::register_entry_chosen, this, [this] { command_input_ = shown_input_; });
     connect(pickers_, &Pickers::lemma_chosen, c, &lookup::LookupController::choose_lemma);
     connect(pickers_, &Pickers::register_entry_chosen, c, &lookup::LookupController::choose_register_entry);
     // After a picker's button, and after a dialog, the next word can be typed at once.
@@ -152,7 +158,8 @@ void MainWindow::wire_controller()
 
 void MainWindow::look_up_entry()
 {
-    input_recall_.add(text::trim_spaces(entry_->text()));
+    command_input_ = text::trim_spaces(entry_->text());
+    input_recall_.add(command_input_);
     // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
     // comes back to the entry, ready for the next word.
     if (!entry_->hasFocus())
@@ -184,6 +191,18 @@ void MainWindow::show_headword(const std::optional<pages::HeadwordLine> &line)
     // every pixel is a table row's.
     table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
     table_view_->set_heading(text);
+    // A new headword line is a new table's or none: its forms line comes with the table.
+    show_forms_line(QString());
+}
+
+void MainWindow::show_forms_line(const QString &text)
+{
+    forms_line_->setText(text);
+    forms_line_->setAccessibleDescription(text);
+    table_view_->set_forms_line(text);
+    if (forms_beside_)
+        forms_line_->setToolTip(plain_tooltip(text));
+    forms_line_->setVisible(!text.isEmpty());
 }
 
 void MainWindow::display_table(const table::BuiltTable &built)
@@ -195,9 +214,13 @@ void MainWindow::display_table(const table::BuiltTable &built)
     if (built.notice) {
         // No table for this word: nothing to pronounce under an empty view.
         pronunciation_->update_audio_button(std::nullopt);
+        show_forms_line(QString());
         dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
         return;
     }
+    shown_input_ = command_input_;
+    const QStringList names = table::form_names(built, shown_input_);
+    show_forms_line(names.isEmpty() ? QString() : messages::forms_line(shown_input_, names));
     for (const table::ViewRow &row : built.rows) {
         const QStringList cells(row.cells.begin(), row.cells.end());
         const QList<table::CellStyle> styles(row.styles.begin(), row.styles.end());
@@ -356,7 +379,23 @@ void MainWindow::build_table_area()
     headword_line_->setContentsMargins(0, 0, 0, 0);
     headword_line_->hide();
 
-    column->addWidget(headword_line_);
+    // Under it: which forms of the word the input is. Selectable and wrapping, like the line.
+    forms_line_ = new QLabel(table_frame);
+    forms_line_->setObjectName(QStringLiteral("forms_line"));
+    forms_line_->setTextFormat(Qt::PlainText);
+    forms_line_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    forms_line_->setWordWrap(true);
+    forms_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    forms_line_->setFont(arial(10));
+    forms_line_->setContentsMargins(0, 0, 0, 0);
+    forms_line_->hide();
+
+    heading_row_ = new QHBoxLayout;
+    heading_row_->setContentsMargins(0, 0, 0, 0);
+    heading_row_->setSpacing(16);
+    heading_row_->addWidget(headword_line_);
+    column->addLayout(heading_row_);
+    column->addWidget(forms_line_);
     column->addWidget(horizontal_scrollbar_);
     column->addWidget(ruler_);
     column->addWidget(body_frame, 1);
@@ -421,9 +460,45 @@ void MainWindow::arrange_top_bar()
     place_top_tools(one_row > screen->availableGeometry().width() - frame);
 }
 
+void MainWindow::place_forms_line(bool beside)
+{
+    if (forms_beside_ == beside)
+        return;
+    forms_beside_ = beside;
+    table_column_->removeWidget(forms_line_);
+    heading_row_->removeWidget(forms_line_);
+    // Beside: one line each, the headword line as long as its text, the forms line in the rest
+    // (cut at the window's edge; its tooltip has it whole). Neither widens the window.
+    for (QLabel *label : {headword_line_, forms_line_}) {
+        label->setWordWrap(!beside);
+        label->setMinimumWidth(beside ? 1 : 0);
+    }
+    headword_line_->setSizePolicy(beside ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
+    forms_line_->setToolTip(beside ? plain_tooltip(forms_line_->text()) : QString());
+    if (beside)
+        heading_row_->addWidget(forms_line_, 1);
+    else
+        table_column_->insertWidget(table_column_->indexOf(horizontal_scrollbar_), forms_line_);
+}
+
+void MainWindow::arrange_forms_line()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || forms_line_->isHidden() || !isVisible()) {
+        place_forms_line(false);
+        return;
+    }
+    place_forms_line(false);
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int frame = frameGeometry().height() - geometry().height();
+    place_forms_line(sizeHint().height() > screen->availableGeometry().height() - frame);
+}
+
 void MainWindow::follow_view_height()
 {
     arrange_top_bar();
+    arrange_forms_line();
     if (!isVisible())
         return;
     adjusting_size_ = true;

@@ -62,6 +62,7 @@ public:
     ui::ColumnRuler *ruler() const { return ruler_; }
     QScrollBar *horizontal_scrollbar() const { return horizontal_scrollbar_; }
     QLabel *headword_line() const { return headword_line_; }
+    QLabel *forms_line() const { return forms_line_; }
 
     Pronunciation &pronunciation() { return *pronunciation_; }
     ClipboardWatch &clipboard_watch() { return *clipboard_watch_; }
@@ -91,6 +92,8 @@ private:
     void display_table(const table::BuiltTable &table);
     void show_lemma_choices(const QStringList &lemmas);
     void show_headword(const std::optional<pages::HeadwordLine> &line);
+    // The line under the headword line naming the forms the input is in the table; empty hides it.
+    void show_forms_line(const QString &text);
     // After the table view asked for a new height: the window follows it unless the user
     // has resized the window.
     void follow_view_height();
@@ -98,6 +101,10 @@ private:
     // one row would be wider than the screen.
     void arrange_top_bar();
     void place_top_tools(bool below);
+    // The forms line under the headword line; or, when the window would then be higher than
+    // the screen, beside it on one line, so that it takes no table row.
+    void arrange_forms_line();
+    void place_forms_line(bool beside);
     // Focus in the entry with its text selected, so the next word replaces it.
     void return_to_entry();
     // A printable key pressed while the focus is elsewhere in the window goes to the entry.
@@ -125,12 +132,20 @@ private:
     QScrollBar *vertical_scrollbar_ = nullptr;
     QLabel *table_note_ = nullptr;
     QLabel *headword_line_ = nullptr;
+    QLabel *forms_line_ = nullptr;
+    QHBoxLayout *heading_row_ = nullptr;  // the headword line, and the forms line when beside it
+    bool forms_beside_ = false;
     QVBoxLayout *table_column_ = nullptr;
     StatusLine *status_ = nullptr;
 
     Pickers *pickers_ = nullptr;
     Pronunciation *pronunciation_ = nullptr;
     ClipboardWatch *clipboard_watch_ = nullptr;
+
+    // The trimmed input of the command under way and of the table shown: a register choice
+    // works on the shown table's input, whatever the entry holds by then.
+    QString command_input_;
+    QString shown_input_;
 
     bool user_resized_ = false;
     QSize fitted_size_;  // the size the window last gave itself

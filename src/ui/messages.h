@@ -221,6 +221,13 @@ inline QString copied(const QString &cell)
 inline const QString copy_whole_table = QStringLiteral("表全体をコピー");
 inline const QString table_copied = QStringLiteral("表全体をコピーしました");
 
+// Under the headword line: which forms of the word the input is, named as the table's
+// glosses name them, «「книги」の形: 複数・主格 ／ 単数・生格».
+inline QString forms_line(const QString &input, const QStringList &names)
+{
+    return QStringLiteral("「") + input + QStringLiteral("」の形: ") + names.join(QStringLiteral(" ／ "));
+}
+
 // A register button's tooltip when its entry is the one shown.
 inline QString shown_entry(const QString &headword_line)
 {
@@ -234,6 +241,7 @@ inline const QString table_view_description = QStringLiteral(
     "一行が一つの形、列はタブで区切られています。入力した語を含むセルは金色で強調されます。"
     "セルをダブルクリックするとコピーされます。Ctrl+C で表全体をコピーします。");
 inline const QString headword_line_name = QStringLiteral("見出し語");
+inline const QString forms_line_name = QStringLiteral("入力した語の形");
 inline const QString ruler_name = QStringLiteral("列ルーラー");
 inline const QString entry_name = QStringLiteral("単語入力");
 inline const QString lemma_picker_name = QStringLiteral("原型の選択");

@@ -423,8 +423,8 @@ void TableView::copy_table()
     if (rows_.isEmpty())
         return;
     auto *data = new QMimeData;
-    data->setText(table::table_plain_text(heading_, rows_));
-    data->setHtml(table::table_html(heading_, rows_));
+    data->setText(table::table_plain_text(heading_, rows_, forms_line_));
+    data->setHtml(table::table_html(heading_, rows_, forms_line_));
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setMimeData(data);  // the clipboard owns it
     else

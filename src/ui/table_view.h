@@ -68,6 +68,8 @@ public:
 
     // The line copied above the table (the headword line); empty for none.
     void set_heading(const QString &heading) { heading_ = heading; }
+    // The line copied second, naming the input's forms; empty for none.
+    void set_forms_line(const QString &line) { forms_line_ = line; }
     // Puts the whole table, the heading first, on the clipboard as plain text and as HTML;
     // nothing happens while no table is shown. Ctrl+C in the view and copy_table_action do this.
     void copy_table();
@@ -111,6 +113,7 @@ private:
     void reveal_if_armed();
 
     QString heading_;
+    QString forms_line_;
     QList<table::CopiedRow> rows_;  // as written since the last clear, for copy_table
     QAction *copy_table_action_ = nullptr;
 

@@ -133,6 +133,10 @@ void TestSystemWindow::inflected_word_shows_the_lemma_table()
     QCOMPARE(lines[1], QStringLiteral("називний（主格）\tкни́га\tкни́ги\t\t"));
     QCOMPARE(w.highlighted(), (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
                                            QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
+    // Under the headword line, which forms of the word the input is.
+    auto *forms = w.child<QLabel>("forms_line");
+    QVERIFY(forms->isVisible());
+    QCOMPARE(forms->text(), QStringLiteral("「книги」の形: 複数・主格 ／ 単数・生格 ／ 複数・対格 ／ 複数・呼格"));
 
     // Lemma search and search post, each to its real host name: the analyser's guess книга
     // is searched for together with the lemma search, in a session prepared ahead; then the
@@ -173,6 +177,7 @@ void TestSystemWindow::register_choice_shows_the_other_entry()
     QCOMPARE(w.dialogs_shown(), QStringList());
     QCOMPARE(w.status(), QStringLiteral("完了（同音異義語 2）"));
     QVERIFY(w.view_lines() != first_entry);
+    QCOMPARE(w.child<QLabel>("forms_line")->text(), QStringLiteral("「замок」の形: 単数・主格 ／ 単数・対格"));
     QCOMPARE(requests_since(before),
              QStringList{services::ServiceConfig::production().declension_base.host() + QStringLiteral(" POST /dictua/")});
 }

@@ -1,4 +1,5 @@
-// velmora-inspect table: the builder's rows as JSON lines, run as a separate process.
+// velmora-inspect table and forms: the builder's rows as JSON lines and the names of the
+// input's forms, run as a separate process.
 
 #include <QDir>
 #include <QProcess>
@@ -38,6 +39,8 @@ class TestInspectTable : public QObject {
 private slots:
     void prints_rows_or_notice_data();
     void prints_rows_or_notice();
+    void forms_prints_names_data();
+    void forms_prints_names();
 };
 
 void TestInspectTable::prints_rows_or_notice_data()
@@ -70,6 +73,38 @@ void TestInspectTable::prints_rows_or_notice()
     QFETCH(QString, input);
     QFETCH(QString, out);
     const Run run = inspect({QStringLiteral("table"), fixture(file), input});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exit_code, 0);
+    QCOMPARE(run.out, out);
+}
+
+void TestInspectTable::forms_prints_names_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("case table: one name a line, in view order")
+        << "table/case_table.html" << "книги" << QStringLiteral("複数・主格\n単数・生格\n");
+    QTest::newRow("the input trimmed as the window trims it")
+        << "table/case_table.html" << QStringLiteral("\u00A0Книги ") << QStringLiteral("複数・主格\n単数・生格\n");
+    QTest::newRow("a verb: tense, person and number")
+        << "declension/prochytaty.html" << "прочитаєте" << QStringLiteral("未来・2人称・複数\n");
+    QTest::newRow("a verb's infinitive: its name alone")
+        << "declension/prochytaty.html" << "прочитати" << QStringLiteral("不定形\n");
+    QTest::newRow("an input that is no form of the table: nothing at all")
+        << "table/case_table.html" << "книгами" << QString();
+    QTest::newRow("page without a table: nothing at all")
+        << "table/no_table.html" << "дуже" << QString();
+}
+
+void TestInspectTable::forms_prints_names()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, input);
+    QFETCH(QString, out);
+    const Run run = inspect({QStringLiteral("forms"),
+                             QDir(QStringLiteral(VELMORA_TEST_FIXTURES)).filePath(file), input});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exit_code, 0);
     QCOMPARE(run.out, out);

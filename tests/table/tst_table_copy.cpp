@@ -1,5 +1,5 @@
 // The whole table as the clipboard carries it: tab-separated text and an HTML table, the
-// headword line first.
+// headword line first and the line naming the input's forms second.
 
 #include "table/table_copy.h"
 
@@ -23,6 +23,8 @@ class TestTableCopy : public QObject {
 private slots:
     void writes_both_formats_data();
     void writes_both_formats();
+    void puts_the_forms_line_second_data();
+    void puts_the_forms_line_second();
 };
 
 void TestTableCopy::writes_both_formats_data()
@@ -73,6 +75,39 @@ void TestTableCopy::writes_both_formats()
     QFETCH(QString, html);
     QCOMPARE(table_plain_text(heading, rows), text);
     QCOMPARE(table_html(heading, rows), html);
+}
+
+void TestTableCopy::puts_the_forms_line_second_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("forms_line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+
+    const QString table_html = QStringLiteral("<table border=\"1\"><tr><td>родовий</td><td>кни\u0301ги</td></tr>") + html_end;
+    const QString forms = QStringLiteral("「книги」の形: 単数・生格");
+    QTest::newRow("the headword line, the forms line, then the rows")
+        << QStringLiteral("кни\u0301га — іменник") << forms
+        << QStringLiteral("кни\u0301га — іменник\n「книги」の形: 単数・生格\nродовий\tкни\u0301ги\n")
+        << html_start + QStringLiteral("<p>кни\u0301га — іменник</p><p>「книги」の形: 単数・生格</p>") + table_html;
+    QTest::newRow("without a headword line the forms line comes first")
+        << QString() << forms << QStringLiteral("「книги」の形: 単数・生格\nродовий\tкни\u0301ги\n")
+        << html_start + QStringLiteral("<p>「книги」の形: 単数・生格</p>") + table_html;
+    QTest::newRow("the input in the forms line is text")
+        << QStringLiteral("h") << QStringLiteral("「<b>&」の形: 単数・生格")
+        << QStringLiteral("h\n「<b>&」の形: 単数・生格\nродовий\tкни\u0301ги\n")
+        << html_start + QStringLiteral("<p>h</p><p>「&lt;b&gt;&amp;」の形: 単数・生格</p>") + table_html;
+}
+
+void TestTableCopy::puts_the_forms_line_second()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, forms_line);
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    const QList<CopiedRow> rows{{{QStringLiteral("родовий"), QStringLiteral("кни\u0301ги")}, false}};
+    QCOMPARE(table_plain_text(heading, rows, forms_line), text);
+    QCOMPARE(table_html(heading, rows, forms_line), html);
 }
 
 QTEST_GUILESS_MAIN(TestTableCopy)

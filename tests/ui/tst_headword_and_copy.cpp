@@ -220,6 +220,8 @@ void TestHeadwordAndCopy::copies_the_whole_table()
     velmora::ui::TableView *view = app.window->table_view();
     const QString line = app.window->headword_line()->text();
     QVERIFY(!line.isEmpty());
+    const QString forms = app.window->forms_line()->text();
+    QCOMPARE(forms, QStringLiteral("「замок」の形: 単数・主格 ／ 単数・対格"));
     // A selection of part of a line does not narrow the copy.
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
@@ -241,11 +243,12 @@ void TestHeadwordAndCopy::copies_the_whole_table()
     QVERIFY(data->hasText());
     QVERIFY(data->hasHtml());
 
-    // Plain text: the line, then one line per row of the view, cells between tabs, without
-    // the columns no row uses.
+    // Plain text: the line, the forms line, then one line per row of the view, cells between
+    // tabs, without the columns no row uses.
     QStringList text_lines = data->text().split(u'\n');
     QCOMPARE(text_lines.takeLast(), QString());  // every line ends in a line end
     QCOMPARE(text_lines.takeFirst(), line);
+    QCOMPARE(text_lines.takeFirst(), forms);
     QStringList view_lines = app.view_lines();
     view_lines.removeLast();  // the view's empty last line
     QCOMPARE(text_lines.size(), view_lines.size());
@@ -265,10 +268,12 @@ void TestHeadwordAndCopy::copies_the_whole_table()
     QCOMPARE(widest, qsizetype(3));  // the case, singular, plural
     QCOMPARE(text_lines[0], QStringLiteral("\tоднина（単数）\tмножина（複数）"));
 
-    // HTML: the line in a paragraph, then a table of the same cells, header row first.
+    // HTML: the line and the forms line in a paragraph each, then a table of the same cells,
+    // header row first.
     QString paragraph;
     const QList<QStringList> rows = html_rows(data->html(), &paragraph);
     QCOMPARE(paragraph, line);
+    QVERIFY(data->html().contains(QStringLiteral("</p><p>") + forms + QStringLiteral("</p><table")));
     QCOMPARE(rows.size(), text_lines.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i], text_lines[i].split(u'\t'));
