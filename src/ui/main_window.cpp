@@ -13,6 +13,7 @@
 #include "ui/column_ruler.h"
 #include "table/headword_text.h"
 #include "ui/table_view.h"
+#include "text/query_word.h"
 #include "text/unicode_text.h"
 
 #include <QApplication>
@@ -157,6 +158,15 @@ void MainWindow::look_up_entry()
     // comes back to the entry, ready for the next word.
     if (!entry_->hasFocus())
         return_to_entry();
+    // Latin letters, digits or a runaway paste hold no word the dictionaries could answer:
+    // the learner is told why, and nothing is sent. A lookup on its way is dropped, as it is
+    // for an empty input, and the table shown stays.
+    if (const std::optional<text::InputProblem> problem = text::input_problem(entry_->text())) {
+        controller_->cancel();
+        const messages::DialogText dialog = messages::input_problem_dialog(*problem);
+        dialogs_->show(dialog.kind, dialog.title, dialog.text, dialog.details);
+        return;
+    }
     controller_->look_up(entry_->text());
 }
 
