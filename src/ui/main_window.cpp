@@ -268,6 +268,7 @@ void MainWindow::build_top_bar()
     audio_button_->setFont(arial(14));
     audio_button_->setAutoDefault(false);
     audio_button_->setEnabled(false);
+    set_button_look(audio_button_, ButtonLook{});  // the style's colours, disabled looking disabled
 
     row->addWidget(label);
     row->addSpacing(5);
