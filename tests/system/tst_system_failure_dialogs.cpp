@@ -59,7 +59,7 @@ void TestSystemFailureDialogs::initTestCase()
 {
     if (!SystemWorld::available())
         QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
-    for (const char *tool : {"Xvfb", "xdotool"})
+    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
     // Xvfb picks a free display itself and writes its number on standard output. It must not
@@ -71,6 +71,13 @@ void TestSystemFailureDialogs::initTestCase()
     QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60'000);
     display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
+    // A Ukrainian keyboard layout, as a learner types with: xdotool then types the Cyrillic
+    // words with the layout's own keys. Without it, xdotool maps each letter onto a spare key
+    // just before pressing it, and a program that has not yet read the new map types another
+    // letter.
+    bool ok = false;
+    run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("ua")}, display_, &ok);
+    QVERIFY2(ok, "setxkbmap -layout ua failed (x11-xkb-utils, which Xvfb depends on)");
 }
 
 void TestSystemFailureDialogs::cleanupTestCase()
