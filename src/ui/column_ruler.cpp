@@ -129,11 +129,10 @@ void ColumnRuler::paintEvent(QPaintEvent *)
 
     const RulerColours colours = ruler_colours(palette());
 
-    // Background and bottom line span the surface from its own x 0 to the widget's width, as
-    // a scrolled drawing surface would: scrolled right by d, the rightmost d pixels show the
-    // plain background.
+    // The bottom line spans the surface from its own x 0 to the widget's width, as a scrolled
+    // drawing surface would: scrolled right by d, the rightmost d pixels show the plain
+    // background.
     painter.fillRect(rect(), colours.background);
-    painter.fillRect(QRect(-offset, 0, w, h), colours.background);
     for (int stop : view_->stops()) {
         const int x = widget_x(stop);
         painter.setPen(colours.stop_line);
