@@ -149,6 +149,7 @@ class TestJapaneseTexts : public QObject {
 private slots:
     void the_words_checked_for_english_data();
     void the_words_checked_for_english();
+    void window_and_its_context_menus_are_japanese_data();
     void window_and_its_context_menus_are_japanese();
     void dialogs_and_their_buttons_are_japanese_data();
     void dialogs_and_their_buttons_are_japanese();
@@ -178,16 +179,27 @@ void TestJapaneseTexts::the_words_checked_for_english()
     QCOMPARE(english_words(text), words);
 }
 
+void TestJapaneseTexts::window_and_its_context_menus_are_japanese_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("a table with the register picker and 発音 available") << QStringLiteral("замок");
+    QTest::newRow("the lemma picker over an empty view") << QStringLiteral("брав");
+    QTest::newRow("a table without a picker") << QStringLiteral("книги");
+}
+
 void TestJapaneseTexts::window_and_its_context_menus_are_japanese()
 {
+    QFETCH(QString, input);
     AppHarness app(2000, true, HarnessDialogs::Real);
     app.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
-    app.look_up(QStringLiteral("замок"));  // a table, the register picker and 発音 in their looks
+    app.look_up(input);
     QVERIFY(open_message_box(app.window.get()) == nullptr);
-    app.window->entry()->setText(QStringLiteral("замок"));
+    QVERIFY(app.window->lemma_picker()->isVisible() || app.window->table_view()->document()->lineCount() > 3);
 
-    QStringList english = english_in(QStringLiteral("window"), window_texts(app.window.get()));
+    const QStringList shown = window_texts(app.window.get());
+    QVERIFY2(shown.contains(QStringLiteral("取得")) && shown.size() > 5, qPrintable(shown.join(u'|')));
+    QStringList english = english_in(QStringLiteral("window"), shown);
     const struct {
         const char *where;
         QWidget *widget;
