@@ -23,11 +23,12 @@ Grammatical terms carry Japanese glosses, the cells that hold the typed
 word are highlighted, and the pronunciation can be played when the
 dictionary has a recording. The labels and messages are Japanese.")
 # Libraries the program links come from dpkg-shlibdeps; what it loads at run time does not: the
-# window-system plugins, the CA certificates for HTTPS, a font with Japanese, and the Ukrainian
+# window-system plugins, Qt's Japanese translations (qtbase_ja, for Qt's own buttons and menus),
+# the CA certificates for HTTPS, a font with Japanese, and the Ukrainian
 # Hunspell dictionary that the local lemma analyser reads (src/analysis; without it the program
 # asks only the lemma service).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ca-certificates, fonts-noto-cjk, hunspell-uk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, ca-certificates, fonts-noto-cjk, hunspell-uk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-noto-color-emoji, xdg-utils")
 
 include(CPack)

@@ -1,13 +1,16 @@
 #include "app/velmora_application.h"
 
 #include "app/app_identity.h"
+#include "app/app_log.h"
 
 #include "app/resource_icon_engine.h"
 #include "platform/platform.h"
 
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -24,7 +27,24 @@ VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     setApplicationVersion(QString::fromUtf8(APP_VERSION));
     // Docks and Wayland compositors match the windows to the desktop entry by this name.
     setDesktopFileName(QString::fromUtf8(APP_ID));
+    load_qt_translations();
     set_icon_after_first_frame();
+}
+
+void VelmoraApplication::load_qt_translations()
+{
+    // The window is Japanese whatever the desktop's language, so Qt's own texts are too: the
+    // message boxes' buttons and the entry's, the table's and the scrollbars' context menus.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ja"), folder)) {
+        installTranslator(translator);
+        return;
+    }
+    delete translator;
+    qCWarning(app_log, "Qt's Japanese translations (qtbase_ja.qm, Debian's qt6-translations-l10n) are not in %s:"
+                       " Qt's own buttons and menus stay in English",
+              qUtf8Printable(folder));
 }
 
 namespace {

@@ -5,7 +5,8 @@
 namespace velmora::app {
 
 // The application object of the program. It names the program (name, version, desktop file
-// name) and gives every window the program's icon, once the first window has painted its first
+// name), has Qt's own texts (standard buttons, context menus) in Japanese like the window's,
+// and gives every window the program's icon, once the first window has painted its first
 // frame: decoding the icon's three PNGs is no part of that frame, and they are decoded when a
 // window takes the icon, not kept. A failure that escapes an event handler
 // ends that handler only: it is written to standard error and the event loop goes on. SIGTERM,
@@ -20,6 +21,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
+    // Qt's Japanese translations (qtbase_ja) from Qt's translations folder.
+    void load_qt_translations();
     void set_icon_after_first_frame();
 };
 

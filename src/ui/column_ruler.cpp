@@ -22,6 +22,32 @@ const QColor HANDLE_COLOUR(0xcc, 0xcc, 0xcc);       // "#cccccc"
 const QColor BOTTOM_LINE_COLOUR(0xc0, 0xc0, 0xc0);  // "#c0c0c0"
 constexpr int HANDLE_HALF_WIDTH = 3;
 
+struct RulerColours {
+    QColor background, stop_line, handle, bottom_line;
+};
+
+// `from` moved towards `to` by `fraction`.
+QColor towards(const QColor &from, const QColor &to, double fraction)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * fraction),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * fraction),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * fraction));
+}
+
+// The ruler's own greys on a light palette. On a dark one (text lighter than the window) the
+// same steps are taken from the window's colour towards its text's, so that the ruler is a
+// strip of the dark window instead of a light band across it.
+RulerColours ruler_colours(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    if (text.lightnessF() <= window.lightnessF())
+        return {BACKGROUND_COLOUR, STOP_LINE_COLOUR, HANDLE_COLOUR, BOTTOM_LINE_COLOUR};
+    // The light greys' distances from white, towards black.
+    const auto step = [&](const QColor &grey) { return towards(window, text, 1.0 - grey.lightnessF()); };
+    return {step(BACKGROUND_COLOUR), step(STOP_LINE_COLOUR), step(HANDLE_COLOUR), step(BOTTOM_LINE_COLOUR)};
+}
+
 int pointer_x(const QMouseEvent *event) { return qFloor(event->position().x()); }
 
 }  // namespace
@@ -32,10 +58,7 @@ ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), vi
     setFixedHeight(RULER_HEIGHT);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, BACKGROUND_COLOUR);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // The background is painted in paintEvent, in colours that follow the palette.
     // The handles move with the text under them.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_ruler);
     // A new table may have moved the stops.
@@ -104,19 +127,21 @@ void ColumnRuler::paintEvent(QPaintEvent *)
     const int h = height();
     const int offset = scroll_offset();
 
-    // Background and bottom line span the surface from its own x 0 to the widget's width, as
-    // a scrolled drawing surface would: scrolled right by d, the rightmost d pixels show the
-    // plain background.
-    painter.fillRect(QRect(-offset, 0, w, h), BACKGROUND_COLOUR);
+    const RulerColours colours = ruler_colours(palette());
+
+    // The bottom line spans the surface from its own x 0 to the widget's width, as a scrolled
+    // drawing surface would: scrolled right by d, the rightmost d pixels show the plain
+    // background.
+    painter.fillRect(rect(), colours.background);
     for (int stop : view_->stops()) {
         const int x = widget_x(stop);
-        painter.setPen(STOP_LINE_COLOUR);
+        painter.setPen(colours.stop_line);
         painter.drawLine(x, 0, x, h - 1);
         painter.fillRect(QRect(QPoint(x - HANDLE_HALF_WIDTH, 0), QPoint(x + HANDLE_HALF_WIDTH, h - 1)),
-                         HANDLE_COLOUR);
+                         colours.handle);
     }
     // Lines end short of their end point, like the surface's: 0 to w covers w pixels.
-    painter.setPen(BOTTOM_LINE_COLOUR);
+    painter.setPen(colours.bottom_line);
     painter.drawLine(-offset, h - 1, w - 1 - offset, h - 1);
 }
 

@@ -15,6 +15,7 @@
 #include "table/form_names.h"
 #include "table/headword_text.h"
 #include "ui/table_view.h"
+#include "text/query_word.h"
 #include "text/unicode_text.h"
 
 #include <QApplication>
@@ -164,6 +165,15 @@ void MainWindow::look_up_entry()
     // comes back to the entry, ready for the next word.
     if (!entry_->hasFocus())
         return_to_entry();
+    // Latin letters, digits or a runaway paste hold no word the dictionaries could answer:
+    // the learner is told why, and nothing is sent. A lookup on its way is dropped, as it is
+    // for an empty input, and the table shown stays.
+    if (const std::optional<text::InputProblem> problem = text::input_problem(entry_->text())) {
+        controller_->cancel();
+        const messages::DialogText dialog = messages::input_problem_dialog(*problem);
+        dialogs_->show(dialog.kind, dialog.title, dialog.text, dialog.details);
+        return;
+    }
     controller_->look_up(entry_->text());
 }
 
@@ -281,6 +291,7 @@ void MainWindow::build_top_bar()
     audio_button_->setFont(arial(14));
     audio_button_->setAutoDefault(false);
     audio_button_->setEnabled(false);
+    set_button_look(audio_button_, ButtonLook{});  // the style's colours, disabled looking disabled
 
     row->addWidget(label);
     row->addSpacing(5);

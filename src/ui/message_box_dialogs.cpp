@@ -2,10 +2,65 @@
 
 #include "ui/outside_text.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace velmora::ui {
+
+namespace {
+
+// QMessageBox sizes itself (when shown, when its text or style changes) up to half the screen's
+// width. Over a narrower window that is wider than the window: there its text is given less
+// room and wraps, and the box is as wide as the window.
+class FittedMessageBox : public QMessageBox {
+public:
+    FittedMessageBox(Icon icon, const QString &title, const QString &text, QWidget *parent)
+        : QMessageBox(icon, title, text, QMessageBox::Ok, parent)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        fit_within_window();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QMessageBox::changeEvent(event);
+        fit_within_window();
+    }
+
+private:
+    void fit_within_window()
+    {
+        const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (fitting_ || !window || !label || (!narrowed_ && width() <= window->width()))
+            return;
+        fitting_ = true;
+        // Sizing itself again, the box unwraps its text when it fits in half the screen.
+        if (width() > window->width())
+            label->setMaximumWidth(std::max(label->width() - (width() - window->width()), 80));
+        narrowed_ = true;
+        label->setWordWrap(true);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->activate();
+        const int fitted = std::min(width(), window->width());
+        setFixedSize(fitted, layout()->totalHeightForWidth(fitted));
+        fitting_ = false;
+    }
+
+    bool fitting_ = false;
+    bool narrowed_ = false;
+};
+
+}  // namespace
 
 MessageBoxDialogs::MessageBoxDialogs(QWidget *parent) : parent_(parent) {}
 
@@ -20,7 +75,7 @@ void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QStrin
     }
     // Cut to a size that fits the screen; a longer message is whole in the details.
     const DialogText text = dialog_text(message);
-    auto *box = new QMessageBox(icon, title, text.shown, QMessageBox::Ok, parent_);
+    auto *box = new FittedMessageBox(icon, title, text.shown, parent_);
     box->setObjectName(QStringLiteral("message_box"));
     box->setTextFormat(Qt::PlainText);
     // The details (always plain text): the whole message when it was cut, then the failure's

@@ -4,6 +4,7 @@
 #include "lookup/failure.h"
 #include "lookup/lookup_facts.h"
 #include "table/declension_table.h"
+#include "text/query_word.h"
 #include "text/unicode_text.h"
 #include "ui/dialogs.h"
 
@@ -29,6 +30,18 @@ inline const QString title_error = QStringLiteral("エラー");
 inline const QString title_app_error = QStringLiteral("アプリエラー");
 
 inline const QString enter_a_word = QStringLiteral("単語を入力してください。");
+// An input without one Cyrillic letter: how a learner on a Japanese keyboard gets one.
+inline const QString enter_a_ukrainian_word = QStringLiteral(
+    "ウクライナ語の単語をキリル文字で入力してください。"
+    "キリル文字は、デスクトップのキーボード配列にウクライナ語を追加して切り替えると入力できます。"
+    "または、辞書やウェブページの単語をコピーして入力欄に貼り付けてください"
+    "（「クリップボード：ON」にすると、コピーした語がそのまま入力欄に入ります）。");
+inline QString word_too_long(qsizetype max_chars)
+{
+    return QStringLiteral("入力された語が長すぎます。ウクライナ語の単語は%1文字までとして扱うため、"
+                          "検索しませんでした。調べたい単語だけを入力してください。")
+        .arg(max_chars);
+}
 inline QString searching_lemma(const QString &host)
 {
     return QStringLiteral("原型を検索中（%1）…").arg(host);
@@ -179,6 +192,16 @@ struct DialogText {
     QString text;
     QString details;
 };
+// The dialog for an input that holds no word to look up; nothing was sent.
+inline DialogText input_problem_dialog(text::InputProblem problem)
+{
+    switch (problem) {
+    case text::InputProblem::NoCyrillic: return {DialogKind::Warning, title_input_error, enter_a_ukrainian_word, QString()};
+    case text::InputProblem::TooLong:
+        return {DialogKind::Warning, title_input_error, word_too_long(text::MAX_QUERY_WORD_CHARS), QString()};
+    }
+    return {DialogKind::Warning, title_input_error, enter_a_word, QString()};
+}
 // The dialog for a command that ended without a table.
 inline DialogText notice_dialog(const lookup::Notice &notice)
 {

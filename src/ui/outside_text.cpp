@@ -13,6 +13,7 @@ constexpr qsizetype dialog_lines = 12;
 constexpr qsizetype details_chars = 200'000;
 constexpr qsizetype tooltip_chars = 2'000;
 constexpr qsizetype tooltip_run = 60;
+constexpr qsizetype dialog_run = 30;
 
 // Moves `at` back off the low half of a surrogate pair.
 qsizetype whole_code_point(const QString &text, qsizetype at)
@@ -20,6 +21,36 @@ qsizetype whole_code_point(const QString &text, qsizetype at)
     if (at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
         return at - 1;
     return at;
+}
+
+// CJK text may break between any two characters; other text only at spaces and hyphens.
+bool breaks_anywhere(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana: return true;
+    default: return false;
+    }
+}
+
+// `text` with a zero-width space in every run of `run` characters that has no place to break
+// a line: a message box wraps its text only where a line may break, and a long URL or word
+// would make it as wide as the screen and clip the rest.
+QString with_line_breaks(const QString &text, qsizetype run)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / run);
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        length = c.isSpace() || breaks_anywhere(c) || c == u'-' ? 0 : length + 1;
+        if (length > run && !c.isLowSurrogate() && !c.isMark()) {
+            out += QChar(0x200B);
+            length = 1;
+        }
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -46,9 +77,8 @@ DialogText dialog_text(const QString &message)
         shown = lines.mid(0, head).join(u'\n') + QStringLiteral("\n…\n")
                 + lines.mid(lines.size() - (dialog_lines - head - 1)).join(u'\n');
     }
-    if (shown == message)
-        return {message, {}};
-    return {shown, cut_in_the_middle(message, details_chars)};
+    const QString details = shown == message ? QString() : cut_in_the_middle(message, details_chars);
+    return {with_line_breaks(shown, dialog_run), details};
 }
 
 QString plain_tooltip(const QString &text)

@@ -11,9 +11,11 @@ namespace velmora::ui {
 // around "…" (never splitting a surrogate pair), `max_chars` long at most.
 QString cut_in_the_middle(const QString &text, qsizetype max_chars);
 
-// What a message box shows of a message: at most 600 characters on at most 12 lines. A longer
-// message is cut in the middle, and then `details` holds it whole (up to 200,000 characters),
-// for the box's scrolling details area; otherwise `details` is empty.
+// What a message box shows of a message: at most 600 characters on at most 12 lines, with a
+// zero-width space (a place to break the line) in every run of 30 characters that has none, so
+// that it wraps within the box. A longer message is cut in the middle, and then `details`
+// holds it whole (up to 200,000 characters), for the box's scrolling details area; otherwise
+// `details` is empty.
 struct DialogText {
     QString shown;
     QString details;

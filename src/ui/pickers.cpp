@@ -3,6 +3,7 @@
 #include "ui/button_look.h"
 #include "ui/flow_layout.h"
 #include "ui/messages.h"
+#include "ui/outside_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -121,6 +123,13 @@ void add_more_note(QWidget *panel, qsizetype shown, qsizetype total)
 Pickers::Pickers(QFrame *lemma_picker, QFrame *register_picker, QObject *parent)
     : QObject(parent), lemma_picker_(lemma_picker), register_picker_(register_picker)
 {
+    // A register button's tooltip tells same-spelled entries apart by their stress marks
+    // (за́мок, замо́к). Tooltips take the desktop's sans-serif, on Debian DejaVu Sans, which
+    // draws no combining acute over a Cyrillic letter; they take the family the window shows
+    // Ukrainian in, at their own size.
+    QFont tooltip_font = QToolTip::font();
+    tooltip_font.setFamily(QStringLiteral("Arial"));
+    QToolTip::setFont(tooltip_font);
 }
 
 void Pickers::clear_lemma_picker() { clear_panel(lemma_picker_); }
@@ -174,7 +183,9 @@ void Pickers::show_register_picker(const QList<pages::RegisterEntry> &register_e
         // Same-spelled entries differ in what their articles say; the text stays as it is.
         if (const QString line = headword_lines.value(i); !line.isEmpty()) {
             const QString tip = i == current_idx ? messages::shown_entry(line) : line;
-            button->setToolTip(tip);
+            // Plain text, the description's own string; escaped only where Qt would take the
+            // page's text for markup.
+            button->setToolTip(Qt::mightBeRichText(tip) ? plain_tooltip(tip) : tip);
             button->setAccessibleDescription(tip);
         }
         connect(button, &QPushButton::clicked, this, [this, i] { emit register_entry_chosen(i); });

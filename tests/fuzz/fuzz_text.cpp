@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     for (TextSpan run = find_word_pat(text); run.found(); run = find_word_pat(text, run.start + run.length))
         check(run.length > 0 && run.start + run.length <= text.size(), "word runs lie inside the text");
     check(first_code_points(text, 3).size() <= 6, "three code points are at most six units");
-    extract_query_word(text);
+    const QString query = extract_query_word(text);
+    // An input the window would send has a query word of at most 64 letters.
+    if (!velmora::text::input_problem(text))
+        check(query.toUcs4().size() <= velmora::text::MAX_QUERY_WORD_CHARS, "a word sent is at most 64 letters");
 
     convert_ua_terms(text);
     cell_contains_query(first, rest);

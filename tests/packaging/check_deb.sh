@@ -30,9 +30,9 @@ description=$(field Description)
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
 # hunspell-uk is named by hand: the lemma analyser reads its files at run time, in place,
-# without Hunspell's library.
+# without Hunspell's library; so is qt6-translations-l10n, whose qtbase_ja Qt loads at start.
 for name in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libicu72 qt6-qpa-plugins \
-  hunspell-uk; do
+  qt6-translations-l10n hunspell-uk; do
   grep -qxF "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
 grep -q '^libhunspell' <<<"$depends_names" && fail "Depends names Hunspell's library, which the program does not link: $depends"

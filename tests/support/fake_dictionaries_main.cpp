@@ -9,7 +9,7 @@
 // certificate given by --cert/--key (with --chain, the intermediate certificates). It prints
 // "listening on 127.0.0.1:PORT" when ready. --log FILE appends one line per completed TLS
 // handshake ("handshake SNI", "-" without one) and per request ("request HOST METHOD TARGET"), each flushed.
-// In that mode it also knows a few Latin-letter words that lead to failures (load_fault_words).
+// In that mode it also knows a few words that lead to failures (load_fault_words).
 // Serves until killed. --print-hosts prints the two production host names, space-separated,
 // and exits.
 
@@ -71,29 +71,29 @@ QString host_of(const QByteArray &host_header)
     return QString::fromLatin1(host);
 }
 
-// Words that the system tests type (in Latin letters, which any keyboard layout types) to
-// meet a failure: recordings that cannot be played, a failing search, a page without a table.
+// Words that the system tests type to meet a failure: recordings that cannot be played, a
+// failing search, a page without a table. Cyrillic, as every input the window looks up.
 void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension)
 {
     const QByteArray recording("ID3\x03\x00 velmora test recording", 27);
-    lemma.add_word(QStringLiteral("oversized"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/oversized.mp3"));
+    lemma.add_word(QStringLiteral("завеликий"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/oversized.mp3"));
     HttpReply oversized = HttpReply::html(recording, 200, "audio/mpeg");
     oversized.filler_bytes = velmora::services::MAX_RECORDING_BYTES;
     lemma.add_audio_reply(QStringLiteral("/audio/oversized.mp3"), oversized);
 
-    lemma.add_word(QStringLiteral("wrongtype"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/wrongtype.mp3"));
+    lemma.add_word(QStringLiteral("несумісний"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/wrongtype.mp3"));
     lemma.add_audio_reply(QStringLiteral("/audio/wrongtype.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
 
-    lemma.add_word(QStringLiteral("cutshort"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/cutshort.mp3"));
+    lemma.add_word(QStringLiteral("обірваний"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/cutshort.mp3"));
     HttpReply cut = HttpReply::html(recording, 200, "audio/mpeg");
     cut.missing_bytes = 4096;
     lemma.add_audio_reply(QStringLiteral("/audio/cutshort.mp3"), cut);
 
-    lemma.add_word(QStringLiteral("notable"), {QStringLiteral("ДУЖЕ")});
-    lemma.add_word(QStringLiteral("okword"), {QStringLiteral("ДОБРИЙ")});
+    lemma.add_word(QStringLiteral("безтабличний"), {QStringLiteral("ДУЖЕ")});
+    lemma.add_word(QStringLiteral("гаразд"), {QStringLiteral("ДОБРИЙ")});
 
     // The search for the lemma «збій» fails on the server.
-    lemma.add_word(QStringLiteral("failing"), {QStringLiteral("ЗБІЙ")});
+    lemma.add_word(QStringLiteral("збійний"), {QStringLiteral("ЗБІЙ")});
     declension.set_override([](const LoggedRequest &request) -> std::optional<HttpReply> {
         if (request.method != "POST")
             return std::nullopt;

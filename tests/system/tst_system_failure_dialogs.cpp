@@ -59,7 +59,7 @@ void TestSystemFailureDialogs::initTestCase()
 {
     if (!SystemWorld::available())
         QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
-    for (const char *tool : {"Xvfb", "xdotool"})
+    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
     // Xvfb picks a free display itself and writes its number on standard output. It must not
@@ -71,6 +71,13 @@ void TestSystemFailureDialogs::initTestCase()
     QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60'000);
     display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
+    // A Ukrainian keyboard layout, as a learner types with: xdotool then types the Cyrillic
+    // words with the layout's own keys. Without it, xdotool maps each letter onto a spare key
+    // just before pressing it, and a program that has not yet read the new map types another
+    // letter.
+    bool ok = false;
+    run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("ua")}, display_, &ok);
+    QVERIFY2(ok, "setxkbmap -layout ua failed (x11-xkb-utils, which Xvfb depends on)");
 }
 
 void TestSystemFailureDialogs::cleanupTestCase()
@@ -97,24 +104,29 @@ void TestSystemFailureDialogs::xdotool(const QStringList &arguments)
 
 void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_working_data()
 {
-    // The fake knows these Latin-letter words (velmora-fake-dictionaries --port).
+    // The fake knows these words (velmora-fake-dictionaries --port), and the recordings.
     QTest::addColumn<QString>("word");
-    QTest::addColumn<bool>("press_audio");
-    QTest::newRow("a recording over the 16 MiB cap") << "oversized" << true;
-    QTest::newRow("a recording served as a web page") << "wrongtype" << true;
-    QTest::newRow("a recording that fails part-way") << "cutshort" << true;
-    QTest::newRow("a search the server answers with 500") << "failing" << false;
-    QTest::newRow("a page without an inflection table") << "notable" << false;
+    QTest::addColumn<QString>("recording_name");  // empty: 発音 is not pressed
+    QTest::newRow("a recording over the 16 MiB cap") << QStringLiteral("завеликий") << QStringLiteral("oversized");
+    QTest::newRow("a recording served as a web page") << QStringLiteral("несумісний") << QStringLiteral("wrongtype");
+    QTest::newRow("a recording that fails part-way") << QStringLiteral("обірваний") << QStringLiteral("cutshort");
+    QTest::newRow("a search the server answers with 500") << QStringLiteral("збійний") << QString();
+    QTest::newRow("a page without an inflection table") << QStringLiteral("безтабличний") << QString();
 }
 
 void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_working()
 {
     QFETCH(QString, word);
-    QFETCH(bool, press_audio);
-    const QString lemma_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=%1").arg(word);
+    QFETCH(QString, recording_name);
+    const bool press_audio = !recording_name.isEmpty();
+    const auto searched = [](const QString &w) {
+        return QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(w));
+    };
+    const QString lemma_search = searched(word);
     const QString search_post = QStringLiteral("lcorp.ulif.org.ua POST /dictua/");
-    const QString recording = QStringLiteral("slovnyk.ua GET /audio/%1.mp3").arg(word);
-    const QString next_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=okword");
+    const QString recording = QStringLiteral("slovnyk.ua GET /audio/%1.mp3").arg(recording_name);
+    const QString next_word = QStringLiteral("гаразд");
+    const QString next_search = searched(next_word);
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -176,7 +188,7 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     const int searches_now = count_requests(search_post);
     const int next_searches_before = count_requests(next_search);
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("okword")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), next_word});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_VERIFY_WITH_TIMEOUT(count_requests(next_search) > next_searches_before, 60'000);
     QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_now, 60'000);

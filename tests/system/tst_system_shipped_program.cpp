@@ -1,12 +1,16 @@
 // The shipped velmora-declension, unmodified, on the offscreen platform, inside the namespace
 // of with_fake_dictionaries.sh: right after its first frame it opens TLS connections to both
 // dictionaries' real host names (and asks only for the form pages it prepares), and SIGTERM,
-// SIGINT and SIGHUP end it cleanly.
+// SIGINT and SIGHUP end it cleanly. At start it loads Qt's Japanese translations from Qt's own
+// folder, so that Qt's buttons and menus speak Japanese (tests/ui/tst_japanese_texts reads them).
 
 #include "system_world.h"
 
 #include "services/service_config.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -21,6 +25,7 @@ private slots:
     void opens_both_connections_ahead_and_ends_on_sigterm();
     void ends_with_status_0_on_a_termination_signal_data();
     void ends_with_status_0_on_a_termination_signal();
+    void loads_qt_japanese_translations();
 };
 
 void TestSystemShippedProgram::initTestCase()
@@ -97,6 +102,30 @@ void TestSystemShippedProgram::ends_with_status_0_on_a_termination_signal()
     QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+void TestSystemShippedProgram::loads_qt_japanese_translations()
+{
+    const QString translations =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
+    QVERIFY2(QFileInfo::exists(translations), qPrintable(translations + QStringLiteral(" is missing (qt6-translations-l10n)")));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));  // not a Japanese desktop
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    // Qt maps a translation file it has loaded for as long as it is installed.
+    const auto mapped = [&] {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(translations.toUtf8());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(mapped(), 30000);
+    program.terminate();
+    QVERIFY2(program.waitForFinished(15000), "the program did not end on SIGTERM");
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(!errors.contains("translations"), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSystemShippedProgram)

@@ -3,6 +3,9 @@
 #include <QTest>
 
 using velmora::text::extract_query_word;
+using velmora::text::input_problem;
+using velmora::text::InputProblem;
+using velmora::text::MAX_QUERY_WORD_CHARS;
 using namespace Qt::StringLiterals;
 
 class TestQueryWord : public QObject {
@@ -10,6 +13,8 @@ class TestQueryWord : public QObject {
 private slots:
     void extracts_the_word_to_look_up_data();
     void extracts_the_word_to_look_up();
+    void tells_an_input_without_a_word_data();
+    void tells_an_input_without_a_word();
 };
 
 void TestQueryWord::extracts_the_word_to_look_up_data()
@@ -42,6 +47,12 @@ void TestQueryWord::extracts_the_word_to_look_up_data()
         << u"d’ясо"_s << u"ясо"_s;
     QTest::newRow("without Cyrillic the token loses its stress marks too")
         << u"a\u0301b c"_s << u"ab"_s;
+    QTest::newRow("backtick inside a word becomes the apostrophe") << u"м`ясо"_s << u"м'ясо"_s;
+    QTest::newRow("turned comma inside a word becomes the apostrophe") << u"м\u02BBясо"_s << u"м'ясо"_s;
+    QTest::newRow("backtick after a capital") << u"М`ЯСО"_s << u"М'ЯСО"_s;
+    QTest::newRow("leading backtick is not part of a word") << u"`ясо"_s << u"ясо"_s;
+    QTest::newRow("trailing turned comma ends the word") << u"п'ять\u02BB"_s << u"п'ять"_s;
+    QTest::newRow("backtick between Latin letters stays") << u"don`t"_s << u"don`t"_s;
     QTest::newRow("apostrophe keeps the word whole") << u"м'ясо"_s << u"м'ясо"_s;
     QTest::newRow("modifier letter apostrophe keeps the word whole")
         << u"мʼясо"_s << u"мʼясо"_s;
@@ -62,6 +73,43 @@ void TestQueryWord::extracts_the_word_to_look_up()
     QFETCH(QString, input);
     QFETCH(QString, query);
     QCOMPARE(extract_query_word(input), query);
+}
+
+void TestQueryWord::tells_an_input_without_a_word_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("problem");  // -1: none
+    constexpr int none = -1;
+    constexpr int no_cyrillic = int(InputProblem::NoCyrillic);
+    constexpr int too_long = int(InputProblem::TooLong);
+    const QString longest = QString(MAX_QUERY_WORD_CHARS, u'а');
+
+    QTest::newRow("an empty input is a case of its own") << u""_s << none;
+    QTest::newRow("spaces only are a case of their own") << u" \u3000 "_s << none;
+    QTest::newRow("a Ukrainian word") << u"книги"_s << none;
+    QTest::newRow("Latin letters for a Ukrainian word") << u"kniga"_s << no_cyrillic;
+    QTest::newRow("digits") << u"123"_s << no_cyrillic;
+    QTest::newRow("punctuation and a lone hyphen") << u"e-mail, -"_s << no_cyrillic;
+    QTest::newRow("Latin letters with a stress mark") << u"kni\u0301ga"_s << no_cyrillic;
+    QTest::newRow("Japanese") << u"本"_s << no_cyrillic;
+    QTest::newRow("a Cyrillic word after Latin text") << u"the word книга"_s << none;
+    QTest::newRow("Ё alone is Cyrillic although no word character") << u"Ё"_s << none;
+    QTest::newRow("a word of the longest length") << longest << none;
+    QTest::newRow("one letter longer") << longest + u'а' << too_long;
+    QTest::newRow("stress marks do not count towards the length")
+        << QString(longest).replace(u"а"_s, u"а\u0301"_s) << none;
+    QTest::newRow("a long paste of one word") << QString(10'000, u'ж') << too_long;
+    QTest::newRow("a long text of short words") << u"книга "_s.repeated(2'000) << none;
+    QTest::newRow("a long word after a short one is not looked up") << u"так "_s + longest + longest << none;
+    QTest::newRow("a long Latin paste says it is not Cyrillic") << QString(10'000, u'k') << no_cyrillic;
+}
+
+void TestQueryWord::tells_an_input_without_a_word()
+{
+    QFETCH(QString, input);
+    QFETCH(int, problem);
+    const std::optional<InputProblem> found = input_problem(input);
+    QCOMPARE(found ? int(*found) : -1, problem);
 }
 
 QTEST_APPLESS_MAIN(TestQueryWord)

@@ -1,5 +1,7 @@
 // Dark palettes: the colours the window names (gold, lightgray, lightgreen) stay light, so the
-// text drawn on them must stay dark. Each check reads the pixels of a screenshot.
+// text drawn on them must stay dark; everything else follows the palette, and a disabled
+// button looks disabled although the palette gives disabled text no colour of its own. Each
+// check reads the pixels of a screenshot.
 
 #include "app_harness.h"
 #include "ui/table_view.h"
@@ -80,6 +82,37 @@ Contrast text_contrast(const QImage &image, const QRect &area)
     return result;
 }
 
+double mean_luminance(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += luminance(QColor::fromRgb(image.pixel(x, y)));
+    return image.isNull() ? 0 : sum / (double(image.width()) * image.height());
+}
+
+double median_luminance(const QImage &image)
+{
+    std::vector<double> values;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            values.push_back(luminance(QColor::fromRgb(image.pixel(x, y))));
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+QColor brightest(const QImage &image, const QRect &area)
+{
+    QColor best(Qt::black);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (const QColor c = QColor::fromRgb(image.pixel(x, y)); luminance(c) > luminance(best))
+                best = c;
+    return best;
+}
+
 QString describe(const Contrast &c)
 {
     return QStringLiteral("text %1 on %2: contrast %3")
@@ -103,6 +136,8 @@ private slots:
     void highlighted_cell_is_dark_on_gold();
     void coloured_buttons_keep_dark_text();
     void register_picker_buttons_read_well();
+    void every_other_part_of_the_window_is_dark();
+    void disabled_audio_button_looks_disabled();
 };
 
 void TestDarkPalette::highlighted_cell_is_dark_on_gold()
@@ -165,6 +200,81 @@ void TestDarkPalette::register_picker_buttons_read_well()
     QVERIFY2(current.ratio >= 7, qPrintable(describe(current)));
     const Contrast other = button_contrast(buttons[1]);
     QVERIFY2(other.ratio >= 7, qPrintable(describe(other)));
+}
+
+// Every visible widget but the ones in the window's named light colours has a dark background:
+// no light strip (the ruler's) across the dark window.
+void TestDarkPalette::every_other_part_of_the_window_is_dark()
+{
+    AppHarness app;
+    app.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    app.look_up(QStringLiteral("замок"));  // a table, the register picker, 発音 available
+    QCoreApplication::processEvents();
+    const QList<QPushButton *> pickers = app.register_buttons();
+    QStringList light;
+    int checked = 0;
+    for (QWidget *widget : app.window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->width() < 4 || widget->height() < 4)
+            continue;
+        const QList<QWidget *> light_ones{app.window->clipboard_button(), app.window->audio_button(),
+                                          pickers.value(0)};  // lightgray, lightgreen, gold
+        QVERIFY(pickers.value(0)->property("velmora_current").toBool());
+        if (std::any_of(light_ones.begin(), light_ones.end(),
+                        [&](QWidget *named) { return named == widget || widget->isAncestorOf(named); }))
+            continue;
+        // The median pixel: a button's background is a gradient, and the text on it is light.
+        const double median = median_luminance(widget->grab().toImage());
+        ++checked;
+        if (median > 0.2)
+            light << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()
+                         + QStringLiteral(": median luminance %1").arg(median, 0, 'f', 2);
+    }
+    QVERIFY(checked > 10);
+    QVERIFY2(light.isEmpty(), qPrintable(light.join(u'\n')));
+
+    // The ruler's handles still stand out from its strip.
+    auto *ruler = app.window->findChild<QWidget *>(QStringLiteral("header"));
+    QVERIFY(ruler);
+    const QImage strip = ruler->grab().toImage();
+    const Contrast handles = text_contrast(strip, strip.rect());
+    QVERIFY2(handles.ratio >= 1.5, qPrintable(describe(handles)));
+}
+
+void TestDarkPalette::disabled_audio_button_looks_disabled()
+{
+    AppHarness app;
+    app.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    // The palette gives disabled text the colour of enabled text.
+    QCOMPARE(QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText),
+             QApplication::palette().color(QPalette::Active, QPalette::ButtonText));
+    // The text's brightest pixels (light text on the dark buttons): 発音's, right of its
+    // coloured loudspeaker, against 取得's.
+    const auto faded_against_fetch = [&](const char *when) {
+        QPushButton *audio = app.window->audio_button();
+        if (audio->isEnabled())
+            return QStringLiteral("%1: 発音 is enabled").arg(QLatin1String(when));
+        const QImage audio_shot = audio->grab().toImage();
+        const QImage fetch_shot = app.window->fetch_button()->grab().toImage();
+        const QRect audio_text(audio_shot.width() / 2, 4, audio_shot.width() / 2 - 4, audio_shot.height() - 8);
+        const double disabled = luminance(brightest(audio_shot, audio_text));
+        const double enabled = luminance(brightest(fetch_shot, fetch_shot.rect().adjusted(4, 4, -4, -4)));
+        const double background = mean_luminance(audio_shot);
+        const double legible = (disabled + 0.05) / (background + 0.05);
+        if (disabled > 0.5 * enabled || legible < 2)
+            return QStringLiteral("%1: disabled text at luminance %2 (contrast %3), enabled at %4")
+                .arg(QLatin1String(when))
+                .arg(disabled, 0, 'f', 2)
+                .arg(legible, 0, 'f', 2)
+                .arg(enabled, 0, 'f', 2);
+        return QString();
+    };
+    QCOMPARE(faded_against_fetch("at start"), QString());
+    app.look_up(QStringLiteral("книги"));
+    QVERIFY(app.window->audio_button()->isEnabled());
+    app.look_up(QStringLiteral("дуже"));  // no table, nothing to pronounce
+    QCOMPARE(faded_against_fetch("after a word without a table"), QString());
 }
 
 QTEST_MAIN(TestDarkPalette)

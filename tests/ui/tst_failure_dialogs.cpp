@@ -199,7 +199,8 @@ void TestFailureDialogs::a_dialog_shows_server_text_as_plain_text()
     QVERIFY(box);
     QVERIFY(box->isModal());
     QCOMPARE(box->textFormat(), Qt::PlainText);
-    QVERIFY2(box->text().contains(QString::fromLatin1(reason)), qPrintable(box->text()));
+    // As written, but for the zero-width spaces where a long run may wrap.
+    QVERIFY2(QString(box->text()).remove(QChar(0x200B)).contains(QString::fromLatin1(reason)), qPrintable(box->text()));
     DialogCloser closer(app.window.get());
     QVERIFY(closer.wait_for_closed(1));
 }

@@ -26,6 +26,10 @@ private slots:
     void pickers_start_hidden_and_the_audio_button_disabled();
     void return_anywhere_in_the_window_starts_a_lookup();
     void empty_input_warns_and_makes_no_request();
+    void input_without_a_word_warns_and_sends_nothing_data();
+    void input_without_a_word_warns_and_sends_nothing();
+    void apostrophe_stand_ins_look_up_the_whole_word_data();
+    void apostrophe_stand_ins_look_up_the_whole_word();
     void connections_open_ahead_of_the_first_lookup();
     void table_cannot_be_edited_data();
     void table_cannot_be_edited();
@@ -137,6 +141,72 @@ void TestMainWindow::empty_input_warns_and_makes_no_request()
     QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("入力エラー|単語を入力してください。")});
     QVERIFY(app.lemma.requests().isEmpty());
     QCOMPARE(app.status(), QStringLiteral("前の状態"));
+}
+
+void TestMainWindow::input_without_a_word_warns_and_sends_nothing_data()
+{
+    const QString no_cyrillic = QStringLiteral(
+        "入力エラー|ウクライナ語の単語をキリル文字で入力してください。"
+        "キリル文字は、デスクトップのキーボード配列にウクライナ語を追加して切り替えると入力できます。"
+        "または、辞書やウェブページの単語をコピーして入力欄に貼り付けてください"
+        "（「クリップボード：ON」にすると、コピーした語がそのまま入力欄に入ります）。");
+    const QString too_long = QStringLiteral(
+        "入力エラー|入力された語が長すぎます。ウクライナ語の単語は64文字までとして扱うため、"
+        "検索しませんでした。調べたい単語だけを入力してください。");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("a word in Latin letters") << QStringLiteral("kniga") << no_cyrillic;
+    QTest::newRow("digits") << QStringLiteral("123") << no_cyrillic;
+    QTest::newRow("a long Latin paste") << QString(10'000, u'x') << no_cyrillic;
+    QTest::newRow("a paste of 10,000 Cyrillic letters") << QString(10'000, u'к') << too_long;
+    QTest::newRow("65 letters") << QString(65, u'к') << too_long;
+}
+
+// Nothing that could not be a Ukrainian word reaches either dictionary; the dialog says why,
+// and the table shown before stays.
+void TestMainWindow::input_without_a_word_warns_and_sends_nothing()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, dialog);
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    const QStringList table = app.view_lines();
+    const QString status = app.status();
+    QVERIFY(app.take_dialogs().isEmpty());
+
+    app.window->entry()->setFocus();
+    app.window->entry()->setText(input);
+    QTest::keyClick(app.window->entry(), Qt::Key_Return);
+    QCOMPARE(app.take_dialogs(), QStringList{dialog});
+    QCOMPARE(app.view_lines(), table);
+    QCOMPARE(app.status(), status);
+    QVERIFY(app.window->audio_button()->isEnabled());
+
+    // The next lookup's requests are the only ones after the first lookup's: one lemma
+    // search and one table search each.
+    app.look_up(QStringLiteral("добрий"));
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: добрий）"));
+    QCOMPARE(app.lemma.searched_words(), (QStringList{QStringLiteral("книги"), QStringLiteral("добрий")}));
+    qsizetype searches = 0;
+    for (const LoggedRequest &request : app.declension.requests())
+        searches += request.method == "POST";
+    QCOMPARE(searches, 2);
+}
+
+void TestMainWindow::apostrophe_stand_ins_look_up_the_whole_word_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("a backtick") << QStringLiteral("м`ясо");
+    QTest::newRow("a turned comma") << QStringLiteral("м\u02BBясо");
+    QTest::newRow("a right single quotation mark") << QStringLiteral("м\u2019ясо");
+}
+
+void TestMainWindow::apostrophe_stand_ins_look_up_the_whole_word()
+{
+    QFETCH(QString, input);
+    AppHarness app;
+    app.look_up(input);
+    QCOMPARE(app.lemma.searched_words(), QStringList{QStringLiteral("м'ясо")});
 }
 
 void TestMainWindow::connections_open_ahead_of_the_first_lookup()

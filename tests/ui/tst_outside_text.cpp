@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QtTest>
 
@@ -40,6 +41,27 @@ QString shown_text(const QLabel *label, bool *rich)
     if (*rich && document)
         return document->toPlainText();
     return label->text();
+}
+
+// The size of a plain-text label's text wrapped at the label's width, as QLabel lays it out: its
+// widest line (wider than the label when a run cannot be broken) and its height.
+QSize wrapped_size(const QLabel *label)
+{
+    QTextLayout layout(QString(label->text()).replace(u'\n', QChar::LineSeparator), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const int width = label->contentsRect().width();
+    qreal widest = 0;
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        widest = std::max(widest, line.naturalTextWidth());
+        height += line.height();
+    }
+    layout.endLayout();
+    return {qCeil(widest), qCeil(height)};
 }
 
 }  // namespace
@@ -69,6 +91,9 @@ void TestOutsideText::dialogs_show_outside_text_as_written_within_the_screen_dat
     QTest::newRow("a URL of 100,000 characters on one line")
         << prefix + QStringLiteral("https://127.0.0.1/") + QString(100'000, u'a') << false;
     QTest::newRow("5,000 lines") << prefix + QStringLiteral("line\n").repeated(5000) << false;
+    QTest::newRow("a lemma of 64 letters") << QStringLiteral("原型「") + QString(64, u'ж')
+        + QStringLiteral("」の変化表が見つかりませんでした。") << true;
+    QTest::newRow("a Cyrillic paste of 10,000 letters") << prefix + QString(10'000, u'ж') << false;
 }
 
 void TestOutsideText::dialogs_show_outside_text_as_written_within_the_screen()
@@ -88,7 +113,8 @@ void TestOutsideText::dialogs_show_outside_text_as_written_within_the_screen()
     auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(label);
     bool rich = false;
-    const QString shown = shown_text(label, &rich);
+    // The zero-width spaces are where long runs may break.
+    const QString shown = shown_text(label, &rich).remove(QChar(0x200B));
     QVERIFY(!rich);
     if (shown_whole) {
         QCOMPARE(shown, message);
@@ -104,6 +130,15 @@ void TestOutsideText::dialogs_show_outside_text_as_written_within_the_screen()
     const QRect screen = screen_area();
     QVERIFY2(box->frameGeometry().width() <= screen.width() && box->frameGeometry().height() <= screen.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(box->frameGeometry().width()).arg(box->frameGeometry().height())));
+    // No wider than the window, and the text wrapped within it, none of it clipped.
+    QVERIFY2(box->frameGeometry().width() <= window.frameGeometry().width(),
+             qPrintable(QStringLiteral("%1 over a window %2 wide").arg(box->frameGeometry().width()).arg(window.width())));
+    const QSize text = wrapped_size(label);
+    QVERIFY2(text.width() <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("the text needs %1 px of %2").arg(text.width()).arg(label->contentsRect().width())));
+    QVERIFY2(text.height() <= label->contentsRect().height(),
+             qPrintable(QStringLiteral("the text needs %1 px of %2").arg(text.height()).arg(label->contentsRect().height())));
+    QVERIFY(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())));
     QAbstractButton *ok = box->button(QMessageBox::Ok);
     QVERIFY(ok);
     QVERIFY(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));

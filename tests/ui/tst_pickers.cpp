@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace velmora;
@@ -46,6 +48,7 @@ private slots:
     void new_lookup_hides_the_picker();
     void a_register_of_many_entries_shows_a_bounded_wrapping_picker();
     void many_lemmas_show_a_bounded_wrapping_picker();
+    void register_tooltips_show_the_stress_marks();
 };
 
 void TestPickers::register_with_two_entries_shows_the_first_and_the_picker()
@@ -248,6 +251,54 @@ void TestPickers::many_lemmas_show_a_bounded_wrapping_picker()
     app.declension.add_search_result(lemma, read_fixture(QStringLiteral("declension/knyha.html")));
     app.click(last);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
+}
+
+namespace {
+
+// The tooltip on screen, if one is shown.
+QLabel *shown_tooltip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return static_cast<QLabel *>(widget);
+    return nullptr;
+}
+
+}  // namespace
+
+// Stress is what tells same-spelled entries apart: the tooltip shows the headword line as plain
+// text, the accessible description's string, and draws its stress marks (the desktop's usual
+// sans-serif here, DejaVu Sans, draws none over Cyrillic letters).
+void TestPickers::register_tooltips_show_the_stress_marks()
+{
+    AppHarness app;
+    app.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    app.look_up(QStringLiteral("замок"));
+    QPushButton *button = app.register_buttons().at(0);
+    const QString tip = button->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("за\u0301мок — ")), qPrintable(tip));
+    QCOMPARE(tip, button->accessibleDescription());
+
+    const QPoint at = button->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &help);
+    QLabel *label = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((label = shown_tooltip()), velmora::testing::PATIENCE_MS);
+    QCOMPARE(label->text(), tip);
+    QVERIFY(label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text()));
+    const QImage stressed = label->grab().toImage();
+
+    // The same tip without its stress marks, in the same place, looks different.
+    QString unstressed = tip;
+    unstressed.remove(QChar(0x0301));
+    QToolTip::showText(button->mapToGlobal(at), unstressed, button);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_tooltip() ? shown_tooltip()->text() : QString(), unstressed,
+                              velmora::testing::PATIENCE_MS);
+    const QImage plain = shown_tooltip()->grab().toImage();
+    QCOMPARE(plain.size(), stressed.size());
+    QVERIFY2(plain != stressed, "the tooltip draws no stress mark");
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestPickers)

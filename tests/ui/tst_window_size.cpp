@@ -138,8 +138,9 @@ void TestWindowSize::long_input_never_widens_the_window()
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
     const int width = app.window->width();
-    // 500 characters: no word, so the whole first token is tried and echoed in the status.
-    const QString long_input = QString(500, u'ж');
+    // The longest word a lookup sends, in wide capitals: the lemma service knows no lemma for
+    // it, so it is tried as its own lemma and echoed in the status.
+    const QString long_input = QString(64, u'Ж');
     app.declension.add_search_result(long_input, read_fixture(QStringLiteral("declension/knyha.html")));
     app.look_up(long_input);
     const QString done = QStringLiteral("完了（原型: ") + long_input + QStringLiteral("）");
@@ -154,8 +155,8 @@ void TestWindowSize::long_input_never_widens_the_window()
     // Elided in the middle: both ends are shown, the full text is in the tooltip.
     const QString shown = status->text();
     QVERIFY2(shown.size() < done.size() && shown.contains(u'…'), qPrintable(shown));
-    QVERIFY(shown.startsWith(QStringLiteral("完了（原型: ж")));
-    QVERIFY(shown.endsWith(QStringLiteral("ж）")));
+    QVERIFY(shown.startsWith(QStringLiteral("完了（原型: Ж")));
+    QVERIFY(shown.endsWith(QStringLiteral("Ж）")));
     QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
     QCOMPARE(status->toolTip(), done);
     const int hint = app.window->sizeHint().width();
