@@ -53,7 +53,7 @@ public:
 class RecordingFile : public QIODevice {
 public:
     explicit RecordingFile(const QString &folder)
-        : file_(QDir(folder).filePath(QStringLiteral("velmora-XXXXXX.mp3")))
+        : folder_(QDir::toNativeSeparators(folder)), file_(QDir(folder).filePath(QStringLiteral("velmora-XXXXXX.mp3")))
     {
         file_.setAutoRemove(false);
     }
@@ -63,8 +63,14 @@ public:
     bool make()
     {
         if (!file_.open_for_writing()) {
-            setErrorString(QStringLiteral("cannot make a file for the recording in %1: %2")
-                               .arg(QDir::toNativeSeparators(file_.fileTemplate()), file_.errorString()));
+            setErrorString(QStringLiteral("cannot make a file for the recording in %1: %2").arg(folder_, file_.errorString()));
+            return false;
+        }
+        // Qt makes the file without a name where the system can (O_TMPFILE) and names it when
+        // asked. Named now: a file that cannot be named fails here, before anything is fetched.
+        if (file_.fileName().isEmpty()) {
+            setErrorString(QStringLiteral("cannot name the file for the recording in %1").arg(folder_));
+            file_.remove();
             return false;
         }
         return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -122,6 +128,7 @@ protected:
     }
 
 private:
+    QString folder_;
     UnbufferedTemporaryFile file_;
     qint64 written_ = 0;
 };
