@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_log.h"
 #include "analysis/code_points.h"
+#include "platform/platform.h"
 #include "text/query_word.h"
 #include "text/unicode_text.h"
 
@@ -12,6 +13,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace velmora::analysis {
@@ -82,22 +84,27 @@ std::optional<QString> from_dictionary(QByteArrayView bytes, const Charset &char
     return text;
 }
 
-// The word in lower case with its first letter a capital.
+// Whether every letter of `word` is ASCII or Cyrillic, which lower-case letter by letter, as Qt
+// does: no special casing applies to them.
+bool cased_letter_by_letter(const QString &word)
+{
+    return std::all_of(word.begin(), word.end(), [](QChar c) {
+        return c.unicode() < 0x80 || (c.unicode() >= 0x400 && c.unicode() <= 0x52F);
+    });
+}
+
+// The word in lower case with its first letter a capital. Through Qt where that is the same as
+// ICU's full lower case: the hidden homonyms of the whole list are worked out at open, and
+// ICU's case mapping code would then stay in memory all day (0.25 MiB).
 QString capitalised_lower(const QString &word)
 {
-    std::u32string points = to_code_points(text::to_lower_full(word));
+    std::u32string points = to_code_points(cased_letter_by_letter(word) ? word.toLower() : text::to_lower_full(word));
     if (!points.empty())
         points.front() = QChar::toUpper(points.front());
     return from_code_points(points);
 }
 
 }  // namespace
-
-QStringList system_dictionary_dirs()
-{
-    return {QStringLiteral("/usr/share/hunspell"), QStringLiteral("/usr/share/myspell"),
-            QStringLiteral("/usr/share/myspell/dicts")};
-}
 
 std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser::open(const QString &aff_path,
                                                                                        const QString &dic_path)
@@ -109,7 +116,17 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
     QFile aff(aff_path);
     if (!aff.open(QIODevice::ReadOnly))
         return GuesserError{QStringLiteral("%1 cannot be read (%2)").arg(aff_path, aff.errorString())};
-    auto rules = AffixRules::read(aff.readAll(), aff_path);
+    // The rules are read whole, so their size is checked first, and again by what is read
+    // (the file may grow meanwhile).
+    const auto too_large = [&aff_path] {
+        return GuesserError{QStringLiteral("%1: is larger than %2 MiB").arg(aff_path).arg(MAX_AFFIX_FILE_BYTES >> 20)};
+    };
+    if (aff.size() > MAX_AFFIX_FILE_BYTES)
+        return too_large();
+    const QByteArray affix_text = aff.read(MAX_AFFIX_FILE_BYTES + 1);
+    if (affix_text.size() > MAX_AFFIX_FILE_BYTES)
+        return too_large();
+    auto rules = AffixRules::read(affix_text, aff_path);
     if (const auto *error = std::get_if<GuesserError>(&rules))
         return *error;
     AffixRules &read = std::get<AffixRules>(rules);
@@ -136,7 +153,7 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
             return std::nullopt;
         return capitalised;
     };
-    auto words = WordList::open(dic_path, ignored, read.is_utf8(), hidden_homonym);
+    auto words = WordList::open(dic_path, ignored, hidden_homonym);
     if (const auto *error = std::get_if<GuesserError>(&words))
         return *error;
     return std::unique_ptr<DictionaryGuesser>(
@@ -160,7 +177,7 @@ std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_from(const QStringList &di
     return nullptr;
 }
 
-std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_system() { return load_from(system_dictionary_dirs()); }
+std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_system() { return load_from(platform::hunspell_dictionary_dirs()); }
 
 DictionaryGuesser::DictionaryGuesser(AffixRules rules, std::unique_ptr<WordList> words)
     : rules_(std::move(rules)), words_(std::move(words))

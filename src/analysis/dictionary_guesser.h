@@ -2,7 +2,7 @@
 // The lemma guesser on a Hunspell dictionary of this machine (Debian's hunspell-uk:
 // /usr/share/hunspell/uk_UA.aff and uk_UA.dic), read in place: it finds the stems that
 // Hunspell's stem() finds, for dictionaries of single-level suffixes such as uk_UA, in about
-// a quarter of a MiB of memory, where Hunspell's own table of every word takes 38.
+// 1.5 MiB of memory, where Hunspell's own table of every word takes 38.
 
 #include "analysis/affix_rules.h"
 #include "analysis/guesser_error.h"
@@ -19,8 +19,9 @@
 
 namespace velmora::analysis {
 
-// Where load_system() looks for uk_UA.aff and uk_UA.dic, in this order.
-QStringList system_dictionary_dirs();
+// An affix file larger than this is refused: it is read whole, and no real one comes near it
+// (uk_UA.aff is 0.2 MiB).
+inline constexpr qint64 MAX_AFFIX_FILE_BYTES = qint64(16) << 20;
 
 class DictionaryGuesser final : public LemmaGuesser {
 public:
@@ -29,8 +30,10 @@ public:
     static std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> open(const QString &aff_path,
                                                                                const QString &dic_path);
     // The Ukrainian dictionary of the first folder that holds both of its files; null when
-    // none does or when it cannot be read: the program then works without the analyser.
+    // none does or when it cannot be read (a refusal is warned of): the program then works
+    // without the analyser.
     static std::unique_ptr<LemmaGuesser> load_from(const QStringList &dirs);
+    // From the folders of platform::hunspell_dictionary_dirs().
     static std::unique_ptr<LemmaGuesser> load_system();
 
     // The word is read as a lookup reads it (text::extract_query_word: stress marks removed,

@@ -5,11 +5,9 @@
 #include <QPromise>
 #include <QThreadPool>
 
-#include <new>
+#include "platform/platform.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include <new>
 
 namespace velmora::analysis {
 
@@ -28,11 +26,9 @@ QFuture<GuesserPtr> load_in_background(GuesserLoad load)
             // Too little memory for the dictionary: the program works without it.
             guesser = nullptr;
         }
-#if defined(__GLIBC__)
         // Reading the dictionary leaves megabytes of freed memory in this thread's heap;
         // the program sits idle next, so give it back.
-        malloc_trim(0);
-#endif
+        platform::release_free_heap();
         promise->addResult(std::move(guesser));
         promise->finish();
     });

@@ -1,22 +1,14 @@
 #include "app/crash_report.h"
 
+#include "platform/platform.h"
 #include "ui/messages.h"
 #include "text/unicode_text.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <QStringConverter>
-
-#include <boost/core/demangle.hpp>
-#include <boost/stacktrace.hpp>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 
 namespace velmora::app {
 
@@ -43,10 +35,7 @@ bool show_message_box(const QString &title, const QString &message)
 
 QString kind_of_current_exception()
 {
-    const std::type_info *type = abi::__cxa_current_exception_type();
-    if (!type)
-        return QStringLiteral("unknown");
-    QString kind = QString::fromStdString(boost::core::demangle(type->name()));
+    QString kind = platform::current_exception_type();
     // std::throw_with_nested wraps the thrown type; the report names the type the code threw.
     const QString wrapper = QStringLiteral("std::_Nested_exception<");
     if (kind.startsWith(wrapper) && kind.endsWith(QLatin1Char('>')))
@@ -76,17 +65,7 @@ void describe(std::exception_ptr error, QStringList &lines)
 [[noreturn]] void on_terminate()
 {
     // Called before the stack unwinds, so the trace still holds the frames of the throw.
-    const boost::stacktrace::stacktrace here;
-    QStringList trace;
-    for (auto frame = here.as_vector().rbegin(); frame != here.as_vector().rend(); ++frame) {
-        QString line = QString::fromStdString(frame->name());
-        if (line.isEmpty())
-            line = QStringLiteral("0x%1").arg(quintptr(frame->address()), 0, 16);
-        const std::string file = frame->source_file();
-        if (!file.empty())
-            line += QStringLiteral(" at %1:%2").arg(QString::fromStdString(file)).arg(frame->source_line());
-        trace << line;
-    }
+    const QStringList trace = platform::call_trace();
     std::exception_ptr error = std::current_exception();
     excepthook(error, trace);
     std::fflush(stdout);
@@ -114,23 +93,9 @@ QString crash_report_text(std::exception_ptr error, const QStringList &trace)
 
 bool write_crash_log(const QString &path, const QString &report)
 {
-    // Written beside the log into a new file of the owner's alone (0600), then renamed over
-    // the log in one step: a symlink in the log's place is replaced, never followed (QSaveFile
-    // would write to the link's target), and a failed write leaves the earlier log as it was.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isSymLink() && !existing.isWritable())
-        return false;  // an existing log that is not ours to write stays
-    QTemporaryFile file(existing.absolutePath() + QStringLiteral("/.") + existing.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        return false;
-    const QByteArray bytes = report.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    file.close();
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;  // the temporary file is removed with `file`
-    file.setAutoRemove(false);
-    return true;
+    // In one step, through a new owner-only file: a symlink in the log's place is replaced,
+    // never followed, and a failed write leaves the earlier log as it was.
+    return !platform::replace_file(path, report.toUtf8());
 }
 
 void excepthook(std::exception_ptr error, const QStringList &trace)

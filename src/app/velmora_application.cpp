@@ -3,7 +3,7 @@
 #include "app/app_identity.h"
 
 #include "app/resource_icon_engine.h"
-#include "app/termination_signals.h"
+#include "platform/platform.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -18,8 +18,8 @@ namespace velmora::app {
 VelmoraApplication::VelmoraApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    auto *termination = new TerminationSignals(this);
-    connect(termination, &TerminationSignals::received, this, [] { QCoreApplication::exit(0); });
+    auto *termination = new platform::TerminationSignals(this);
+    connect(termination, &platform::TerminationSignals::received, this, [] { QCoreApplication::exit(0); });
     setApplicationName(QString::fromUtf8(APP_NAME));
     setApplicationVersion(QString::fromUtf8(APP_VERSION));
     // Docks and Wayland compositors match the windows to the desktop entry by this name.

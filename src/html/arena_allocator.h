@@ -1,15 +1,13 @@
 #pragma once
 // Allocator for the node arena of large pages. Big blocks are aligned to 2 MiB and offered to
-// the kernel for transparent huge pages, so a page of millions of nodes costs a few hundred
-// page faults instead of hundreds of thousands; small blocks come from the usual heap.
+// the system for huge pages (platform::allocate_aligned), so a page of millions of nodes costs
+// a few hundred page faults instead of hundreds of thousands; small blocks come from the usual
+// heap.
+
+#include "platform/platform.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace velmora::html {
 
@@ -29,13 +27,7 @@ public:
         const std::size_t bytes = n * sizeof(T);
         if (!is_big(bytes))
             return static_cast<T *>(::operator new(bytes));
-        void *block = std::aligned_alloc(huge_page, rounded(bytes));
-        if (block == nullptr)
-            throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        ::madvise(block, rounded(bytes), MADV_HUGEPAGE);
-#endif
-        return static_cast<T *>(block);
+        return static_cast<T *>(platform::allocate_aligned(rounded(bytes), huge_page));
     }
 
     void deallocate(T *block, std::size_t n) noexcept
@@ -43,7 +35,7 @@ public:
         if (!is_big(n * sizeof(T)))
             ::operator delete(block);
         else
-            std::free(block);
+            platform::free_aligned(block, huge_page);
     }
 
     friend bool operator==(const ArenaAllocator &, const ArenaAllocator &) { return true; }

@@ -6,6 +6,7 @@
 #include "analysis/affix_rules.h"
 #include "analysis/code_points.h"
 #include "analysis/dictionary_guesser.h"
+#include "platform/platform.h"
 #include "text/unicode_text.h"
 
 #include "dictionary_files.h"
@@ -26,7 +27,6 @@ using velmora::analysis::AffixRules;
 using velmora::analysis::DictionaryGuesser;
 using velmora::analysis::from_code_points;
 using velmora::analysis::GuesserError;
-using velmora::analysis::system_dictionary_dirs;
 using velmora::analysis::to_code_points;
 using namespace Qt::StringLiterals;
 
@@ -39,7 +39,7 @@ struct SystemDictionary {
 
 std::optional<SystemDictionary> find_system_dictionary()
 {
-    for (const QString &dir : system_dictionary_dirs()) {
+    for (const QString &dir : velmora::platform::hunspell_dictionary_dirs()) {
         const QDir folder(dir);
         SystemDictionary found{folder.filePath(u"uk_UA.aff"_s), folder.filePath(u"uk_UA.dic"_s)};
         if (QFile::exists(found.aff) && QFile::exists(found.dic))

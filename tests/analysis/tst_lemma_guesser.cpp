@@ -3,6 +3,7 @@
 // loader that reads the dictionary off the window's thread.
 #include "analysis/guesser_loader.h"
 #include "analysis/dictionary_guesser.h"
+#include "platform/platform.h"
 
 #include "dictionary_files.h"
 #include "log_capture.h"
@@ -29,7 +30,8 @@ using velmora::analysis::GuesserPtr;
 using velmora::analysis::DictionaryGuesser;
 using velmora::analysis::LemmaGuesser;
 using velmora::analysis::MAX_WORD_CHARS;
-using velmora::analysis::system_dictionary_dirs;
+using velmora::analysis::MAX_AFFIX_FILE_BYTES;
+using velmora::analysis::MAX_WORD_LIST_BYTES;
 using velmora::testing::LogCapture;
 using velmora::testing::write_dictionary;
 using velmora::testing::write_file;
@@ -48,7 +50,7 @@ const LemmaGuesser *system_guesser()
 QString system_dictionary_missing()
 {
     return u"no uk_UA.aff and uk_UA.dic in %1 (Debian's hunspell-uk; scripts/setup installs it)"_s.arg(
-        system_dictionary_dirs().join(u", "_s));
+        velmora::platform::hunspell_dictionary_dirs().join(u", "_s));
 }
 
 // scripts/setup installs the dictionary, so on CI its absence is a failure, not a skip.
@@ -107,6 +109,9 @@ private slots:
     void opening_a_missing_file_says_which();
     void refuses_what_it_does_not_follow_data();
     void refuses_what_it_does_not_follow();
+    void refuses_a_file_above_its_size_limit_data();
+    void refuses_a_file_above_its_size_limit();
+    void reads_files_as_large_as_their_limits();
 
     void loader_delivers_on_its_thread_without_blocking_it();
     void loader_loads_only_once();
@@ -354,6 +359,62 @@ void TestLemmaGuesser::refuses_what_it_does_not_follow()
     QCOMPARE(messages[0].type, QtWarningMsg);
     QCOMPARE(messages[0].category, u"velmora.analysis"_s);
     QVERIFY2(messages[0].text.contains(reason), qPrintable(messages[0].text));
+}
+
+// The small dictionary of the tests' own, in UTF-8: книга with its plural книги.
+const QByteArray small_aff = "SET UTF-8\nSFX A Y 1\nSFX A а и а\n";
+const QByteArray small_dic = "1\nкнига/A\n";
+
+void TestLemmaGuesser::refuses_a_file_above_its_size_limit_data()
+{
+    QTest::addColumn<QString>("file");   // the one made large
+    QTest::addColumn<qint64>("size");    // it is made this large, sparse: no room is taken
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an affix file a byte over 16 MiB")
+        << u"uk_UA.aff"_s << MAX_AFFIX_FILE_BYTES + 1 << u"uk_UA.aff: is larger than 16 MiB"_s;
+    QTest::newRow("an affix file of 3 GiB") << u"uk_UA.aff"_s << (qint64(3) << 30) << u"uk_UA.aff: is larger than 16 MiB"_s;
+    QTest::newRow("a word list a byte over 64 MiB")
+        << u"uk_UA.dic"_s << MAX_WORD_LIST_BYTES + 1 << u"uk_UA.dic: is larger than 64 MiB"_s;
+    QTest::newRow("a word list of 3 GiB") << u"uk_UA.dic"_s << (qint64(3) << 30) << u"uk_UA.dic: is larger than 64 MiB"_s;
+}
+
+void TestLemmaGuesser::refuses_a_file_above_its_size_limit()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_dictionary(dir.path(), small_aff, small_dic));
+    QFile large(dir.filePath(file));
+    QVERIFY(large.resize(size));  // a hole of zeros after the real lines
+
+    const auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
+    const auto *error = std::get_if<GuesserError>(&opened);
+    QVERIFY(error);
+    QVERIFY2(error->description.contains(reason), qPrintable(error->description));
+
+    // As for any other refusal: no analyser, and a warning that says why.
+    LogCapture log;
+    QVERIFY(!DictionaryGuesser::load_from({dir.path()}));
+    const auto messages = log.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].type, QtWarningMsg);
+    QCOMPARE(messages[0].category, u"velmora.analysis"_s);
+    QVERIFY2(messages[0].text.contains(reason), qPrintable(messages[0].text));
+}
+
+void TestLemmaGuesser::reads_files_as_large_as_their_limits()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Padded with blank lines, which both readers pass over, to exactly their limits.
+    QVERIFY(write_dictionary(dir.path(), small_aff + QByteArray(MAX_AFFIX_FILE_BYTES - small_aff.size(), '\n'),
+                             small_dic + QByteArray(MAX_WORD_LIST_BYTES - small_dic.size(), '\n')));
+    const auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
+    const auto *error = std::get_if<GuesserError>(&opened);
+    QVERIFY2(!error, qPrintable(error ? error->description : QString()));
+    QCOMPARE(std::get<std::unique_ptr<DictionaryGuesser>>(opened)->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
 }
 
 void TestLemmaGuesser::loader_delivers_on_its_thread_without_blocking_it()

@@ -1,8 +1,8 @@
-// The word list read in place: the order Ukrainian word lists are sorted in, and lookups in a
-// list that keeps that order, breaks it here and there, or has none at all, against the same
-// words in a plain multimap.
+// The word list read in place: lookups in a list sorted, sorted but here and there, or not at
+// all, against the same words in a plain multimap; the odd lines and the words made while
+// reading; and the index of the system's list.
 #include "analysis/word_list.h"
-#include "analysis/word_order.h"
+#include "platform/platform.h"
 
 #include "dictionary_files.h"
 
@@ -15,7 +15,6 @@
 #include <memory>
 #include <variant>
 
-using velmora::analysis::compare_in_list_order;
 using velmora::analysis::GuesserError;
 using velmora::analysis::HiddenHomonym;
 using velmora::analysis::WordList;
@@ -39,8 +38,8 @@ QByteArray dic_of(const std::vector<Line> &lines)
     return dic;
 }
 
-// Words of two to six letters from a few that the order treats apart: ґ and г, ь and я,
-// capitals, the hyphen and the apostrophe.
+// Words of two to six letters from a few that sort apart in bytes and in dictionaries: ґ and
+// г, ь and я, capitals, the hyphen and the apostrophe. Sorted by their bytes.
 std::vector<Line> made_up_words(int count, QRandomGenerator &random)
 {
     const QList<QByteArray> letters{"а", "б", "г", "ґ", "и", "і", "ї", "я", "ь", "К", "Ґ", "-", "'"};
@@ -52,25 +51,23 @@ std::vector<Line> made_up_words(int count, QRandomGenerator &random)
             word += letters[random.bounded(int(letters.size()))];
         lines.push_back({word, random.bounded(3) == 0 ? QByteArray() : QByteArray(1, char('A' + random.bounded(4)))});
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
-        return compare_in_list_order(view(a.word), view(b.word), true) < 0;
-    });
+    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.word < b.word; });
     return lines;
 }
 
 std::unique_ptr<WordList> open_list(const QString &path, const std::vector<QByteArray> &ignored = {},
                                     const HiddenHomonym &hidden = {})
 {
-    auto opened = WordList::open(path, ignored, true, hidden);
+    auto opened = WordList::open(path, ignored, hidden);
     if (auto *list = std::get_if<std::unique_ptr<WordList>>(&opened))
         return std::move(*list);
     qWarning().noquote() << std::get<GuesserError>(opened).description;
     return nullptr;
 }
 
-// A list with enough lines in order for several samples, and around them the odd ones: lines
-// out of order, a stress mark to ignore, CRLF, a blank line, no newline at the end, and words
-// with hidden homonyms.
+// A list of dozens of lines, and among them the odd ones: lines out of the list's order, a
+// stress mark to ignore, CRLF, a blank line, no newline at the end, and words with hidden
+// homonyms.
 std::unique_ptr<WordList> open_odd_lines(const QTemporaryDir &dir)
 {
     QByteArray dic = "99\nабат\nбак/A\nбак/B\nялина/C\n";
@@ -96,49 +93,13 @@ class TestWordList : public QObject {
     Q_OBJECT
 
 private slots:
-    void orders_words_as_ukrainian_lists_do_data();
-    void orders_words_as_ukrainian_lists_do();
-
     void finds_what_a_multimap_finds_data();
     void finds_what_a_multimap_finds();
-    void finds_lines_out_of_order_and_made_ones_data();
-    void finds_lines_out_of_order_and_made_ones();
-    void indexes_only_the_odd_lines();
-    void keeps_a_small_index_for_the_system_list();
+    void finds_odd_lines_and_made_ones_data();
+    void finds_odd_lines_and_made_ones();
+    void counts_every_line_and_every_made_word();
+    void keeps_four_bytes_a_word_for_the_system_list();
 };
-
-void TestWordList::orders_words_as_ukrainian_lists_do_data()
-{
-    QTest::addColumn<QByteArray>("a");
-    QTest::addColumn<QByteArray>("b");
-    QTest::addColumn<int>("order");
-
-    QTest::newRow("alphabet order, not code points: є before ж") << "є"_ba << "ж"_ba << -1;
-    QTest::newRow("і and ї after и, before й") << "иї"_ba << "ій"_ba << -1;
-    QTest::newRow("ґ is г") << "ґанок"_ba << "ганок"_ba << 0;
-    QTest::newRow("soft sign after я") << "нянька"_ba << "няня"_ba << 1;
-    QTest::newRow("capitals are their small letters") << "Київ"_ba << "київ"_ba << 0;
-    QTest::newRow("capital Ґ and Є fold too") << "ҐЄ"_ba << "ге"_ba << 1;
-    QTest::newRow("hyphen left out") << "а-а"_ba << "аа"_ba << 0;
-    QTest::newRow("apostrophe before every letter") << "аб'юрація"_ba << "абабагаламага"_ba << -1;
-    QTest::newRow("modifier apostrophe is the apostrophe") << "мʼя"_ba << "м'я"_ba << 0;
-    QTest::newRow("a prefix comes first") << "книга"_ba << "книгар"_ba << -1;
-    QTest::newRow("a prefix and a hyphen at the end") << "книга-"_ba << "книга"_ba << 0;
-    QTest::newRow("letters outside the alphabet follow it") << "ы"_ba << "ь"_ba << 1;
-    QTest::newRow("Latin after Cyrillic") << "a"_ba << "я"_ba << 1;
-    QTest::newRow("same bytes up to a letter that differs in its second byte") << "ая"_ba << "аь"_ba << -1;
-    QTest::newRow("a broken sequence is ordered, not skipped") << "а\xD0"_ba << "а"_ba << 1;
-}
-
-void TestWordList::orders_words_as_ukrainian_lists_do()
-{
-    QFETCH(QByteArray, a);
-    QFETCH(QByteArray, b);
-    QFETCH(int, order);
-    const auto sign = [](int n) { return (n > 0) - (n < 0); };
-    QCOMPARE(sign(compare_in_list_order(view(a), view(b), true)), order);
-    QCOMPARE(sign(compare_in_list_order(view(b), view(a), true)), -order);
-}
 
 void TestWordList::finds_what_a_multimap_finds_data()
 {
@@ -219,7 +180,7 @@ void TestWordList::finds_what_a_multimap_finds()
     QVERIFY(!list->contains(""));
 }
 
-void TestWordList::finds_lines_out_of_order_and_made_ones_data()
+void TestWordList::finds_odd_lines_and_made_ones_data()
 {
     QTest::addColumn<QByteArray>("word");
     QTest::addColumn<char>("flag");
@@ -233,7 +194,7 @@ void TestWordList::finds_lines_out_of_order_and_made_ones_data()
     QTest::newRow("a word just after the one out of order") << "вага"_ba << '\0' << true;
     QTest::newRow("last line, without a newline") << "ьяк"_ba << '\0' << true;
     QTest::newRow("after CRLF") << "гать"_ba << 'D' << true;
-    QTest::newRow("ґ and г are equal in order, not in bytes") << "ґанок"_ba << '\0' << true;
+    QTest::newRow("ґ found by its own bytes") << "ґанок"_ba << '\0' << true;
     QTest::newRow("г where only ґ is written") << "ганок"_ba << '\0' << false;
     QTest::newRow("stress mark removed from the word") << "дім"_ba << 'E' << true;
     QTest::newRow("the word as written with its stress mark") << "ді\xCC\x81м"_ba << '\0' << false;
@@ -248,7 +209,7 @@ void TestWordList::finds_lines_out_of_order_and_made_ones_data()
     QTest::newRow("after the last word") << "ьяка"_ba << '\0' << false;
 }
 
-void TestWordList::finds_lines_out_of_order_and_made_ones()
+void TestWordList::finds_odd_lines_and_made_ones()
 {
     QFETCH(QByteArray, word);
     QFETCH(char, flag);
@@ -260,29 +221,28 @@ void TestWordList::finds_lines_out_of_order_and_made_ones()
     QCOMPARE(list->contains(view(word), flag), found);
 }
 
-void TestWordList::indexes_only_the_odd_lines()
+void TestWordList::counts_every_line_and_every_made_word()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::unique_ptr<WordList> list = open_odd_lines(dir);
     QVERIFY(list);
-    // Out of order: ялина and ґанок (after гать). Made: дім from its line, the homonyms of
-    // дім, ялина, кафÉ and мʼяч; not those of the two lines of бак, which are found on lookups.
-    QCOMPARE(list->out_of_order(), std::size_t(7));
+    // 81 lines as they stand (the blank one is none); made: дім from its line, and the hidden
+    // homonyms of both lines of бак, of ялина, кафÉ, мʼяч and дім.
+    QCOMPARE(list->size(), std::size_t(88));
 }
 
-void TestWordList::keeps_a_small_index_for_the_system_list()
+void TestWordList::keeps_four_bytes_a_word_for_the_system_list()
 {
-    const QString path = u"/usr/share/hunspell/uk_UA.dic"_s;
+    const QString path = QDir(velmora::platform::hunspell_dictionary_dirs().value(0)).filePath(u"uk_UA.dic"_s);
     if (!QFile::exists(path))
-        QSKIP("no /usr/share/hunspell/uk_UA.dic (Debian's hunspell-uk; scripts/setup installs it)");
+        QSKIP(qPrintable(u"no %1 (Debian's hunspell-uk; scripts/setup installs it)"_s.arg(path)));
     const std::unique_ptr<WordList> list = open_list(path, {"\xCC\x81"_ba});
     QVERIFY(list);
     QVERIFY(list->size() > 300000);
-    // Debian's list is sorted in the order above: the words out of it would each cost a place
-    // in the index (and a list in no order at all would keep four bytes a word).
-    QVERIFY2(list->out_of_order() < list->size() / 100, qPrintable(QString::number(list->out_of_order())));
-    QVERIFY2(list->memory_bytes() < list->size() / 2, qPrintable(QString::number(list->memory_bytes())));
+    // The index, and the few lines made while reading (those that lost a stress mark): the
+    // file itself stays mapped, out of the heap.
+    QVERIFY2(list->memory_bytes() < list->size() * 4 + (256 << 10), qPrintable(QString::number(list->memory_bytes())));
     QVERIFY(list->contains("книга"));
     QVERIFY(list->contains("м'ясо"));
     QVERIFY(!list->contains("кврпщаю"));

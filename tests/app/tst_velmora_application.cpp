@@ -117,6 +117,7 @@ void TestVelmoraApplication::termination_signal_ends_the_loop_with_status_0_data
     QTest::addColumn<int>("signal_number");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP: the session ended") << SIGHUP;
     QTest::newRow("SIGTERM again: the handler stays") << SIGTERM;
 }
 
@@ -134,7 +135,7 @@ int main(int argc, char **argv)
 {
     velmora::app::VelmoraApplication app(argc, argv);
     TestVelmoraApplication test;
-    // The tests raise SIGTERM and SIGINT for the application's own handler; Qt Test's crash
+    // The tests raise SIGTERM, SIGINT and SIGHUP for the application's own handler; Qt Test's crash
     // handler would take them over (it does under AddressSanitizer, whose sigaction shows Qt
     // Test the default action).
     QStringList arguments = QCoreApplication::arguments();

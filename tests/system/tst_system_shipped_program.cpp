@@ -1,7 +1,7 @@
 // The shipped velmora-declension, unmodified, on the offscreen platform, inside the namespace
 // of with_fake_dictionaries.sh: right after its first frame it opens TLS connections to both
-// dictionaries' real host names (and asks only for the form pages it prepares), and SIGTERM
-// ends it cleanly.
+// dictionaries' real host names (and asks only for the form pages it prepares), and SIGTERM,
+// SIGINT and SIGHUP end it cleanly.
 
 #include "system_world.h"
 
@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace velmora::testing;
 
 class TestSystemShippedProgram : public QObject {
@@ -17,6 +19,8 @@ class TestSystemShippedProgram : public QObject {
 private slots:
     void initTestCase();
     void opens_both_connections_ahead_and_ends_on_sigterm();
+    void ends_with_status_0_on_a_termination_signal_data();
+    void ends_with_status_0_on_a_termination_signal();
 };
 
 void TestSystemShippedProgram::initTestCase()
@@ -64,6 +68,35 @@ void TestSystemShippedProgram::opens_both_connections_ahead_and_ends_on_sigterm(
     QCOMPARE(output, QByteArray());
     // No lookup, so not even the lemma search's diagnostic.
     QVERIFY2(!errors.contains("HTTP error"), errors.constData());
+}
+
+void TestSystemShippedProgram::ends_with_status_0_on_a_termination_signal_data()
+{
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM: the system asks it to end") << SIGTERM;
+    QTest::newRow("SIGINT: Ctrl+C in its terminal") << SIGINT;
+    QTest::newRow("SIGHUP: the session or the terminal ended") << SIGHUP;
+}
+
+void TestSystemShippedProgram::ends_with_status_0_on_a_termination_signal()
+{
+    QFETCH(int, signal_number);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    const qsizetype handshakes_before = SystemWorld::log(QStringLiteral("handshake")).size();
+    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    // Its handshakes come after its first frame: by then its handlers are in place.
+    QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::log(QStringLiteral("handshake")).size() >= handshakes_before + 2, 30000);
+
+    QCOMPARE(::kill(pid_t(program.processId()), signal_number), 0);
+    QVERIFY2(program.waitForFinished(15000), "the program did not end on the signal");
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, errors.constData());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSystemShippedProgram)
