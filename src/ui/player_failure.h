@@ -9,7 +9,7 @@ struct PlayerFailure {
     enum class Kind {
         NotStarted,     // the player program could not be started
         NoApplication,  // it ran, and found no application for MP3 files (xdg-open's status 3)
-        Failed,         // it ran and ended with a failure status, or crashed
+        Failed,         // it ran and ended with another failure status, or crashed
     };
     Kind kind = Kind::Failed;
     QString player;       // the program's name

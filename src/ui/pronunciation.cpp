@@ -2,11 +2,28 @@
 
 #include "ui/messages.h"
 
-#include <QDesktopServices>
-#include <QProcess>
+#include "platform/platform.h"
+
 #include <QPushButton>
 
 namespace velmora::ui {
+
+namespace {
+
+// What the platform says of a player that did not play `path`.
+PlayerFailure player_failure(const platform::DesktopPlayer::Failure &failure, const QString &path)
+{
+    if (!failure.started)
+        return {PlayerFailure::Kind::NotStarted, failure.player, 0,
+                QStringLiteral("%1 %2 could not be started").arg(failure.player, path)};
+    // xdg-open's status 3: no application opens the file's type.
+    const bool no_application = failure.player == u"xdg-open" && failure.exit_code == 3;
+    return {no_application ? PlayerFailure::Kind::NoApplication : PlayerFailure::Kind::Failed, failure.player,
+            failure.exit_code,
+            QStringLiteral("%1 %2 exited with status %3").arg(failure.player, path).arg(failure.exit_code)};
+}
+
+}  // namespace
 
 Pronunciation::Pronunciation(QPushButton *button, Dialogs &dialogs, services::HttpClient &http, int timeout_ms,
                              QObject *parent)
@@ -63,48 +80,15 @@ void Pronunciation::on_player_failed(const PlayerFailure &failure)
 
 void Pronunciation::start_player(const QString &path)
 {
-#if defined(Q_OS_WIN)
-    // The file association gives no exit status to watch.
-    const QString player = QStringLiteral("the file association for .mp3");
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return on_player_failed({PlayerFailure::Kind::NotStarted, player, 0,
-                                 QStringLiteral("%1 could not open %2").arg(player, path)});
-    emit player_started(path);
-#else
-#if defined(Q_OS_MACOS)
-    const QString player = QStringLiteral("afplay");
-#else
-    const QString player = QStringLiteral("xdg-open");
-#endif
-    // Watched, not detached: xdg-open without an application for MP3 files, or a player that
-    // cannot play the file, says so only by its exit status. A player still running when the
+    // The desktop's player, through the platform's seam. A player still running when the
     // program ends is not waited for.
-    auto *process = new QProcess(this);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, &QProcess::started, this, [this, path] { emit player_started(path); });
-    connect(process, &QProcess::errorOccurred, this, [this, process, player, path](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;  // a crash or a failed exit arrives as finished()
-        process->deleteLater();
-        on_player_failed({PlayerFailure::Kind::NotStarted, player, 0,
-                          QStringLiteral("%1 %2 could not be started: %3").arg(player, path, process->errorString())});
-    });
-    connect(process, &QProcess::finished, this,
-            [this, process, player, path](int exit_code, QProcess::ExitStatus status) {
-                process->deleteLater();
-                if (status != QProcess::NormalExit)
-                    return on_player_failed({PlayerFailure::Kind::Failed, player, exit_code,
-                                             QStringLiteral("%1 %2 crashed").arg(player, path)});
-                if (exit_code == 0)
-                    return;
-                // xdg-open's status 3: no application opens the file's type.
-                const bool no_application = player == u"xdg-open" && exit_code == 3;
-                on_player_failed({no_application ? PlayerFailure::Kind::NoApplication : PlayerFailure::Kind::Failed,
-                                  player, exit_code,
-                                  QStringLiteral("%1 %2 exited with status %3").arg(player, path).arg(exit_code)});
+    auto *player = new platform::DesktopPlayer(path, this);
+    connect(player, &platform::DesktopPlayer::started, this, [this, path] { emit player_started(path); });
+    connect(player, &platform::DesktopPlayer::failed, this,
+            [this, path](const platform::DesktopPlayer::Failure &failure) {
+                on_player_failed(player_failure(failure, path));
             });
-    process->start(player, {path});
-#endif
+    player->start();
 }
 
 }  // namespace velmora::ui
