@@ -36,8 +36,6 @@ public:
     // that there is none. Returns at once; failures arrive as a dialog.
     void play_audio();
 
-    const services::RecordingDownloads &recordings() const { return recordings_; }
-
 signals:
     // A player was started for this file (for tests and diagnostics).
     void player_started(const QString &path);
