@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -227,12 +228,14 @@ void TestRecordingDownloads::a_folder_that_cannot_hold_the_recording_data()
     QTest::addColumn<bool>("filled");  // filled to the last byte before the download
     QTest::addColumn<qint64>("recording_bytes");
     QTest::addColumn<QString>("description_part");
+    QTest::addColumn<bool>("short_write");  // the write that failed was taken in part
     // The first write is refused.
-    QTest::newRow("a full folder") << "size=64k" << true << qint64(4096) << "No space left on device";
-    // The folder takes the first 64 KiB of a write and refuses the rest: a short write.
-    QTest::newRow("a folder that fills up during the download")
-        << "size=64k" << false << qint64(1024 * 1024) << "No space left on device";
-    QTest::newRow("a read-only folder") << "ro,size=64k" << false << qint64(4096) << "Read-only file system";
+    QTest::newRow("a full folder") << "size=64k" << true << qint64(4096) << "No space left on device" << false;
+    // The folder takes the part of a write that reaches its 64 KiB and refuses the rest: the
+    // body's first 3 bytes come apart from the rest, so no write ends at the folder's end.
+    QTest::newRow("a folder that fills up during the download: a short write")
+        << "size=64k" << false << qint64(1024 * 1024) << "No space left on device" << true;
+    QTest::newRow("a read-only folder") << "ro,size=64k" << false << qint64(4096) << "Read-only file system" << false;
 }
 
 void TestRecordingDownloads::a_folder_that_cannot_hold_the_recording()
@@ -241,6 +244,7 @@ void TestRecordingDownloads::a_folder_that_cannot_hold_the_recording()
     QFETCH(bool, filled);
     QFETCH(qint64, recording_bytes);
     QFETCH(QString, description_part);
+    QFETCH(bool, short_write);
     if (const QString problem = why_no_mounts(); !problem.isEmpty()) {
         if (qgetenv("CI") == "true")
             QFAIL(qPrintable(problem + QStringLiteral(" (CI=true: this must run)")));
@@ -262,6 +266,13 @@ void TestRecordingDownloads::a_folder_that_cannot_hold_the_recording()
     QVERIFY2(answer.failure, qPrintable(QStringLiteral("fetched: %1 bytes").arg(QFileInfo(answer.path).size())));
     QVERIFY2(answer.failure->kind == Kind::NotSaved, qPrintable(answer.failure->description));
     QVERIFY2(answer.failure->description.contains(description_part), qPrintable(answer.failure->description));
+    if (short_write) {
+        const QRegularExpressionMatch written =
+            QRegularExpression(QStringLiteral("\\((\\d+) of (\\d+) bytes written\\)")).match(answer.failure->description);
+        QVERIFY2(written.hasMatch(), qPrintable(answer.failure->description));
+        QVERIFY2(written.captured(1).toLongLong() > 0 && written.captured(1).toLongLong() < written.captured(2).toLongLong(),
+                 qPrintable(answer.failure->description));
+    }
     // No part of it is left to fill the folder further.
     QCOMPARE(recordings_in(small), QStringList());
 
