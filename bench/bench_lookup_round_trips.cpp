@@ -127,9 +127,19 @@ void settle(lookup::LookupController &controller)
         spin(10);
 }
 
-std::unique_ptr<lookup::LookupController> warm_controller(bool analyser = true)
+// A controller on a client of its own, as the program has one: its own connections. The
+// client is made first and goes last.
+struct OwnClient {
+    explicit OwnClient(const services::ServiceConfig &config) : client(config) {}
+    services::HttpClient client;
+};
+struct Controller : OwnClient, lookup::LookupController {
+    explicit Controller(const services::ServiceConfig &config) : OwnClient(config), lookup::LookupController(client) {}
+};
+
+std::unique_ptr<Controller> warm_controller(bool analyser = true)
 {
-    auto controller = std::make_unique<lookup::LookupController>(services_instance().config());
+    auto controller = std::make_unique<Controller>(services_instance().config());
     if (analyser)
         controller->set_lemma_guesser(services_instance().guesser);
     controller->warm_up_connections();

@@ -2,6 +2,7 @@
 
 #include "app/crash_report.h"
 #include "app/velmora_application.h"
+#include "services/http_client.h"
 #include "services/service_config.h"
 #include "ui/main_window.h"
 
@@ -22,7 +23,11 @@ int main(int argc, char **argv)
 #else
     const auto config = velmora::services::ServiceConfig::production();
 #endif
-    velmora::ui::MainWindow window(config);
+    // The application's one HTTP client, for the lookups and the recordings alike. Made before
+    // the window and so gone after it: the window's requests are aborted while their
+    // network manager is still there.
+    velmora::services::HttpClient http(config);
+    velmora::ui::MainWindow window(http);
     window.show();
     return app.exec();
 }

@@ -19,6 +19,7 @@ Failure failure_from(Dictionary dictionary, const services::HttpError &error)
     // a post needs: the answer is not the page we can read.
     case Kind::Redirects:
     case Kind::Content:
+    case Kind::TooLarge:
     case Kind::UnsupportedUrl:
     case Kind::Sink: failure.kind = FailureKind::Unreadable; break;
     }

@@ -25,10 +25,10 @@ QString seen_key(const QString &lemma, const pages::RegisterEntry &entry)
 
 }  // namespace
 
-LookupController::LookupController(const services::ServiceConfig &config, QObject *parent)
+LookupController::LookupController(services::HttpClient &client, QObject *parent)
     : QObject(parent),
-      config_(config),
-      client_(config_),
+      config_(client.config()),
+      client_(client),
       declension_(client_, config_.declension_base, config_.declension_timeout_ms),
       tools_{.config = config_,
              .client = client_,

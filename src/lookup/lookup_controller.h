@@ -38,7 +38,9 @@ class LookupController : public QObject {
 public:
     static constexpr std::size_t cache_capacity = LookupTools::cache_capacity;
 
-    explicit LookupController(const services::ServiceConfig &config, QObject *parent = nullptr);
+    // Every request goes through `client`, which outlives the controller; the services'
+    // addresses and time-outs are its configuration.
+    explicit LookupController(services::HttpClient &client, QObject *parent = nullptr);
     ~LookupController() override;
 
     // Commands.
@@ -71,7 +73,6 @@ public:
     const QList<pages::RegisterEntry> &current_register_entries() const { return current_register_entries_; }
     const QStringList &history() const { return history_; }
     qsizetype history_position() const { return history_pos_; }
-    services::HttpClient &http() { return client_; }
     const services::ServiceConfig &config() const { return config_; }
 
 signals:
@@ -146,7 +147,7 @@ private:
     void note_network_activity();
 
     services::ServiceConfig config_;
-    services::HttpClient client_;
+    services::HttpClient &client_;
     services::DeclensionService declension_;
     LookupTools tools_;  // the cache and the prepared form page, for the commands
 

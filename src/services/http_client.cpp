@@ -107,7 +107,7 @@ constexpr qint64 read_ahead_bytes = 1024 * 1024;
 std::optional<HttpError> check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
 {
     if (received > request.max_body_bytes)
-        return HttpError(HttpError::Kind::Content, QStringLiteral("the answer is larger than %1 (%2)")
+        return HttpError(HttpError::Kind::TooLarge, QStringLiteral("the answer is larger than %1 (%2)")
                              .arg(size_text(request.max_body_bytes), url.toDisplayString()));
     return std::nullopt;
 }

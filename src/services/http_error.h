@@ -12,8 +12,9 @@ public:
         Timeout,       // no connection, head or body in time, or no whole answer by the deadline
         Status,        // the server answered 400-599
         Redirects,     // too many redirects, or one to an unsupported URL or down to http
-        Content,       // a body over its size limit, not decompressible, or a status or
-                       // Content-Type that a request naming its types does not accept
+        Content,       // a body not decompressible, or a status or Content-Type that a
+                       // request naming its types does not accept
+        TooLarge,      // a body over the request's size limit
         UnsupportedUrl,
         Sink,          // the body sink refused what arrived
     };

@@ -68,14 +68,15 @@ private:
 
 }  // namespace
 
-MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs, analysis::GuesserLoad load_guesser)
+MainWindow::MainWindow(services::HttpClient &http, Dialogs *dialogs, analysis::GuesserLoad load_guesser)
 {
+    const services::ServiceConfig &config = http.config();
     if (!dialogs) {
         owned_dialogs_ = std::make_unique<MessageBoxDialogs>(this);
         dialogs = owned_dialogs_.get();
     }
     dialogs_ = dialogs;
-    controller_ = new lookup::LookupController(config, this);
+    controller_ = new lookup::LookupController(http, this);
     guesser_loader_ = new analysis::GuesserLoader(std::move(load_guesser), this);
     connect(guesser_loader_, &analysis::GuesserLoader::loaded, controller_,
             &lookup::LookupController::set_lemma_guesser);
@@ -93,10 +94,9 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs, 
     build_status_line();
 
     pickers_ = new Pickers(lemma_picker_, register_picker_, this);
-    pronunciation_ = new Pronunciation(audio_button_, *dialogs_, controller_->http(), config.audio_timeout_ms, this);
+    pronunciation_ = new Pronunciation(audio_button_, *dialogs_, http, config.audio_timeout_ms, this);
     clipboard_watch_ = new ClipboardWatch(clipboard_button_, entry_, this);
-    connect(audio_button_, &QPushButton::clicked, this,
-            [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
+    connect(audio_button_, &QPushButton::clicked, pronunciation_, &Pronunciation::play_audio);
     connect(clipboard_button_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
     for (QPushButton *button : {clipboard_button_, audio_button_})
         connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
@@ -111,6 +111,9 @@ void MainWindow::wire_controller()
     connect(c, &lookup::LookupController::status_changed, this,
             [this](const lookup::Status &status) { set_status(messages::status_text(status)); });
     connect(c, &lookup::LookupController::pickers_cleared, pickers_, [this] {
+        // The lemma picker stood for the word's recording; with it gone nothing is shown.
+        if (!lemma_picker_->isHidden())
+            pronunciation_->update_audio_button(std::nullopt);
         pickers_->clear_lemma_picker();
         pickers_->clear_register_picker();
     });
@@ -187,6 +190,8 @@ void MainWindow::show_lemma_choices(const QStringList &lemmas)
 {
     show_headword(std::nullopt);
     table_view_->clear_view();
+    // The picker stands for the typed word: its recording, if the lemma search found one.
+    pronunciation_->update_audio_button(controller_->current_audio_url());
     pickers_->show_lemma_picker(lemmas);
     follow_view_height();
 }

@@ -8,6 +8,7 @@
 #include "ui/dialogs.h"
 #include "lookup/input_recall.h"
 #include "lookup/lookup_controller.h"
+#include "services/http_client.h"
 #include "services/service_config.h"
 
 #include <QWidget>
@@ -42,10 +43,12 @@ class ClipboardWatch;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // Every request goes through `http` (the application's, with the services' configuration),
+    // which outlives the window: what is on its way when the window goes is aborted first.
     // `dialogs` may be null: the window then shows modal message boxes. Tests pass a recorder.
     // `load_guesser` loads the local lemma analyser; it runs once, off this thread, after the
     // first frame (the program's: Hunspell's Ukrainian dictionary on this machine).
-    explicit MainWindow(const services::ServiceConfig &config, Dialogs *dialogs = nullptr,
+    explicit MainWindow(services::HttpClient &http, Dialogs *dialogs = nullptr,
                         analysis::GuesserLoad load_guesser = &analysis::DictionaryGuesser::load_system);
     ~MainWindow() override;
 

@@ -3,10 +3,12 @@
 
 #include "lookup/failure.h"
 #include "lookup/lookup_facts.h"
+#include "services/recording_downloads.h"
 #include "table/declension_table.h"
 #include "text/query_word.h"
 #include "text/unicode_text.h"
 #include "ui/dialogs.h"
+#include "ui/player_failure.h"
 
 #include <QString>
 
@@ -220,17 +222,72 @@ inline DialogText notice_dialog(const lookup::Notice &notice)
 
 inline const QString no_audio = QStringLiteral("この単語の発音データは見つかりませんでした。");
 inline const QString audio_failed = QStringLiteral("音声を再生できませんでした: ");
-inline QString player_not_started(const QString &player, const QString &path)
+// What happened to a recording, in one sentence.
+inline QString what_failed(const services::RecordingFailure &failure)
 {
-    return QStringLiteral("%1 を起動できませんでした (%2)").arg(player, path);
+    using Kind = services::RecordingFailure::Kind;
+    switch (failure.kind) {
+    case Kind::Refused:
+        return QStringLiteral("録音のアドレスが暗号化されていないか使えない転送先を指しているため、取得しませんでした。");
+    case Kind::NoConnection: return QStringLiteral("録音のサーバーに接続できませんでした。");
+    case Kind::TimedOut: return QStringLiteral("録音のサーバーから時間内に応答がありませんでした。");
+    case Kind::ServerError:
+        return QStringLiteral("録音のサーバーがエラーを返しました（ステータス %1）。").arg(failure.status);
+    case Kind::TooLarge:
+        return QStringLiteral("録音が大きすぎます（%1 MiB を超えています）。")
+            .arg(services::MAX_RECORDING_BYTES / (1024 * 1024));
+    case Kind::NotARecording: return QStringLiteral("サーバーの応答は録音ではありませんでした。");
+    case Kind::CutOff: return QStringLiteral("録音のダウンロードが途中で切れました。");
+    case Kind::NotSaved:
+        return QStringLiteral("録音を一時フォルダーに保存できませんでした（空き容量の不足か、書き込みできないフォルダーです）。");
+    }
+    return {};
 }
-// The player ran but could not play the file: usually no application for MP3 files.
-inline QString player_failed(const QString &player, int exit_code)
+// What the learner can do about it.
+inline QString what_to_do(services::RecordingFailure::Kind kind)
 {
-    return QStringLiteral("%1 が終了コード %2 で終了しました。MP3 を再生できるアプリケーションを"
-                          "インストールし、MP3 ファイルの既定のアプリケーションに設定してください。")
-        .arg(player)
-        .arg(exit_code);
+    using Kind = services::RecordingFailure::Kind;
+    switch (kind) {
+    case Kind::Refused:
+    case Kind::TooLarge:
+    case Kind::NotARecording: return QStringLiteral("この単語の録音は再生できません。");
+    case Kind::NoConnection:
+        return QStringLiteral("インターネット接続を確認してから、もう一度「発音」を押してください。");
+    case Kind::TimedOut:
+    case Kind::ServerError:
+    case Kind::CutOff: return QStringLiteral("しばらく待ってから、もう一度「発音」を押してください。");
+    case Kind::NotSaved:
+        return QStringLiteral("ディスクの空き容量と一時フォルダーの書き込み権限を確認してから、もう一度「発音」を押してください。");
+    }
+    return {};
+}
+// The dialog of a recording that could not be fetched; the English description in its details.
+inline DialogText recording_failure_dialog(const services::RecordingFailure &failure)
+{
+    return {DialogKind::Error, title_error, audio_failed + what_failed(failure) + what_to_do(failure.kind),
+            failure.description};
+}
+// The dialog of a player that did not play the file.
+inline DialogText player_failure_dialog(const PlayerFailure &failure)
+{
+    QString what;
+    switch (failure.kind) {
+    case PlayerFailure::Kind::NotStarted:
+        what = QStringLiteral("再生のためのプログラム %1 を起動できませんでした。").arg(failure.player);
+        break;
+    case PlayerFailure::Kind::NoApplication:
+        what = QStringLiteral("MP3 ファイルを再生できるアプリケーションが見つかりませんでした（%1 が終了コード %2 で終了しました）。")
+                   .arg(failure.player)
+                   .arg(failure.exit_code);
+        break;
+    case PlayerFailure::Kind::Failed:
+        what = QStringLiteral("%1 が終了コード %2 で終了しました。").arg(failure.player).arg(failure.exit_code);
+        break;
+    }
+    return {DialogKind::Error, title_error,
+            audio_failed + what
+                + QStringLiteral("MP3 を再生できるアプリケーションをインストールし、MP3 ファイルの既定のアプリケーションに設定してください。"),
+            failure.description};
 }
 
 // The status after a double-click copied a cell: its first 30 code points.

@@ -129,7 +129,8 @@ struct Setup {
         config.declension_base = declension.base();
         config.lemma_timeout_ms = config.declension_timeout_ms = config.audio_timeout_ms = timeout_ms;
         config.extra_ca = {TestPki::instance().ca};
-        controller = std::make_unique<LookupController>(config);
+        client = std::make_unique<services::HttpClient>(config);
+        controller = std::make_unique<LookupController>(*client);
         recorder = std::make_unique<Recorder>(*controller);
         if (guesser)
             controller->set_lemma_guesser(std::move(guesser));
@@ -160,6 +161,7 @@ struct Setup {
 
     FakeLemmaService lemma;
     FakeDeclensionService declension;
+    std::unique_ptr<services::HttpClient> client;  // as the program's: made first, gone last
     std::unique_ptr<LookupController> controller;
     std::unique_ptr<Recorder> recorder;
 };

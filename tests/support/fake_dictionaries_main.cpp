@@ -89,6 +89,10 @@ void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension
     cut.missing_bytes = 4096;
     lemma.add_audio_reply(QStringLiteral("/audio/cutshort.mp3"), cut);
 
+    // A recording that plays, 64 KiB: more than a full temporary folder takes.
+    lemma.add_word(QStringLiteral("записаний"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/recorded.mp3"));
+    lemma.add_audio(QStringLiteral("/audio/recorded.mp3"), recording + QByteArray(64 * 1024 - recording.size(), '\0'));
+
     lemma.add_word(QStringLiteral("безтабличний"), {QStringLiteral("ДУЖЕ")});
     lemma.add_word(QStringLiteral("гаразд"), {QStringLiteral("ДОБРИЙ")});
 

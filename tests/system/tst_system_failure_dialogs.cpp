@@ -8,9 +8,13 @@
 
 #include "system_world.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmora::testing;
@@ -107,17 +111,23 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     // The fake knows these words (velmora-fake-dictionaries --port), and the recordings.
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("recording_name");  // empty: 発音 is not pressed
-    QTest::newRow("a recording over the 16 MiB cap") << QStringLiteral("завеликий") << QStringLiteral("oversized");
-    QTest::newRow("a recording served as a web page") << QStringLiteral("несумісний") << QStringLiteral("wrongtype");
-    QTest::newRow("a recording that fails part-way") << QStringLiteral("обірваний") << QStringLiteral("cutshort");
-    QTest::newRow("a search the server answers with 500") << QStringLiteral("збійний") << QString();
-    QTest::newRow("a page without an inflection table") << QStringLiteral("безтабличний") << QString();
+    // The system's temporary folder as the program finds it (TMPDIR): the usual one, or a
+    // small file system mounted for the row and filled to the last byte (tst_recording_downloads
+    // meets a read-only one and a short write besides).
+    QTest::addColumn<bool>("full_temp_folder");
+    QTest::newRow("a recording over the 16 MiB cap") << QStringLiteral("завеликий") << QStringLiteral("oversized") << false;
+    QTest::newRow("a recording served as a web page") << QStringLiteral("несумісний") << QStringLiteral("wrongtype") << false;
+    QTest::newRow("a recording that fails part-way") << QStringLiteral("обірваний") << QStringLiteral("cutshort") << false;
+    QTest::newRow("a recording for a full temporary folder") << QStringLiteral("записаний") << QStringLiteral("recorded") << true;
+    QTest::newRow("a search the server answers with 500") << QStringLiteral("збійний") << QString() << false;
+    QTest::newRow("a page without an inflection table") << QStringLiteral("безтабличний") << QString() << false;
 }
 
 void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_working()
 {
     QFETCH(QString, word);
     QFETCH(QString, recording_name);
+    QFETCH(bool, full_temp_folder);
     const bool press_audio = !recording_name.isEmpty();
     const auto searched = [](const QString &w) {
         return QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(w));
@@ -132,6 +142,37 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // A player that only notes what it was given.
+    QTemporaryDir tools;
+    const QString played = tools.filePath(QStringLiteral("played.log"));
+    {
+        QFile player(tools.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(player.open(QIODevice::WriteOnly));
+        player.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + played.toUtf8() + "'\n");
+        player.close();
+        player.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    // In the namespace's own mounts: nothing outside sees them.
+    const QString small = tools.filePath(QStringLiteral("temp"));
+    auto unmount = qScopeGuard([&] {
+        if (full_temp_folder)
+            QProcess::execute(QStringLiteral("umount"), {small});
+    });
+    if (full_temp_folder) {
+        QVERIFY(QDir().mkpath(small));
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                              QStringLiteral("size=256k"), QStringLiteral("velmora-small"), small}),
+                 0);
+        QFile filler(QDir(small).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+        environment.insert(QStringLiteral("TMPDIR"), small);
+    }
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
@@ -183,6 +224,11 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     // Whatever the closed dialog's handler left queued has run by now.
     QTest::qWait(1000);
     QCOMPARE(program.state(), QProcess::Running);
+    if (full_temp_folder) {
+        // Nothing was handed to the player, and no part of the recording is left.
+        QVERIFY2(!QFileInfo::exists(played), qPrintable(played));
+        QCOMPARE(QDir(small).entryList({QStringLiteral("velmora-*")}, QDir::Files), QStringList());
+    }
 
     // The next lookup: the focus is back in the entry with its text selected.
     const int searches_now = count_requests(search_post);

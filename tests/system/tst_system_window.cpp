@@ -8,6 +8,7 @@
 #include "recorded_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "services/http_client.h"
 #include "services/service_config.h"
 
 #include <QFrame>
@@ -26,7 +27,8 @@ namespace {
 
 struct Window {
     testing::RecordedDialogs dialogs;
-    ui::MainWindow window{services::ServiceConfig::production(), &dialogs};
+    services::HttpClient http{services::ServiceConfig::production()};  // as main.cpp makes it
+    ui::MainWindow window{http, &dialogs};
 
     Window()
     {

@@ -72,11 +72,12 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
     config.extra_ca = {TestPki::instance().ca};
     if (!load_guesser)
         load_guesser = [] { return std::unique_ptr<analysis::LemmaGuesser>(); };
-    window = std::make_unique<ui::MainWindow>(config, shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs,
+    http = std::make_unique<services::HttpClient>(config);
+    window = std::make_unique<ui::MainWindow>(*http, shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs,
                                                std::move(load_guesser));
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
-    window->controller().http().prepare_tls();
+    http->prepare_tls();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the window was not exposed");

@@ -39,6 +39,8 @@ public:
     FakeLemmaService lemma;
     FakeDeclensionService declension;
     testing::RecordedDialogs dialogs;
+    // The application's client, as main.cpp makes it: before the window, gone after it.
+    std::unique_ptr<services::HttpClient> http;
     std::unique_ptr<ui::MainWindow> window;
 
     // Types `input` into the entry, presses Return there and waits until the lookup has

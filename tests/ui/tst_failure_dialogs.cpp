@@ -70,6 +70,7 @@ public:
         timer_.start(20);
     }
     QStringList texts;
+    QStringList details;  // the details of each, in the same order
 
     // Waits until `n` dialogs have been closed and the window is active again.
     bool wait_for_closed(qsizetype n)
@@ -91,6 +92,7 @@ private:
         if (!box || !box->button(QMessageBox::Ok))
             return;
         texts << box->windowTitle() + QLatin1Char('|') + box->text();
+        details << box->detailedText();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     }
 
@@ -113,23 +115,26 @@ private slots:
 void TestFailureDialogs::closing_a_recording_failure_dialog_leaves_the_window_working_data()
 {
     QTest::addColumn<HttpReply>("reply");
-    QTest::addColumn<QString>("message_part");
+    QTest::addColumn<QString>("message_part");  // what happened, in Japanese
+    QTest::addColumn<QString>("details_part");  // the English description
     HttpReply oversized = HttpReply::html(recording, 200, "audio/mpeg");
     oversized.filler_bytes = services::MAX_RECORDING_BYTES;
-    QTest::newRow("a recording over the 16 MiB cap") << oversized << "16 MiB";
+    QTest::newRow("a recording over the 16 MiB cap") << oversized << "録音が大きすぎます（16 MiB を超えています）。" << "16 MiB";
     QTest::newRow("a recording served as text/html")
-        << HttpReply::html("<html><body>Sign in</body></html>") << "text/html";
+        << HttpReply::html("<html><body>Sign in</body></html>") << "サーバーの応答は録音ではありませんでした。" << "text/html";
     QTest::newRow("a recording served as a type that carries markup")
-        << HttpReply::html("<svg xmlns='http://www.w3.org/2000/svg'/>", 200, "image/svg+xml") << "image/svg+xml";
+        << HttpReply::html("<svg xmlns='http://www.w3.org/2000/svg'/>", 200, "image/svg+xml")
+        << "サーバーの応答は録音ではありませんでした。" << "image/svg+xml";
     HttpReply cut = HttpReply::html(recording, 200, "audio/mpeg");
     cut.missing_bytes = 4096;
-    QTest::newRow("a recording that fails part-way") << cut << "";
+    QTest::newRow("a recording that fails part-way") << cut << "録音のダウンロードが途中で切れました。" << "/audio/knyha.mp3";
 }
 
 void TestFailureDialogs::closing_a_recording_failure_dialog_leaves_the_window_working()
 {
     QFETCH(HttpReply, reply);
     QFETCH(QString, message_part);
+    QFETCH(QString, details_part);
     SilentPlayer player;
     AppHarness app(2000, true, HarnessDialogs::Real);
     app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), reply);
@@ -143,6 +148,7 @@ void TestFailureDialogs::closing_a_recording_failure_dialog_leaves_the_window_wo
     const QString shown = closer.texts.first();
     QVERIFY2(shown.startsWith(QStringLiteral("エラー|音声を再生できませんでした: ")), qPrintable(shown));
     QVERIFY2(shown.contains(message_part), qPrintable(shown));
+    QVERIFY2(closer.details.first().contains(details_part), qPrintable(closer.details.first()));
 
     // The program is alive and the next lookup completes.
     app.look_up(QStringLiteral("добрий"));
@@ -199,8 +205,11 @@ void TestFailureDialogs::a_dialog_shows_server_text_as_plain_text()
     QVERIFY(box);
     QVERIFY(box->isModal());
     QCOMPARE(box->textFormat(), Qt::PlainText);
-    // As written, but for the zero-width spaces where a long run may wrap.
-    QVERIFY2(QString(box->text()).remove(QChar(0x200B)).contains(QString::fromLatin1(reason)), qPrintable(box->text()));
+    // The server's words are in the details (plain text too), not in the message; the message
+    // may hold zero-width spaces where a long run may wrap.
+    QVERIFY2(box->detailedText().contains(QString::fromLatin1(reason)), qPrintable(box->detailedText()));
+    QVERIFY2(QString(box->text()).remove(QChar(0x200B)).contains(QStringLiteral("（ステータス 404）")),
+             qPrintable(box->text()));
     DialogCloser closer(app.window.get());
     QVERIFY(closer.wait_for_closed(1));
 }
