@@ -1,6 +1,7 @@
 #include "ui/table_view.h"
 
 #include "table/column_fit.h"
+#include "table/ruler_geometry.h"
 #include "text/unicode_text.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -244,7 +245,7 @@ QList<double> TableView::widest_cells() const
 void TableView::fit_stops_to_columns()
 {
     widest_ = widest_cells();
-    const QList<int> fitted = table::stops_for_table(DEFAULT_STOPS, dragged_stops_, widest_);
+    const QList<int> fitted = table::stops_for_table(DEFAULT_STOPS, user_widths_, widest_);
     if (fitted == stops_)
         return;
     stops_ = fitted;
@@ -252,15 +253,17 @@ void TableView::fit_stops_to_columns()
     emit stops_fitted();
 }
 
-void TableView::move_stop(int idx, int x)
+void TableView::drag_stops(int idx, const QList<int> &stops)
 {
-    if (idx < 0 || idx >= stops_.size())
+    if (idx < 0 || idx >= stops.size())
         return;
-    stops_[idx] = x;
-    if (idx < dragged_stops_.size())
-        dragged_stops_[idx] = x;
+    stops_ = stops;
+    if (idx < user_widths_.size())
+        user_widths_[idx] = stops_[idx] - (idx > 0 ? stops_[idx - 1] : 0);
     apply_stops();
 }
+
+void TableView::move_stop(int idx, int x) { drag_stops(idx, table::moved_stops(stops_, idx, x)); }
 
 QList<int> TableView::column_room() const
 {

@@ -35,10 +35,10 @@ public:
     void apply_stops();
     void adjust_table_height(int min_lines = 9, int max_lines = 18);
 
-    // After a whole table has been written: sets the stops for it, starting from the default
-    // stops (with the ones the user dragged in this run where the user put them) and moving
-    // them right only where a column's widest cell would pass them (table::stops_for_table), so a
-    // table never inherits another table's widths; and scrolls the first highlighted cell
+    // After a whole table has been written: sets the stops for it, each column at its default
+    // width (or the width the user dragged it to in this run) and wider only where its widest
+    // cell needs it (table::stops_for_table), so a table never inherits another table's
+    // widths; and scrolls the first highlighted cell
     // into view, now and after every resize of the view until the table is scrolled some
     // other way (the window fits itself to the new table after this returns).
     void table_written();
@@ -53,8 +53,10 @@ public:
 
     QList<int> stops() const { return stops_; }
     void set_stops(const QList<int> &stops) { stops_ = stops; }
-    // The user dragged stop `idx` to `x`: the stop moves, and every later table starts from
-    // there.
+    // The user dragged stop `idx`, and the stops are now `stops` (the ones after it moved
+    // along): the column on its left keeps the width it now has for every later table.
+    void drag_stops(int idx, const QList<int> &stops);
+    // The user dragged stop `idx` to `x`; the stops after it move with it (table::moved_stops).
     void move_stop(int idx, int x);
     // The room each column of the shown table needs: its widest cell and table::COLUMN_GAP, in whole
     // pixels; empty while no table has been written.
@@ -119,7 +121,8 @@ private:
 
     static inline const QList<int> DEFAULT_STOPS{180, 360, 540, 720};
     QList<int> stops_ = DEFAULT_STOPS;
-    QList<std::optional<int>> dragged_stops_ = QList<std::optional<int>>(DEFAULT_STOPS.size());
+    // The widths the user dragged columns to, column by column.
+    QList<std::optional<int>> user_widths_ = QList<std::optional<int>>(DEFAULT_STOPS.size());
     QList<double> widest_;  // of the table written last, per column
     int requested_lines_ = DEFAULT_VIEW_LINES;
     // Document positions of the first highlighted cell since the last clear.
