@@ -183,7 +183,7 @@ void MainWindow::show_headword(const std::optional<pages::HeadwordLine> &line)
     // The line takes the place of the margin above the table: on a short screen (640 x 400)
     // every pixel is a table row's.
     table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
-    table_view_->set_heading(text);
+    table_view_->set_heading_lines({text});
 }
 
 void MainWindow::display_table(const table::BuiltTable &built)
@@ -369,8 +369,11 @@ void MainWindow::build_table_area()
     connect(table_view_, &ui::TableView::cell_copied, this,
             [this](const QString &cell) { set_status(messages::copied(cell)); });
     connect(table_view_, &ui::TableView::table_copied, this, [this] { set_status(messages::table_copied); });
+    connect(table_view_, &ui::TableView::selection_copied, this,
+            [this](const QString &text) { set_status(messages::copied(text.simplified())); });
     connect(table_view_, &ui::TableView::copy_status_expired, this, [this] { set_status(QString()); });
     table_view_->copy_table_action()->setText(messages::copy_whole_table);
+    table_view_->copy_selection_action()->setText(messages::copy_selection);
 }
 
 void MainWindow::build_status_line()

@@ -68,19 +68,29 @@ public:
     // Copies the cell under `pos` (viewport coordinates) to the clipboard.
     void copy_cell_at_click(const QPoint &pos);
 
-    // The line copied above the table (the headword line); empty for none.
-    void set_heading(const QString &heading) { heading_ = heading; }
-    // Puts the whole table, the heading first, on the clipboard as plain text and as HTML;
-    // nothing happens while no table is shown. Ctrl+C in the view and copy_table_action do this.
+    // The lines copied above the whole table, in order (the headword line first); empty ones
+    // are left out.
+    void set_heading_lines(const QStringList &lines) { heading_lines_ = lines; }
+    // Puts the whole table, the heading lines first, on the clipboard as plain text and as
+    // HTML; nothing happens while no table is shown.
     void copy_table();
-    // The context menu's item for copy_table; the window gives it its text.
+    // Puts the cells the selection covers on the clipboard, as plain text (no stray tabs) and
+    // as an HTML table; nothing happens without a selection.
+    void copy_selection();
+    // Ctrl+C in the view: the selection when there is one, else the whole table.
+    void copy_for_shortcut();
+    // The context menu's items for copy_table and copy_selection; the window gives them their
+    // texts. Whichever of them Ctrl+C would do shows the shortcut.
     QAction *copy_table_action() const { return copy_table_action_; }
+    QAction *copy_selection_action() const { return copy_selection_action_; }
 
 signals:
     // A double-click copied `text`, one cell, to the clipboard.
     void cell_copied(const QString &text);
     // copy_table put the whole table on the clipboard.
     void table_copied();
+    // copy_selection put `text`, the selected cells as plain text, on the clipboard.
+    void selection_copied(const QString &text);
     // The time to show the copy in the status line is over (1.2 s after a copy, whatever the
     // status line shows by then).
     void copy_status_expired();
@@ -112,9 +122,10 @@ private:
     void on_scrolled();
     void reveal_if_armed();
 
-    QString heading_;
+    QStringList heading_lines_;
     QList<table::CopiedRow> rows_;  // as written since the last clear, for copy_table
     QAction *copy_table_action_ = nullptr;
+    QAction *copy_selection_action_ = nullptr;
 
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;
