@@ -40,6 +40,8 @@ QFont arial(int points, bool bold = false)
     return font;
 }
 
+constexpr int CANCELLED_STATUS_MS = 1200;
+
 const QFont &top_bar_font()
 {
     static const QFont font = arial(18, true);
@@ -158,6 +160,26 @@ void MainWindow::look_up_entry()
     if (!entry_->hasFocus())
         return_to_entry();
     controller_->look_up(entry_->text());
+}
+
+void MainWindow::cancel_lookup()
+{
+    // The controller says idle at once when it had a command to let go of, and says nothing
+    // when there was none: only a lookup that was under way is said to be cancelled.
+    bool cancelled = false;
+    const QMetaObject::Connection watch =
+        connect(controller_, &lookup::LookupController::idle, this, [&cancelled] { cancelled = true; });
+    controller_->cancel();
+    disconnect(watch);
+    if (!cancelled)
+        return;
+    // The status of the table still shown comes back once the word has been read.
+    const QString restored = status_text();
+    set_status(messages::lookup_cancelled);
+    QTimer::singleShot(CANCELLED_STATUS_MS, this, [this, restored] {
+        if (status_text() == messages::lookup_cancelled)
+            set_status(restored);
+    });
 }
 
 void MainWindow::return_to_entry()
@@ -281,7 +303,7 @@ void MainWindow::build_top_bar()
     };
     bind(QKeyCombination(Qt::Key_Return), [this] { look_up_entry(); });
     bind(QKeyCombination(Qt::Key_Enter), [this] { look_up_entry(); });
-    bind(QKeyCombination(Qt::Key_Escape), [this] { controller_->cancel(); });
+    bind(QKeyCombination(Qt::Key_Escape), [this] { cancel_lookup(); });
     bind(QKeyCombination(Qt::AltModifier, Qt::Key_Left), [this] { controller_->back(); });
     bind(QKeyCombination(Qt::AltModifier, Qt::Key_Right), [this] { controller_->forward(); });
     // The mouse's back and forward buttons, wherever the pointer is in the window.
@@ -352,7 +374,8 @@ void MainWindow::build_table_area()
     headword_line_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     headword_line_->setWordWrap(true);
     headword_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headword_line_->setFont(arial(10));
+    // As large as the table's letters: it is the table's first line, not a footnote.
+    headword_line_->setFont(table_view_->font());
     headword_line_->setContentsMargins(0, 0, 0, 0);
     headword_line_->hide();
 

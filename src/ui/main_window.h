@@ -98,6 +98,9 @@ private:
     // one row would be wider than the screen.
     void arrange_top_bar();
     void place_top_tools(bool below);
+    // Escape: lets go of the lookup under way, if any, and says so on the status line for a
+    // moment before the status of the table still shown comes back.
+    void cancel_lookup();
     // Focus in the entry with its text selected, so the next word replaces it.
     void return_to_entry();
     // A printable key pressed while the focus is elsewhere in the window goes to the entry.

@@ -217,6 +217,9 @@ inline QString copied(const QString &cell)
     return QStringLiteral("コピーしました: ") + text::first_code_points(cell, 30);
 }
 
+// The status for a moment after Escape let go of a lookup under way.
+inline const QString lookup_cancelled = QStringLiteral("キャンセルしました");
+
 // The view's context-menu items that copy the whole table and the selected cells (Ctrl+C does
 // the one or the other), and the status after the whole table was copied.
 inline const QString copy_whole_table = QStringLiteral("表全体をコピー");

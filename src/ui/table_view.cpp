@@ -82,6 +82,9 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     // keyboard scrolling stay; typing, Return and pasting do nothing here.
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // No caret: nothing can be typed here, and a blinking one says otherwise. The keyboard
+    // still moves and extends the selection.
+    setCursorWidth(0);
     setFont(QFont(QStringLiteral("Arial"), 16));
     setAcceptRichText(false);
     // Their shortcuts are only shown in the menu; keyPressEvent acts on Ctrl+C.
@@ -381,8 +384,8 @@ QSize TableView::sizeHint() const
     const QMargins vm = viewportMargins();
     const int text_height = height_of_lines(requested_lines_) + 2 * qRound(document()->documentMargin());
     hint.setHeight(text_height + 2 * frameWidth() + vm.top() + vm.bottom());
-    // As wide as the table's longest line, with room for the text cursor after it.
-    const int table_width = qCeil(document()->idealWidth()) + cursorWidth();
+    // As wide as the table's longest line.
+    const int table_width = qCeil(document()->idealWidth());
     hint.setWidth(std::max(hint.width(), table_width + 2 * frameWidth() + vm.left() + vm.right()));
     return hint;
 }

@@ -108,6 +108,8 @@ void TestHeadwordAndCopy::shows_the_headword_line()
     QVERIFY(label->isVisible());
     QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(label->textFormat(), Qt::PlainText);
+    // Its letters are as large as the table's.
+    QCOMPARE(QFontInfo(label->font()).pixelSize(), QFontInfo(app.window->table_view()->font()).pixelSize());
     QCOMPARE(app.view_lines().size() > 1, table);
     QCOMPARE(app.take_dialogs(), dialogs);
 }
