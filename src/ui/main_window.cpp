@@ -41,6 +41,8 @@ QFont arial(int points, bool bold = false)
 }
 
 constexpr int CANCELLED_STATUS_MS = 1200;
+// The headword line's size on a screen too short for the table's (640 x 400, say).
+constexpr int SHORT_SCREEN_HEADWORD_POINTS = 10;
 
 const QFont &top_bar_font()
 {
@@ -64,6 +66,25 @@ private:
         return fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + tm.left() + tm.right() + 8;
     }
 };
+
+// A button whose text (and look) change with what it would do keeps the width of the widest
+// of them, so the controls beside it do not move when it changes.
+void keep_widest(QPushButton *button, const QStringList &texts, const QList<ButtonLook> &looks)
+{
+    const QString text = button->text();
+    const ButtonLook look = button_look(button);
+    int widest = 0;
+    for (const QString &t : texts) {
+        for (const ButtonLook &l : looks) {
+            button->setText(t);
+            set_button_look(button, l);
+            widest = std::max(widest, button->sizeHint().width());
+        }
+    }
+    button->setText(text);
+    set_button_look(button, look);
+    button->setMinimumWidth(widest);
+}
 
 }  // namespace
 
@@ -102,6 +123,11 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs, 
     wire_controller();
     set_accessible_names(this);
     arrange_top_bar();
+    // Opened at its natural size: left to itself, a window whose layout has a height for its
+    // width opens at most two thirds of the screen wide, with the entry squeezed, and the top
+    // bar would move when the first table widened it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(sizeHint().boundedTo(screen->availableGeometry().size()));
 }
 
 void MainWindow::wire_controller()
@@ -281,6 +307,11 @@ void MainWindow::build_top_bar()
     audio_button_->setAutoDefault(false);
     audio_button_->setEnabled(false);
 
+    const QColor green(QStringLiteral("lightgreen"));
+    keep_widest(clipboard_button_, {messages::clipboard_off, messages::clipboard_on}, {button_look(clipboard_button_)});
+    keep_widest(audio_button_, {messages::audio_button, messages::audio_available},
+                {button_look(audio_button_), ButtonLook{green, green}});
+
     row->addWidget(label);
     row->addSpacing(5);
     row->addWidget(entry_);
@@ -292,7 +323,9 @@ void MainWindow::build_top_bar()
     tools->addSpacing(5);
     place_top_tools(false);
 
-    static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignHCenter);
+    // At the window's left edge, not centred: the window grows with wider tables, and a
+    // centred top bar would move under the pointer with every lookup.
+    static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignLeft);
 
     // Return starts a lookup wherever the focus is in the window; Escape cancels one;
     // Alt+Left and Alt+Right step through this run's lookups.
@@ -447,9 +480,27 @@ void MainWindow::arrange_top_bar()
     place_top_tools(one_row > screen->availableGeometry().width() - frame);
 }
 
+void MainWindow::arrange_headword_line()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QFont font = table_view_->font();
+    headword_line_->setFont(font);
+    if (!screen || headword_line_->isHidden())
+        return;
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // On a screen too short for the table the line's extra height is a table row's.
+    const int frame = frameGeometry().height() - geometry().height();
+    if (sizeHint().height() + frame > screen->availableGeometry().height()) {
+        font.setPointSize(SHORT_SCREEN_HEADWORD_POINTS);
+        headword_line_->setFont(font);
+    }
+}
+
 void MainWindow::follow_view_height()
 {
     arrange_top_bar();
+    arrange_headword_line();
     if (!isVisible())
         return;
     adjusting_size_ = true;
@@ -526,6 +577,14 @@ bool MainWindow::event(QEvent *event)
     // for it.
     if (event->type() == QEvent::Paint && !first_frame_done_) {
         first_frame_done_ = true;
+        // Placed and framed by now: its natural size, cut to the room the screen leaves it
+        // where it stands.
+        QTimer::singleShot(0, this, [this] {
+            adjusting_size_ = true;
+            fit_window_to_content(this, false, true);
+            adjusting_size_ = false;
+            fitted_size_ = size();
+        });
         QTimer::singleShot(0, controller_, &lookup::LookupController::warm_up_connections);
         QTimer::singleShot(0, guesser_loader_, &analysis::GuesserLoader::start);
     }

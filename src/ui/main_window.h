@@ -98,6 +98,9 @@ private:
     // one row would be wider than the screen.
     void arrange_top_bar();
     void place_top_tools(bool below);
+    // The headword line in the table's letter size, or smaller on a screen too short for the
+    // window to show the table whole with it.
+    void arrange_headword_line();
     // Escape: lets go of the lookup under way, if any, and says so on the status line for a
     // moment before the status of the table still shown comes back.
     void cancel_lookup();
