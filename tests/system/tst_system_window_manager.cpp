@@ -5,7 +5,7 @@
 // (xwininfo, xprop, and the window's pixels): the window stays where the window manager put it,
 // on the screen, never in the corner it was not in; it never shrinks; and the top bar (the
 // label, the entry) stays at the same place on the screen, so the entry is where the learner
-// left the pointer.
+// left the pointer. A size the user gives the window is kept.
 
 #include "system_world.h"
 
@@ -272,6 +272,24 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
         seen = now.client.size();
         QCOMPARE(find_top_bar(grab(window)), bar);
     }
+
+    // The user makes the window lower with the window manager: the next lookup keeps that
+    // size, though the window had grown taller on its own before.
+    const QSize users(seen.width(), seen.height() - 120);
+    xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(users.width()),
+             QString::number(users.height())});
+    QTRY_COMPARE_WITH_TIMEOUT(placement(window).client.size(), users, PATIENCE_MS);
+    below_bar = settled(QImage());
+    const QString again = QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("книга")));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("книга")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::log(QStringLiteral("request")).contains(again), PATIENCE_MS);
+    QVERIFY2(!settled(below_bar).isNull(), "the window did not show the table of книга");
+    const Placement after = placement(window);
+    QCOMPARE(after.client.size(), users);
+    QCOMPARE(after.client.topLeft(), opened.client.topLeft());
+    QCOMPARE(find_top_bar(grab(window)), bar);
     QCOMPARE(program.state(), QProcess::Running);
 }
 
