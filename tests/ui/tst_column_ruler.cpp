@@ -165,6 +165,8 @@ private slots:
     void handles_sit_over_the_columns();
     void drag_moves_the_column_data();
     void drag_moves_the_column();
+    void drags_on_an_empty_view_data();
+    void drags_on_an_empty_view();
     void last_stop_dragged_far_right_can_be_reached_and_dragged_back();
     void scrollbar_moves_view_and_ruler_by_the_same_offset_data();
     void scrollbar_moves_view_and_ruler_by_the_same_offset();
@@ -299,6 +301,37 @@ void TestColumnRuler::drag_moves_the_column()
     for (int col = 1; col <= 4; ++col)
         QCOMPARE(area.column_x(1, col), area.widget_x_of_tab(expected[col - 1]));
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
+}
+
+void TestColumnRuler::drags_on_an_empty_view_data()
+{
+    QTest::addColumn<int>("press_tab");   // where the press lands, as a tab position
+    QTest::addColumn<int>("motion_tab");  // where the drag ends, as a tab position
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("a press at 186 grabs stop 0 at 180") << 186 << 300 << QList<int>{300, 480, 660, 840};
+    QTest::newRow("a press at 187 grabs nothing") << 187 << 300 << initial_tabs;
+    QTest::newRow("the first stop dragged to 10 stops at 60") << 180 << 10 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("the first stop dragged left of the ruler stops at 60") << 180 << -200 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("stop 1 dragged to 500 goes there, the stops after it along")
+        << 360 << 500 << QList<int>{180, 500, 680, 860};
+    QTest::newRow("the last stop dragged to 1500 moves the fourth tab stop there")
+        << 720 << 1500 << QList<int>{180, 360, 540, 1500};
+    QTest::newRow("a press outside every handle, then motion, moves nothing") << 270 << 100 << initial_tabs;
+}
+
+// With no table shown: no column needs room beyond 60 px, and the stops are the initial ones.
+void TestColumnRuler::drags_on_an_empty_view()
+{
+    QFETCH(int, press_tab);
+    QFETCH(int, motion_tab);
+    QFETCH(QList<int>, expected);
+    TableArea area;
+    QCOMPARE(area.view->stops(), initial_tabs);
+    QVERIFY(area.view->column_room().isEmpty());
+    drag(area, area.ruler->widget_x(press_tab), area.ruler->widget_x(motion_tab));
+    QCOMPARE(area.view->stops(), expected);
+    QVERIFY(!area.ruler->dragging_idx());
 }
 
 void TestColumnRuler::last_stop_dragged_far_right_can_be_reached_and_dragged_back()
