@@ -55,10 +55,9 @@ struct TopBar {
     bool operator==(const TopBar &) const = default;
 };
 
-char *describe(const TopBar &bar)
+QString describe(const TopBar &bar)
 {
-    return qstrdup(qPrintable(QStringLiteral("label at x %1, entry at %2,%3")
-                                  .arg(bar.label_left).arg(bar.entry.x()).arg(bar.entry.y())));
+    return QStringLiteral("label at x %1, entry at %2,%3").arg(bar.label_left).arg(bar.entry.x()).arg(bar.entry.y());
 }
 
 TopBar find_top_bar(const QImage &image)
@@ -87,7 +86,7 @@ TopBar find_top_bar(const QImage &image)
 }  // namespace
 
 namespace QTest {
-template <> char *toString(const TopBar &bar) { return describe(bar); }
+template <> char *toString(const TopBar &bar) { return qstrdup(qPrintable(describe(bar))); }
 }  // namespace QTest
 
 class TestSystemWindowManager : public QObject {
@@ -242,7 +241,7 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
     QVERIFY2(!below_bar.isNull(), "the window never held still");
     const Placement opened = placement(window);
     const TopBar bar = find_top_bar(grab(window));
-    QVERIFY2(bar.label_left >= 0 && bar.entry.x() > bar.label_left && bar.entry.y() >= 0, describe(bar));
+    QVERIFY2(bar.label_left >= 0 && bar.entry.x() > bar.label_left && bar.entry.y() >= 0, qPrintable(describe(bar)));
     QVERIFY2(screen_area.contains(opened.outer()), "the window opened off the screen");
     qInfo("%dx%d: opened at %d,%d, %dx%d", screen.width(), screen.height(), opened.client.x(), opened.client.y(),
           opened.client.width(), opened.client.height());
