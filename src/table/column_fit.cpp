@@ -22,18 +22,18 @@ QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &w
     return fitted;
 }
 
-QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &dragged,
+QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &user_widths,
                            const QList<double> &widest, int gap)
 {
     QList<int> stops;
     for (qsizetype i = 0; i < defaults.size(); ++i) {
         const int start = i == 0 ? 0 : stops[i - 1];
-        int least = start + MIN_COLUMN_WIDTH;
+        int least = MIN_COLUMN_WIDTH;
         if (i < widest.size())
-            least = std::max(least, start + int(std::ceil(widest[i])) + gap);
-        const std::optional<int> users = dragged.value(i);
-        const int from = users ? *users : i == 0 ? defaults[0] : start + defaults[i] - defaults[i - 1];
-        stops.append(std::max(from, least));
+            least = std::max(least, int(std::ceil(widest[i])) + gap);
+        const std::optional<int> users = user_widths.value(i);
+        const int width = users ? *users : defaults[i] - (i == 0 ? 0 : defaults[i - 1]);
+        stops.append(start + std::max(width, least));
     }
     return stops;
 }

@@ -16,13 +16,13 @@ inline constexpr int COLUMN_GAP = 20;  // the least room between a column's wide
 QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &widest,
                                  int gap = COLUMN_GAP);
 
-// The stops for a newly shown table, so that it never inherits another table's widths: each
-// stop starts from `defaults` (the first at its place, the others at their default distance
-// from the stop before), or, where the user dragged it this run (`dragged`), from where the
-// user put it; it then moves right only as far as its column needs (the column's widest cell
-// plus `gap`, and MIN_COLUMN_WIDTH). A dragged stop therefore stays put unless the table's text
-// would pass it.
-QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &dragged,
+// The stops for a newly shown table, so that it never inherits another table's widths. Each
+// column starts at its default width (the distance between its stops in `defaults`; column 0
+// from x 0), or at the width the user gave it by a drag this run (`user_widths`), and is widened
+// only as far as this table needs (its widest cell plus `gap`, and MIN_COLUMN_WIDTH); its stop
+// is that far right of the stop before. A column the user widened therefore keeps its width
+// unless the table's text needs more, and the stops after it follow.
+QList<int> stops_for_table(const QList<int> &defaults, const QList<std::optional<int>> &user_widths,
                            const QList<double> &widest, int gap = COLUMN_GAP);
 
 }  // namespace velmora::table

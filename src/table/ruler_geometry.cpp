@@ -22,12 +22,20 @@ std::optional<int> grab_handle(const QList<int> &stops, int ruler_x)
 
 int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x, const QList<int> &column_room)
 {
-    auto least_width = [&](qsizetype column) { return std::max(MIN_COLUMN_WIDTH, column_room.value(column, 0)); };
-    const int left_bound = idx > 0 ? stops_at_press[idx - 1] : 0;
-    int position = std::max(left_bound + least_width(idx), ruler_x);
-    if (idx + 1 < stops_at_press.size())
-        position = std::min(stops_at_press[idx + 1] - least_width(idx + 1), position);
-    return position;
+    const int least_width = std::max(MIN_COLUMN_WIDTH, column_room.value(idx, 0));
+    const int left_bound = idx > 0 ? stops_at_press.value(idx - 1) : 0;
+    return std::max(left_bound + least_width, ruler_x);
+}
+
+QList<int> moved_stops(const QList<int> &stops, int idx, int position)
+{
+    QList<int> moved = stops;
+    if (idx < 0 || idx >= moved.size())
+        return moved;
+    const int shift = position - moved[idx];
+    for (qsizetype j = idx; j < moved.size(); ++j)
+        moved[j] += shift;
+    return moved;
 }
 
 RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x)
@@ -44,11 +52,9 @@ QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler
     if (!drag.dragging_idx || !drag.stops_at_press)
         return stops;
     const int i = *drag.dragging_idx;
-    if (i < 0 || i >= stops.size() || i >= drag.stops_at_press->size())
+    if (i < 0 || i >= drag.stops_at_press->size())
         return stops;
-    QList<int> moved = stops;
-    moved[i] = dragged_stop_position(*drag.stops_at_press, i, ruler_x, column_room);
-    return moved;
+    return moved_stops(*drag.stops_at_press, i, dragged_stop_position(*drag.stops_at_press, i, ruler_x, column_room));
 }
 
 int scroll_extent(int content_width, const QList<int> &stops)

@@ -12,7 +12,7 @@
 
 namespace velmora::table {
 
-inline constexpr int MIN_COLUMN_WIDTH = 60;       // smallest gap a dragged stop keeps to its neighbours
+inline constexpr int MIN_COLUMN_WIDTH = 60;       // narrowest a drag makes a column
 inline constexpr int GRAB_DISTANCE = 6;           // a press this close to a stop grabs its handle
 inline constexpr int ROOM_AFTER_LAST_STOP = 200;  // the scroll extent reaches this far past the last stop
 
@@ -20,16 +20,20 @@ inline constexpr int ROOM_AFTER_LAST_STOP = 200;  // the scroll extent reaches t
 // GRAB_DISTANCE away; of two equally near stops, the first. Absent when none is that close.
 std::optional<int> grab_handle(const QList<int> &stops, int ruler_x);
 
-// Where stop `idx` lands when dragged to `ruler_x`. The limits come from `stops_at_press`, the
-// stops as they were when the drag began: at least MIN_COLUMN_WIDTH right of the previous stop
-// (of the left edge 0 for the first stop) and, unless it is the last stop, at least
-// MIN_COLUMN_WIDTH left of the next one. The last stop has no right limit.
+// Where stop `idx` lands when dragged to `ruler_x`: at least MIN_COLUMN_WIDTH right of the
+// previous stop in `stops_at_press` (of the left edge 0 for the first stop), the stops as they
+// were when the drag began. There is no right limit: the stops after it move with it
+// (moved_stops), so dragging a handle widens or narrows the column on its left only.
 // `column_room`, when given, holds the room each column of the shown table needs (column 0
 // starts at x 0, column i at stop i - 1): a column is never made narrower than that, so a
-// drag cannot push a cell past the next stop and break the alignment. Where both limits
-// cannot be met, the right one wins, as with MIN_COLUMN_WIDTH.
+// drag cannot push a cell past the next stop and break the alignment.
 int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x,
                           const QList<int> &column_room = {});
+
+// `stops` with stop `idx` at `position` and every stop after it moved by the same distance,
+// so the columns to its right keep their widths, as in a spreadsheet. The stops before it
+// stay. An `idx` outside the stops changes nothing.
+QList<int> moved_stops(const QList<int> &stops, int idx, int position);
 
 // The drag state: the stop being dragged and a copy of the stops taken at the press, both
 // absent while idle.
@@ -41,8 +45,9 @@ struct RulerDrag {
 // A press at `ruler_x`: starts dragging the grabbed stop, or leaves the ruler idle.
 RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x);
 
-// Motion to `ruler_x` with the button held: `stops` with the dragged stop moved (limits
-// from the stops at the press), or `stops` unchanged when nothing is being dragged.
+// Motion to `ruler_x` with the button held: the stops at the press with the dragged stop at
+// dragged_stop_position and the ones after it moved along; `stops` unchanged when nothing is
+// being dragged.
 QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x,
                        const QList<int> &column_room = {});
 

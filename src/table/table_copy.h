@@ -1,7 +1,7 @@
 #pragma once
-// The whole table as the clipboard carries it: the headword line first, then the rows, as
-// tab-separated plain text and as an HTML table, so that spreadsheets, notes and flashcard
-// programs paste it as a table.
+// The table as the clipboard carries it, as tab-separated plain text and as an HTML table, so
+// that spreadsheets, notes and flashcard programs paste it as a table: the whole table (with
+// the lines that say what it is a table of first), or the cells a selection covers.
 
 #include <QList>
 #include <QString>
@@ -14,14 +14,26 @@ struct CopiedRow {
     bool header = false;
 };
 
-// One line per row, cells joined by tabs, every row as wide as the widest used row (empty
-// cells at the end of all rows are left out); the heading, when there is one, on the first
-// line, and the line naming the input's forms, when there is one, after it. Lines end in "\n".
-QString table_plain_text(const QString &heading, const QList<CopiedRow> &rows,
-                         const QString &forms_line = QString());
+// The whole table: the leading lines first, one per line (the headword line, and whatever
+// else says what the table is of; empty ones are left out), then one line per row, cells
+// joined by tabs, every row as wide as the widest used row (empty cells at the end of all rows
+// are left out). Lines end in "\n".
+QString table_plain_text(const QStringList &leading_lines, const QList<CopiedRow> &rows);
 
-// An HTML document: the heading and the forms line in a paragraph each, then a table of the
-// same cells, header rows in <th>. Everything is escaped.
-QString table_html(const QString &heading, const QList<CopiedRow> &rows, const QString &forms_line = QString());
+// An HTML document: each leading line in a paragraph, then a table of the same cells, header
+// rows in <th>. Everything is escaped.
+QString table_html(const QStringList &leading_lines, const QList<CopiedRow> &rows);
+
+// The rows a selection covers, from the selected part of each line it touches (in order) and
+// whether that line is a header row: each part split at tabs, without the empty cells at its
+// end (they would paste as stray tabs), and without lines at either end of which nothing is
+// left (a selection that begins at the end of a line or ends at the start of one).
+QList<CopiedRow> selected_rows(const QStringList &line_parts, const QList<bool> &header_lines);
+
+// Those rows as text: cells joined by tabs, rows by "\n", nothing after the last row.
+QString selection_plain_text(const QList<CopiedRow> &rows);
+
+// Those rows as an HTML table, each row with its own cells.
+QString selection_html(const QList<CopiedRow> &rows);
 
 }  // namespace velmora::table

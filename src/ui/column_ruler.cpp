@@ -59,6 +59,8 @@ ColumnRuler::ColumnRuler(TableView *view, QWidget *parent) : QWidget(parent), vi
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     // The background is painted in paintEvent, in colours that follow the palette.
+    // A handle under the pointer shows the resize cursor before it is pressed.
+    setMouseTracking(true);
     // The handles move with the text under them.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ColumnRuler::draw_ruler);
     // A new table may have moved the stops.
@@ -94,16 +96,29 @@ void ColumnRuler::on_handle_press(int x)
 {
     const table::RulerDrag drag = table::press_on_ruler(view_->stops(), ruler_x(x));
     // A press beside every handle leaves the drag state as it was.
-    if (drag.dragging_idx)
+    if (drag.dragging_idx) {
         drag_ = drag;
+        // Held, the handle says what it does wherever the pointer goes.
+        setCursor(Qt::SplitHCursor);
+    }
+}
+
+void ColumnRuler::on_hover(int x)
+{
+    if (drag_.dragging_idx)
+        return;
+    if (table::grab_handle(view_->stops(), ruler_x(x)))
+        setCursor(Qt::SplitHCursor);
+    else
+        unsetCursor();
 }
 
 void ColumnRuler::on_handle_drag(int x)
 {
     if (!drag_.dragging_idx)
         return;
-    const QList<int> moved = table::drag_motion(drag_, view_->stops(), ruler_x(x), view_->column_room());
-    view_->move_stop(*drag_.dragging_idx, moved.value(*drag_.dragging_idx));
+    view_->drag_stops(*drag_.dragging_idx,
+                      table::drag_motion(drag_, view_->stops(), ruler_x(x), view_->column_room()));
     draw_ruler();
     emit stops_changed();
 }
@@ -112,6 +127,7 @@ void ColumnRuler::on_handle_release()
 {
     const bool was_dragging = drag_.dragging_idx.has_value();
     drag_ = table::RulerDrag{};
+    unsetCursor();
     if (was_dragging)
         emit stops_changed();
 }
@@ -155,10 +171,12 @@ void ColumnRuler::mousePressEvent(QMouseEvent *event)
 
 void ColumnRuler::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
         on_handle_drag(pointer_x(event));
-    else
+    } else {
+        on_hover(pointer_x(event));
         QWidget::mouseMoveEvent(event);
+    }
 }
 
 void ColumnRuler::mouseReleaseEvent(QMouseEvent *event)

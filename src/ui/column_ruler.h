@@ -1,6 +1,6 @@
 #pragma once
 // The column ruler above the table view: one grey handle per tab stop; dragging a handle
-// moves its stop. The ruler has no scroll position of its own: it scrolls by exactly the
+// moves its stop and the stops after it. The ruler has no scroll position of its own: it scrolls by exactly the
 // view's horizontal pixel offset, so every handle sits over the text its stop lines up.
 //
 // link_horizontal_scrolling() ties the window's horizontal scrollbar, the view and the ruler
@@ -32,9 +32,14 @@ public:
 
     // Mouse handling, x in widget coordinates (it may be negative or beyond the width while
     // a drag goes on): press of the primary button, motion with it held, and its release.
+    // A drag moves the dragged stop and every stop after it, so it resizes the column on the
+    // handle's left and the columns to its right keep their widths. From the press to the
+    // release the cursor is the resize cursor.
     void on_handle_press(int x);
     void on_handle_drag(int x);
     void on_handle_release();
+    // Motion with no button held: the resize cursor over a handle, the usual one elsewhere.
+    void on_hover(int x);
 
     const std::optional<int> &dragging_idx() const { return drag_.dragging_idx; }
     const std::optional<QList<int>> &stops_at_press() const { return drag_.stops_at_press; }

@@ -43,6 +43,10 @@ QFont arial(int points, bool bold = false)
     return font;
 }
 
+constexpr int CANCELLED_STATUS_MS = 1200;
+// The headword line's size on a screen too short for the table's (640 x 400, say).
+constexpr int SHORT_SCREEN_HEADWORD_POINTS = 10;
+
 const QFont &top_bar_font()
 {
     static const QFont font = arial(18, true);
@@ -65,6 +69,25 @@ private:
         return fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + tm.left() + tm.right() + 8;
     }
 };
+
+// A button whose text (and look) change with what it would do keeps the width of the widest
+// of them, so the controls beside it do not move when it changes.
+void keep_widest(QPushButton *button, const QStringList &texts, const QList<ButtonLook> &looks)
+{
+    const QString text = button->text();
+    const ButtonLook look = button_look(button);
+    int widest = 0;
+    for (const QString &t : texts) {
+        for (const ButtonLook &l : looks) {
+            button->setText(t);
+            set_button_look(button, l);
+            widest = std::max(widest, button->sizeHint().width());
+        }
+    }
+    button->setText(text);
+    set_button_look(button, look);
+    button->setMinimumWidth(widest);
+}
 
 }  // namespace
 
@@ -103,6 +126,11 @@ MainWindow::MainWindow(services::HttpClient &http, Dialogs *dialogs, analysis::G
     wire_controller();
     set_accessible_names(this);
     arrange_top_bar();
+    // Opened at its natural size: left to itself, a window whose layout has a height for its
+    // width opens at most two thirds of the screen wide, with the entry squeezed, and the top
+    // bar would move when the first table widened it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(sizeHint().boundedTo(screen->availableGeometry().size()));
 }
 
 void MainWindow::wire_controller()
@@ -180,6 +208,26 @@ void MainWindow::look_up_entry()
     controller_->look_up(entry_->text());
 }
 
+void MainWindow::cancel_lookup()
+{
+    // The controller says idle at once when it had a command to let go of, and says nothing
+    // when there was none: only a lookup that was under way is said to be cancelled.
+    bool cancelled = false;
+    const QMetaObject::Connection watch =
+        connect(controller_, &lookup::LookupController::idle, this, [&cancelled] { cancelled = true; });
+    controller_->cancel();
+    disconnect(watch);
+    if (!cancelled)
+        return;
+    // The status of the table still shown comes back once the word has been read.
+    const QString restored = status_text();
+    set_status(messages::lookup_cancelled);
+    QTimer::singleShot(CANCELLED_STATUS_MS, this, [this, restored] {
+        if (status_text() == messages::lookup_cancelled)
+            set_status(restored);
+    });
+}
+
 void MainWindow::return_to_entry()
 {
     entry_->setFocus(Qt::OtherFocusReason);
@@ -205,7 +253,6 @@ void MainWindow::show_headword(const std::optional<pages::HeadwordLine> &line)
     // The line takes the place of the margin above the table: on a short screen (640 x 400)
     // every pixel is a table row's.
     table_column_->setContentsMargins(8, text.isEmpty() ? 6 : 0, 8, 6);
-    table_view_->set_heading(text);
     // A new headword line is a new table's or none: its forms line comes with the table.
     show_forms_line(QString());
 }
@@ -214,7 +261,7 @@ void MainWindow::show_forms_line(const QString &text)
 {
     forms_line_->setText(text);
     forms_line_->setAccessibleDescription(text);
-    table_view_->set_forms_line(text);
+    table_view_->set_heading_lines({headword_line_->text(), text});
     if (forms_beside_)
         forms_line_->setToolTip(plain_tooltip(text));
     forms_line_->setVisible(!text.isEmpty());
@@ -298,6 +345,11 @@ void MainWindow::build_top_bar()
     audio_button_->setEnabled(false);
     set_button_look(audio_button_, ButtonLook{});  // the style's colours, disabled looking disabled
 
+    const QColor green(QStringLiteral("lightgreen"));
+    keep_widest(clipboard_button_, {messages::clipboard_off, messages::clipboard_on}, {button_look(clipboard_button_)});
+    keep_widest(audio_button_, {messages::audio_button, messages::audio_available},
+                {button_look(audio_button_), ButtonLook{green, green}});
+
     row->addWidget(label);
     row->addSpacing(5);
     row->addWidget(entry_);
@@ -309,7 +361,9 @@ void MainWindow::build_top_bar()
     tools->addSpacing(5);
     place_top_tools(false);
 
-    static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignHCenter);
+    // At the window's left edge, not centred: the window grows with wider tables, and a
+    // centred top bar would move under the pointer with every lookup.
+    static_cast<QVBoxLayout *>(layout())->addWidget(top, 0, Qt::AlignLeft);
 
     // Return starts a lookup wherever the focus is in the window; Escape cancels one;
     // Alt+Left and Alt+Right step through this run's lookups.
@@ -320,7 +374,7 @@ void MainWindow::build_top_bar()
     };
     bind(QKeyCombination(Qt::Key_Return), [this] { look_up_entry(); });
     bind(QKeyCombination(Qt::Key_Enter), [this] { look_up_entry(); });
-    bind(QKeyCombination(Qt::Key_Escape), [this] { controller_->cancel(); });
+    bind(QKeyCombination(Qt::Key_Escape), [this] { cancel_lookup(); });
     bind(QKeyCombination(Qt::AltModifier, Qt::Key_Left), [this] { controller_->back(); });
     bind(QKeyCombination(Qt::AltModifier, Qt::Key_Right), [this] { controller_->forward(); });
     // The mouse's back and forward buttons, wherever the pointer is in the window.
@@ -391,7 +445,8 @@ void MainWindow::build_table_area()
     headword_line_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     headword_line_->setWordWrap(true);
     headword_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    headword_line_->setFont(arial(10));
+    // As large as the table's letters: it is the table's first line, not a footnote.
+    headword_line_->setFont(table_view_->font());
     headword_line_->setContentsMargins(0, 0, 0, 0);
     headword_line_->hide();
 
@@ -424,8 +479,11 @@ void MainWindow::build_table_area()
     connect(table_view_, &ui::TableView::cell_copied, this,
             [this](const QString &cell) { set_status(messages::copied(cell)); });
     connect(table_view_, &ui::TableView::table_copied, this, [this] { set_status(messages::table_copied); });
+    connect(table_view_, &ui::TableView::selection_copied, this,
+            [this](const QString &text) { set_status(messages::copied(text.simplified())); });
     connect(table_view_, &ui::TableView::copy_status_expired, this, [this] { set_status(QString()); });
     table_view_->copy_table_action()->setText(messages::copy_whole_table);
+    table_view_->copy_selection_action()->setText(messages::copy_selection);
 }
 
 void MainWindow::build_status_line()
@@ -511,9 +569,27 @@ void MainWindow::arrange_forms_line()
     place_forms_line(sizeHint().height() > screen->availableGeometry().height() - frame);
 }
 
+void MainWindow::arrange_headword_line()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QFont font = table_view_->font();
+    headword_line_->setFont(font);
+    if (!screen || headword_line_->isHidden())
+        return;
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // On a screen too short for the table the line's extra height is a table row's.
+    const int frame = frameGeometry().height() - geometry().height();
+    if (sizeHint().height() + frame > screen->availableGeometry().height()) {
+        font.setPointSize(SHORT_SCREEN_HEADWORD_POINTS);
+        headword_line_->setFont(font);
+    }
+}
+
 void MainWindow::follow_view_height()
 {
     arrange_top_bar();
+    arrange_headword_line();
     arrange_forms_line();
     if (!isVisible())
         return;
@@ -591,6 +667,14 @@ bool MainWindow::event(QEvent *event)
     // for it.
     if (event->type() == QEvent::Paint && !first_frame_done_) {
         first_frame_done_ = true;
+        // Placed and framed by now: its natural size, cut to the room the screen leaves it
+        // where it stands.
+        QTimer::singleShot(0, this, [this] {
+            adjusting_size_ = true;
+            fit_window_to_content(this, false, true);
+            adjusting_size_ = false;
+            fitted_size_ = size();
+        });
         QTimer::singleShot(0, controller_, &lookup::LookupController::warm_up_connections);
         QTimer::singleShot(0, guesser_loader_, &analysis::GuesserLoader::start);
     }

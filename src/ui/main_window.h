@@ -108,6 +108,12 @@ private:
     // the screen, beside it on one line, so that it takes no table row.
     void arrange_forms_line();
     void place_forms_line(bool beside);
+    // The headword line in the table's letter size, or smaller on a screen too short for the
+    // window to show the table whole with it.
+    void arrange_headword_line();
+    // Escape: lets go of the lookup under way, if any, and says so on the status line for a
+    // moment before the status of the table still shown comes back.
+    void cancel_lookup();
     // Focus in the entry with its text selected, so the next word replaces it.
     void return_to_entry();
     // A printable key pressed while the focus is elsewhere in the window goes to the entry.

@@ -290,15 +290,20 @@ inline DialogText player_failure_dialog(const PlayerFailure &failure)
             failure.description};
 }
 
-// The status after a double-click copied a cell: its first 30 code points.
+// The status after a double-click copied a cell, or Ctrl+C the selected cells: the first 30
+// code points.
 inline QString copied(const QString &cell)
 {
     return QStringLiteral("コピーしました: ") + text::first_code_points(cell, 30);
 }
 
-// The view's context-menu item that copies the whole table (Ctrl+C does the same), and the
-// status after it did.
+// The status for a moment after Escape let go of a lookup under way.
+inline const QString lookup_cancelled = QStringLiteral("キャンセルしました");
+
+// The view's context-menu items that copy the whole table and the selected cells (Ctrl+C does
+// the one or the other), and the status after the whole table was copied.
 inline const QString copy_whole_table = QStringLiteral("表全体をコピー");
+inline const QString copy_selection = QStringLiteral("コピー");
 inline const QString table_copied = QStringLiteral("表全体をコピーしました");
 
 // Under the headword line: which forms of the word the input is, named as the table's
@@ -319,7 +324,7 @@ inline const QString status_line_name = QStringLiteral("状態");
 inline const QString table_view_name = QStringLiteral("変化表");
 inline const QString table_view_description = QStringLiteral(
     "一行が一つの形、列はタブで区切られています。入力した語を含むセルは金色で強調されます。"
-    "セルをダブルクリックするとコピーされます。Ctrl+C で表全体をコピーします。");
+    "セルをダブルクリックするとコピーされます。Ctrl+C で選択したセルを、選択がなければ表全体をコピーします。");
 inline const QString headword_line_name = QStringLiteral("見出し語");
 inline const QString forms_line_name = QStringLiteral("入力した語の形");
 inline const QString ruler_name = QStringLiteral("列ルーラー");

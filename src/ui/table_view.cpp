@@ -1,6 +1,7 @@
 #include "ui/table_view.h"
 
 #include "table/column_fit.h"
+#include "table/ruler_geometry.h"
 #include "text/unicode_text.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -81,11 +82,16 @@ TableView::TableView(QWidget *parent) : QTextEdit(parent)
     // keyboard scrolling stay; typing, Return and pasting do nothing here.
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // No caret: nothing can be typed here, and a blinking one says otherwise. The keyboard
+    // still moves and extends the selection.
+    setCursorWidth(0);
     setFont(QFont(QStringLiteral("Arial"), 16));
     setAcceptRichText(false);
+    // Their shortcuts are only shown in the menu; keyPressEvent acts on Ctrl+C.
     copy_table_action_ = new QAction(this);
-    copy_table_action_->setShortcut(QKeySequence::Copy);  // shown in the menu; keyPressEvent acts on it
     connect(copy_table_action_, &QAction::triggered, this, &TableView::copy_table);
+    copy_selection_action_ = new QAction(this);
+    connect(copy_selection_action_, &QAction::triggered, this, &TableView::copy_selection);
     // Tab positions are measured from the left edge of the text area, so the text starts there.
     document()->setDocumentMargin(0);
     setViewportMargins(0, 0, 0, 0);
@@ -244,7 +250,7 @@ QList<double> TableView::widest_cells() const
 void TableView::fit_stops_to_columns()
 {
     widest_ = widest_cells();
-    const QList<int> fitted = table::stops_for_table(DEFAULT_STOPS, dragged_stops_, widest_);
+    const QList<int> fitted = table::stops_for_table(DEFAULT_STOPS, user_widths_, widest_);
     if (fitted == stops_)
         return;
     stops_ = fitted;
@@ -252,15 +258,17 @@ void TableView::fit_stops_to_columns()
     emit stops_fitted();
 }
 
-void TableView::move_stop(int idx, int x)
+void TableView::drag_stops(int idx, const QList<int> &stops)
 {
-    if (idx < 0 || idx >= stops_.size())
+    if (idx < 0 || idx >= stops.size())
         return;
-    stops_[idx] = x;
-    if (idx < dragged_stops_.size())
-        dragged_stops_[idx] = x;
+    stops_ = stops;
+    if (idx < user_widths_.size())
+        user_widths_[idx] = stops_[idx] - (idx > 0 ? stops_[idx - 1] : 0);
     apply_stops();
 }
+
+void TableView::move_stop(int idx, int x) { drag_stops(idx, table::moved_stops(stops_, idx, x)); }
 
 QList<int> TableView::column_room() const
 {
@@ -376,8 +384,8 @@ QSize TableView::sizeHint() const
     const QMargins vm = viewportMargins();
     const int text_height = height_of_lines(requested_lines_) + 2 * qRound(document()->documentMargin());
     hint.setHeight(text_height + 2 * frameWidth() + vm.top() + vm.bottom());
-    // As wide as the table's longest line, with room for the text cursor after it.
-    const int table_width = qCeil(document()->idealWidth()) + cursorWidth();
+    // As wide as the table's longest line.
+    const int table_width = qCeil(document()->idealWidth());
     hint.setWidth(std::max(hint.width(), table_width + 2 * frameWidth() + vm.left() + vm.right()));
     return hint;
 }
@@ -418,26 +426,66 @@ void TableView::copy_cell_at_click(const QPoint &pos)
     QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
 }
 
-void TableView::copy_table()
+namespace {
+
+void put_on_clipboard(const QString &text, const QString &html)
 {
-    if (rows_.isEmpty())
-        return;
     auto *data = new QMimeData;
-    data->setText(table::table_plain_text(heading_, rows_, forms_line_));
-    data->setHtml(table::table_html(heading_, rows_, forms_line_));
+    data->setText(text);
+    data->setHtml(html);
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setMimeData(data);  // the clipboard owns it
     else
         delete data;
+}
+
+}  // namespace
+
+void TableView::copy_table()
+{
+    if (rows_.isEmpty())
+        return;
+    put_on_clipboard(table::table_plain_text(heading_lines_, rows_), table::table_html(heading_lines_, rows_));
     emit table_copied();
     QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
 }
 
+void TableView::copy_selection()
+{
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection())
+        return;
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    QStringList parts;
+    QList<bool> headers;
+    for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        const int from = std::max(start, b.position()) - b.position();
+        const int to = std::min(end, b.position() + b.length() - 1) - b.position();
+        parts.append(b.text().mid(from, std::max(0, to - from)));
+        headers.append(rows_.value(b.blockNumber()).header);
+    }
+    const QList<table::CopiedRow> rows = table::selected_rows(parts, headers);
+    if (rows.isEmpty())
+        return;  // only line ends and tabs selected: nothing worth a copy
+    const QString text = table::selection_plain_text(rows);
+    put_on_clipboard(text, table::selection_html(rows));
+    emit selection_copied(text);
+    QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
+}
+
+void TableView::copy_for_shortcut()
+{
+    if (textCursor().hasSelection())
+        copy_selection();
+    else
+        copy_table();
+}
+
 void TableView::keyPressEvent(QKeyEvent *event)
 {
-    // Learners keep whole tables; a part of one is still a double-click (one cell) away.
-    if (event->matches(QKeySequence::Copy) && !rows_.isEmpty()) {
-        copy_table();
+    if (event->matches(QKeySequence::Copy)) {
+        copy_for_shortcut();
         event->accept();
         return;
     }
@@ -447,8 +495,23 @@ void TableView::keyPressEvent(QKeyEvent *event)
 void TableView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
+    const bool selected = textCursor().hasSelection();
     copy_table_action_->setEnabled(!rows_.isEmpty());
-    const QList<QAction *> standard = menu->actions();
+    copy_selection_action_->setEnabled(selected);
+    // Ctrl+C is listed once, beside what it would do now.
+    copy_selection_action_->setShortcut(selected ? QKeySequence(QKeySequence::Copy) : QKeySequence());
+    copy_table_action_->setShortcut(selected ? QKeySequence() : QKeySequence(QKeySequence::Copy));
+    // The view's own copy takes the selection's text as it is, stray tabs and all: ours
+    // stands in its place.
+    QList<QAction *> standard = menu->actions();
+    for (QAction *action : standard) {
+        if (action->objectName() == QLatin1String("edit-copy")) {
+            menu->insertAction(action, copy_selection_action_);
+            menu->removeAction(action);
+            break;
+        }
+    }
+    standard = menu->actions();
     menu->insertAction(standard.value(0), copy_table_action_);
     if (!standard.isEmpty())
         menu->insertSeparator(standard.value(0));

@@ -35,10 +35,10 @@ public:
     void apply_stops();
     void adjust_table_height(int min_lines = 9, int max_lines = 18);
 
-    // After a whole table has been written: sets the stops for it, starting from the default
-    // stops (with the ones the user dragged in this run where the user put them) and moving
-    // them right only where a column's widest cell would pass them (table::stops_for_table), so a
-    // table never inherits another table's widths; and scrolls the first highlighted cell
+    // After a whole table has been written: sets the stops for it, each column at its default
+    // width (or the width the user dragged it to in this run) and wider only where its widest
+    // cell needs it (table::stops_for_table), so a table never inherits another table's
+    // widths; and scrolls the first highlighted cell
     // into view, now and after every resize of the view until the table is scrolled some
     // other way (the window fits itself to the new table after this returns).
     void table_written();
@@ -53,8 +53,10 @@ public:
 
     QList<int> stops() const { return stops_; }
     void set_stops(const QList<int> &stops) { stops_ = stops; }
-    // The user dragged stop `idx` to `x`: the stop moves, and every later table starts from
-    // there.
+    // The user dragged stop `idx`, and the stops are now `stops` (the ones after it moved
+    // along): the column on its left keeps the width it now has for every later table.
+    void drag_stops(int idx, const QList<int> &stops);
+    // The user dragged stop `idx` to `x`; the stops after it move with it (table::moved_stops).
     void move_stop(int idx, int x);
     // The room each column of the shown table needs: its widest cell and table::COLUMN_GAP, in whole
     // pixels; empty while no table has been written.
@@ -66,21 +68,29 @@ public:
     // Copies the cell under `pos` (viewport coordinates) to the clipboard.
     void copy_cell_at_click(const QPoint &pos);
 
-    // The line copied above the table (the headword line); empty for none.
-    void set_heading(const QString &heading) { heading_ = heading; }
-    // The line copied second, naming the input's forms; empty for none.
-    void set_forms_line(const QString &line) { forms_line_ = line; }
-    // Puts the whole table, the heading first, on the clipboard as plain text and as HTML;
-    // nothing happens while no table is shown. Ctrl+C in the view and copy_table_action do this.
+    // The lines copied above the whole table, in order (the headword line first); empty ones
+    // are left out.
+    void set_heading_lines(const QStringList &lines) { heading_lines_ = lines; }
+    // Puts the whole table, the heading lines first, on the clipboard as plain text and as
+    // HTML; nothing happens while no table is shown.
     void copy_table();
-    // The context menu's item for copy_table; the window gives it its text.
+    // Puts the cells the selection covers on the clipboard, as plain text (no stray tabs) and
+    // as an HTML table; nothing happens without a selection.
+    void copy_selection();
+    // Ctrl+C in the view: the selection when there is one, else the whole table.
+    void copy_for_shortcut();
+    // The context menu's items for copy_table and copy_selection; the window gives them their
+    // texts. Whichever of them Ctrl+C would do shows the shortcut.
     QAction *copy_table_action() const { return copy_table_action_; }
+    QAction *copy_selection_action() const { return copy_selection_action_; }
 
 signals:
     // A double-click copied `text`, one cell, to the clipboard.
     void cell_copied(const QString &text);
     // copy_table put the whole table on the clipboard.
     void table_copied();
+    // copy_selection put `text`, the selected cells as plain text, on the clipboard.
+    void selection_copied(const QString &text);
     // The time to show the copy in the status line is over (1.2 s after a copy, whatever the
     // status line shows by then).
     void copy_status_expired();
@@ -112,17 +122,18 @@ private:
     void on_scrolled();
     void reveal_if_armed();
 
-    QString heading_;
-    QString forms_line_;
+    QStringList heading_lines_;
     QList<table::CopiedRow> rows_;  // as written since the last clear, for copy_table
     QAction *copy_table_action_ = nullptr;
+    QAction *copy_selection_action_ = nullptr;
 
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;
 
     static inline const QList<int> DEFAULT_STOPS{180, 360, 540, 720};
     QList<int> stops_ = DEFAULT_STOPS;
-    QList<std::optional<int>> dragged_stops_ = QList<std::optional<int>>(DEFAULT_STOPS.size());
+    // The widths the user dragged columns to, column by column.
+    QList<std::optional<int>> user_widths_ = QList<std::optional<int>>(DEFAULT_STOPS.size());
     QList<double> widest_;  // of the table written last, per column
     int requested_lines_ = DEFAULT_VIEW_LINES;
     // Document positions of the first highlighted cell since the last clear.

@@ -10,28 +10,27 @@
 namespace velmora::ui {
 
 QRect fitted_window_geometry(const QRect &current, QSize wanted, const QMargins &frame,
-                             const QRect &available)
+                             const QRect &available, bool opening)
 {
-    const int frame_w = frame.left() + frame.right();
-    const int frame_h = frame.top() + frame.bottom();
-    const QSize size(std::max(1, std::min(wanted.width(), available.width() - frame_w)),
-                     std::max(1, std::min(wanted.height(), available.height() - frame_h)));
-    // The frame's left and top edges, moved back inside the available area when needed.
-    int left = current.x() - frame.left();
-    int top = current.y() - frame.top();
-    left = std::max(available.left(), std::min(left, available.x() + available.width() - size.width() - frame_w));
-    top = std::max(available.top(), std::min(top, available.y() + available.height() - size.height() - frame_h));
-    return {QPoint(left + frame.left(), top + frame.top()), size};
+    // Room from the window's frame edge to the available area's right and bottom edges.
+    const int room_w = available.x() + available.width() - (current.x() - frame.left()) - frame.left() - frame.right();
+    const int room_h = available.y() + available.height() - (current.y() - frame.top()) - frame.top() - frame.bottom();
+    auto limited = [opening](int want, int now, int room) {
+        return std::max(1, std::min(want, opening ? room : std::max(room, now)));
+    };
+    return {current.topLeft(), QSize(limited(wanted.width(), current.width(), room_w),
+                                     limited(wanted.height(), current.height(), room_h))};
 }
 
 QSize wanted_window_size(QSize content_hint, QSize current, bool user_resized)
 {
-    if (!user_resized)
-        return content_hint;
-    return {std::max(current.width(), content_hint.width()), current.height()};
+    const int width = std::max(current.width(), content_hint.width());
+    if (user_resized)
+        return {width, current.height()};
+    return {width, std::max(current.height(), content_hint.height())};
 }
 
-void fit_window_to_content(QWidget *window, bool user_resized)
+void fit_window_to_content(QWidget *window, bool user_resized, bool opening)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -46,7 +45,7 @@ void fit_window_to_content(QWidget *window, bool user_resized)
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     const QSize wanted = wanted_window_size(window->sizeHint(), inner.size(), user_resized);
-    const QRect fitted = fitted_window_geometry(inner, wanted, frame, screen->availableGeometry());
+    const QRect fitted = fitted_window_geometry(inner, wanted, frame, screen->availableGeometry(), opening);
     if (fitted != inner)
         window->setGeometry(fitted);
 }

@@ -6,7 +6,7 @@
 
 using velmora::table::stops_fitting_columns;
 using velmora::table::stops_for_table;
-// Where the user dragged each stop; -1: not dragged.
+// The width the user dragged each column to; -1: not dragged.
 using Dragged = QList<int>;
 
 namespace {
@@ -80,21 +80,24 @@ void TestColumnFit::each_table_starts_from_the_default_stops_data()
     QTest::newRow("two wide columns add up") << none << QList<double>{200, 100, 300, 0, 0}
                                              << QList<int>{220, 400, 720, 900};
     QTest::newRow("an empty view has the default stops") << none << QList<double>{} << initial_tabs;
-    QTest::newRow("a stop the user dragged right stays there; the ones after keep their spacing")
-        << Dragged{-1, -1, 700, -1} << QList<double>{100, 100, 100, 100, 100}
+    QTest::newRow("a column the user widened keeps its width; the stops after it follow")
+        << Dragged{-1, -1, 340, -1} << QList<double>{100, 100, 100, 100, 100}
         << QList<int>{180, 360, 700, 880};
-    QTest::newRow("a dragged stop stays while the wide labels move the stops before it")
-        << Dragged{-1, -1, -1, 1000} << QList<double>{236, 90, 90, 90, 90}
-        << QList<int>{256, 436, 616, 1000};
-    QTest::newRow("a stop dragged left stays left of its default for a table that fits")
+    QTest::newRow("a column the user widened keeps its width while wide labels move the stops before it")
+        << Dragged{-1, -1, -1, 280} << QList<double>{236, 90, 90, 90, 90}
+        << QList<int>{256, 436, 616, 896};
+    QTest::newRow("a column the user narrowed stays narrow for a table that fits")
         << Dragged{120, -1, -1, -1} << QList<double>{80, 90, 90, 90, 90}
         << QList<int>{120, 300, 480, 660};
-    QTest::newRow("a dragged stop moves right only where this table's text would pass it")
+    QTest::newRow("a column the user narrowed widens where this table's text needs it")
         << Dragged{120, -1, -1, -1} << QList<double>{236, 90, 90, 90, 90}
         << QList<int>{256, 436, 616, 796};
-    QTest::newRow("a dragged stop that earlier stops have passed keeps 60 px after them")
-        << Dragged{-1, 200, -1, -1} << QList<double>{236, 10, 10, 10, 10}
+    QTest::newRow("a column the user made 60 px wide stays 60 px after wide labels")
+        << Dragged{-1, 60, -1, -1} << QList<double>{236, 10, 10, 10, 10}
         << QList<int>{256, 316, 496, 676};
+    QTest::newRow("several widened columns add up")
+        << Dragged{300, 250, -1, -1} << QList<double>{100, 100, 100, 100, 100}
+        << QList<int>{300, 550, 730, 910};
 }
 
 void TestColumnFit::each_table_starts_from_the_default_stops()

@@ -1,4 +1,5 @@
-// The ruler's geometry: grabbing a handle, limiting a dragged stop, the scroll extent, and
+// The ruler's geometry: grabbing a handle, limiting a dragged stop and moving the stops after
+// it, the scroll extent, and
 // the mapping from the ruler widget to tab positions once the table is scrolled.
 
 #include "table/ruler_geometry.h"
@@ -28,6 +29,8 @@ private slots:
     void drag_leaves_stop();
     void press_then_motion_data();
     void press_then_motion();
+    void later_stops_move_along_data();
+    void later_stops_move_along();
     void scroll_extent_data();
     void scroll_extent();
     void press_on_a_scrolled_ruler_data();
@@ -77,14 +80,18 @@ void TestRulerGeometry::drag_leaves_stop_data()
     QTest::addColumn<QList<int>>("room");  // what each column of the shown table needs
 
     QTest::newRow("stop 0 dragged to exactly 60 stays there") << initial_tabs << 0 << 60 << 60 << QList<int>{};
-    QTest::newRow("stop 0 dragged into the next column stops 60 before stop 1")
-        << initial_tabs << 0 << 350 << 300 << QList<int>{};
+    QTest::newRow("stop 0 dragged to 10 stops at 60") << initial_tabs << 0 << 10 << 60 << QList<int>{};
+    QTest::newRow("stop 0 dragged left of the ruler (negative x) stops at 60")
+        << initial_tabs << 0 << -40 << 60 << QList<int>{};
+    QTest::newRow("stop 0 dragged past stop 1 goes where the pointer is: the next stop moves along")
+        << initial_tabs << 0 << 350 << 350 << QList<int>{};
     QTest::newRow("stop 1 between 180 and 540 dragged to 200 stops at 240")
         << initial_tabs << 1 << 200 << 240 << QList<int>{};
-    QTest::newRow("stop 1 dragged freely inside its limits goes where the pointer is")
-        << initial_tabs << 1 << 417 << 417 << QList<int>{};
-    QTest::newRow("stop 1 dragged past the next stop still stops 60 before it")
-        << initial_tabs << 1 << 900 << 480 << QList<int>{};
+    QTest::newRow("stop 1 dragged freely goes where the pointer is") << initial_tabs << 1 << 417 << 417 << QList<int>{};
+    QTest::newRow("stop 1 dragged to 500 goes to 500, not 60 before its neighbour at 540")
+        << initial_tabs << 1 << 500 << 500 << QList<int>{};
+    QTest::newRow("stop 1 dragged far past the next stop has no right limit")
+        << initial_tabs << 1 << 900 << 900 << QList<int>{};
     QTest::newRow("last stop dragged far right has no limit") << initial_tabs << 3 << 100000 << 100000 << QList<int>{};
     QTest::newRow("last stop dragged left stops 60 after stop 2") << initial_tabs << 3 << 550 << 600 << QList<int>{};
     QTest::newRow("a single stop is bounded only by the left edge")
@@ -94,14 +101,14 @@ void TestRulerGeometry::drag_leaves_stop_data()
     const QList<int> noun_room{236, 110, 110, 40, 40};
     QTest::newRow("stop 0 dragged over the labels stops where they end")
         << initial_tabs << 0 << 10 << 236 << noun_room;
-    QTest::newRow("stop 0 dragged right stops where the next column's forms still fit")
-        << QList<int>{256, 436, 616, 796} << 0 << 400 << 326 << noun_room;
+    QTest::newRow("stop 1 dragged over its forms stops where they end")
+        << QList<int>{256, 436, 616, 796} << 1 << 300 << 366 << noun_room;
+    QTest::newRow("stop 0 of a fitted table dragged right widens the labels' column")
+        << QList<int>{256, 436, 616, 796} << 0 << 400 << 400 << noun_room;
     QTest::newRow("a column narrower than 60 px keeps 60")
         << initial_tabs << 3 << 550 << 600 << noun_room;
     QTest::newRow("the last stop has no right limit with a table either")
         << initial_tabs << 3 << 5000 << 5000 << noun_room;
-    QTest::newRow("where both columns cannot fit, the right limit wins, as with 60 px")
-        << QList<int>{100, 200, 540, 720} << 0 << 150 << 90 << noun_room;
 }
 
 void TestRulerGeometry::drag_leaves_stop()
@@ -124,21 +131,24 @@ void TestRulerGeometry::press_then_motion_data()
     QTest::addColumn<QList<int>>("expected");
 
     const QList<int> t = initial_tabs;
-    QTest::newRow("stop 0 grabbed at 186 follows the pointer to 250")
-        << 186 << t << 250 << QList<int>{250, 360, 540, 720};
-    QTest::newRow("stop 0 dragged to 10 stops at 60") << 180 << t << 10 << QList<int>{60, 360, 540, 720};
+    QTest::newRow("stop 0 grabbed at 186 follows the pointer to 250, the stops after it too")
+        << 186 << t << 250 << QList<int>{250, 430, 610, 790};
+    QTest::newRow("stop 0 dragged to 10 stops at 60, the others keep their spacing")
+        << 180 << t << 10 << QList<int>{60, 240, 420, 600};
     QTest::newRow("stop 0 dragged to a negative x stops at 60")
-        << 180 << t << -40 << QList<int>{60, 360, 540, 720};
-    QTest::newRow("stop 1 between 180 and 540 dragged to 500 stops at 480")
-        << 360 << t << 500 << QList<int>{180, 480, 540, 720};
+        << 180 << t << -40 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("stop 1 dragged to 500 moves 140 px, and so do stops 2 and 3")
+        << 360 << t << 500 << QList<int>{180, 500, 680, 860};
+    QTest::newRow("stop 1 dragged left to 200 stops 60 after stop 0; the later ones follow")
+        << 360 << t << 200 << QList<int>{180, 240, 420, 600};
     QTest::newRow("last stop dragged to 1500 goes to 1500")
         << 719 << t << 1500 << QList<int>{180, 360, 540, 1500};
     QTest::newRow("press at 187 grabs nothing and motion moves nothing") << 187 << t << 250 << t;
     QTest::newRow("press outside every handle then motion moves nothing") << 270 << t << 200 << t;
-    QTest::newRow("limits come from the stops at the press, not from stops moved since")
-        << 360 << QList<int>{180, 360, 420, 720} << 470 << QList<int>{180, 470, 420, 720};
+    QTest::newRow("every step starts from the stops at the press, not from stops moved since")
+        << 360 << QList<int>{180, 420, 600, 780} << 470 << QList<int>{180, 470, 650, 830};
     QTest::newRow("a stop moved since the press does not widen the limit either")
-        << 360 << QList<int>{100, 360, 540, 720} << 150 << QList<int>{100, 240, 540, 720};
+        << 360 << QList<int>{100, 360, 540, 720} << 150 << QList<int>{180, 240, 420, 600};
 }
 
 void TestRulerGeometry::press_then_motion()
@@ -154,6 +164,34 @@ void TestRulerGeometry::press_then_motion()
     if (drag.stops_at_press)
         QCOMPARE(*drag.stops_at_press, initial_tabs);
     QCOMPARE(drag_motion(drag, tabs_at_motion, motion_x), expected);
+}
+
+void TestRulerGeometry::later_stops_move_along_data()
+{
+    QTest::addColumn<QList<int>>("stops");
+    QTest::addColumn<int>("idx");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QList<int>>("moved");
+
+    QTest::newRow("the first stop moved right carries every stop with it")
+        << initial_tabs << 0 << 288 << QList<int>{288, 468, 648, 828};
+    QTest::newRow("a middle stop moved left carries only the stops after it")
+        << QList<int>{256, 436, 616, 796} << 2 << 500 << QList<int>{256, 436, 500, 680};
+    QTest::newRow("the last stop moves alone") << initial_tabs << 3 << 1500 << QList<int>{180, 360, 540, 1500};
+    QTest::newRow("unequal widths to the right are kept")
+        << QList<int>{100, 150, 400, 410} << 1 << 170 << QList<int>{100, 170, 420, 430};
+    QTest::newRow("a stop put where it is changes nothing") << initial_tabs << 1 << 360 << initial_tabs;
+    QTest::newRow("an index past the stops changes nothing") << initial_tabs << 4 << 900 << initial_tabs;
+    QTest::newRow("a negative index changes nothing") << initial_tabs << -1 << 900 << initial_tabs;
+}
+
+void TestRulerGeometry::later_stops_move_along()
+{
+    QFETCH(QList<int>, stops);
+    QFETCH(int, idx);
+    QFETCH(int, position);
+    QFETCH(QList<int>, moved);
+    QCOMPARE(velmora::table::moved_stops(stops, idx, position), moved);
 }
 
 void TestRulerGeometry::scroll_extent_data()

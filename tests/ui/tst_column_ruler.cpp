@@ -165,6 +165,8 @@ private slots:
     void handles_sit_over_the_columns();
     void drag_moves_the_column_data();
     void drag_moves_the_column();
+    void drags_on_an_empty_view_data();
+    void drags_on_an_empty_view();
     void last_stop_dragged_far_right_can_be_reached_and_dragged_back();
     void scrollbar_moves_view_and_ruler_by_the_same_offset_data();
     void scrollbar_moves_view_and_ruler_by_the_same_offset();
@@ -229,19 +231,19 @@ void TestColumnRuler::handles_sit_over_the_columns()
     QCOMPARE(drawn_handles(area.image()), starts);
 
     // Each drawn handle is grabbed where it is drawn: a press on it and a 10 px drag move that
-    // stop, and only that one, by 10 px.
+    // stop and the ones after it by 10 px, and none before it.
     for (int x : starts) {
         const QList<int> before = area.view->stops();
         drag(area, x, x + 10);
         const QList<int> after = area.view->stops();
-        int moved = 0;
+        int first_moved = -1;
         for (int i = 0; i < before.size(); ++i) {
-            if (after[i] != before[i]) {
-                QCOMPARE(after[i], before[i] + 10);
-                ++moved;
-            }
+            if (first_moved < 0 && after[i] != before[i])
+                first_moved = i;
+            QCOMPARE(after[i], before[i] + (first_moved >= 0 ? 10 : 0));
         }
-        QCOMPARE(moved, 1);
+        QVERIFY(first_moved >= 0);
+        QCOMPARE(area.widget_x_of_tab(before[first_moved]), x);
         drag(area, x + 10, x);
         QCOMPARE(area.view->stops(), before);
     }
@@ -257,18 +259,20 @@ void TestColumnRuler::drag_moves_the_column_data()
     QTest::addColumn<int>("motion_tab");  // where the drag ends, as a tab position
     QTest::addColumn<QList<int>>("expected");
 
-    QTest::newRow("stop 1 dragged to 420 moves column 2 to 420")
-        << 0 << 360 << 420 << QList<int>{180, 420, 540, 720};
-    QTest::newRow("stop 0 grabbed 6 px beside its handle follows the pointer to 250")
-        << 0 << 186 << 250 << QList<int>{250, 360, 540, 720};
-    QTest::newRow("stop 1 between 180 and 540 dragged to 500 stops at 480")
-        << 0 << 360 << 500 << QList<int>{180, 480, 540, 720};
+    QTest::newRow("stop 1 dragged to 420 moves column 2 to 420, and columns 3 and 4 along")
+        << 0 << 360 << 420 << QList<int>{180, 420, 600, 780};
+    QTest::newRow("stop 0 grabbed 6 px beside its handle follows the pointer to 250, the others along")
+        << 0 << 186 << 250 << QList<int>{250, 430, 610, 790};
+    QTest::newRow("stop 1 dragged to 500 goes there: its right neighbour does not stop it")
+        << 0 << 360 << 500 << QList<int>{180, 500, 680, 860};
     QTest::newRow("stop 0 dragged left of the ruler stops at 60")
-        << 0 << 180 << -120 << QList<int>{60, 360, 540, 720};
-    QTest::newRow("on a table scrolled by 150, stop 2 dragged to 640 moves column 3 there")
-        << 150 << 540 << 640 << QList<int>{180, 360, 640, 720};
+        << 0 << 180 << -120 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("on a table scrolled by 150, stop 2 dragged to 640 moves columns 3 and 4 by 100")
+        << 150 << 540 << 640 << QList<int>{180, 360, 640, 820};
     QTest::newRow("on a table scrolled by 150, stop 1 dragged to 200 stops at 240")
-        << 150 << 360 << 200 << QList<int>{180, 240, 540, 720};
+        << 150 << 360 << 200 << QList<int>{180, 240, 420, 600};
+    QTest::newRow("the last stop dragged right moves alone")
+        << 0 << 720 << 800 << QList<int>{180, 360, 540, 800};
     QTest::newRow("press outside every handle then motion moves nothing")
         << 0 << 270 << 400 << initial_tabs;
     QTest::newRow("press 7 px beside a handle then motion moves nothing")
@@ -297,6 +301,37 @@ void TestColumnRuler::drag_moves_the_column()
     for (int col = 1; col <= 4; ++col)
         QCOMPARE(area.column_x(1, col), area.widget_x_of_tab(expected[col - 1]));
     QCOMPARE(drawn_handles(area.image()), visible_column_starts(area));
+}
+
+void TestColumnRuler::drags_on_an_empty_view_data()
+{
+    QTest::addColumn<int>("press_tab");   // where the press lands, as a tab position
+    QTest::addColumn<int>("motion_tab");  // where the drag ends, as a tab position
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("a press at 186 grabs stop 0 at 180") << 186 << 300 << QList<int>{300, 480, 660, 840};
+    QTest::newRow("a press at 187 grabs nothing") << 187 << 300 << initial_tabs;
+    QTest::newRow("the first stop dragged to 10 stops at 60") << 180 << 10 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("the first stop dragged left of the ruler stops at 60") << 180 << -200 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("stop 1 dragged to 500 goes there, the stops after it along")
+        << 360 << 500 << QList<int>{180, 500, 680, 860};
+    QTest::newRow("the last stop dragged to 1500 moves the fourth tab stop there")
+        << 720 << 1500 << QList<int>{180, 360, 540, 1500};
+    QTest::newRow("a press outside every handle, then motion, moves nothing") << 270 << 100 << initial_tabs;
+}
+
+// With no table shown: no column needs room beyond 60 px, and the stops are the initial ones.
+void TestColumnRuler::drags_on_an_empty_view()
+{
+    QFETCH(int, press_tab);
+    QFETCH(int, motion_tab);
+    QFETCH(QList<int>, expected);
+    TableArea area;
+    QCOMPARE(area.view->stops(), initial_tabs);
+    QVERIFY(area.view->column_room().isEmpty());
+    drag(area, area.ruler->widget_x(press_tab), area.ruler->widget_x(motion_tab));
+    QCOMPARE(area.view->stops(), expected);
+    QVERIFY(!area.ruler->dragging_idx());
 }
 
 void TestColumnRuler::last_stop_dragged_far_right_can_be_reached_and_dragged_back()

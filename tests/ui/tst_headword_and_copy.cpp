@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -57,6 +58,9 @@ private slots:
     void copies_the_whole_table_data();
     void copies_the_whole_table();
     void copy_without_a_table_leaves_the_clipboard();
+    void copies_the_selected_cells_data();
+    void copies_the_selected_cells();
+    void the_menu_lists_each_copy_and_its_shortcut_once();
 };
 
 void TestHeadwordAndCopy::shows_the_headword_line_data()
@@ -104,6 +108,8 @@ void TestHeadwordAndCopy::shows_the_headword_line()
     QVERIFY(label->isVisible());
     QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(label->textFormat(), Qt::PlainText);
+    // Its letters are as large as the table's.
+    QCOMPARE(QFontInfo(label->font()).pixelSize(), QFontInfo(app.window->table_view()->font()).pixelSize());
     QCOMPARE(app.view_lines().size() > 1, table);
     QCOMPARE(app.take_dialogs(), dialogs);
 }
@@ -222,15 +228,15 @@ void TestHeadwordAndCopy::copies_the_whole_table()
     QVERIFY(!line.isEmpty());
     const QString forms = app.window->forms_line()->text();
     QCOMPARE(forms, QStringLiteral("「замок」の形: 単数・主格 ／ 単数・対格"));
-    // A selection of part of a line does not narrow the copy.
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
-
     QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
     if (how == u"keys") {
+        QVERIFY(!view->textCursor().hasSelection());
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     } else {
+        // A selection of part of a line does not narrow the menu's whole-table copy.
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
         QAction *action = view->copy_table_action();
         QCOMPARE(action->text(), QStringLiteral("表全体をコピー"));
         QVERIFY(action->isEnabled());
@@ -297,6 +303,117 @@ void TestHeadwordAndCopy::copy_without_a_table_leaves_the_clipboard()
     view->copy_table_action()->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("вставка"));
     QCOMPARE(app.status(), QString());
+}
+
+namespace {
+
+// Opens the view's context menu at the top left of its text, as a right click does.
+QMenu *open_context_menu(velmora::ui::TableView *view)
+{
+    const QPoint at(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// The menu's items as "text|shortcut|enabled", separators left out; the text without its
+// accelerator marks.
+QStringList menu_items(const QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        items << QString(action->text()).remove(u'&') + u'|' + action->shortcut().toString() + u'|'
+                + (action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    return items;
+}
+
+}  // namespace
+
+void TestHeadwordAndCopy::copies_the_selected_cells_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+C in the view") << QStringLiteral("keys");
+    QTest::newRow("the context menu's コピー") << QStringLiteral("menu");
+}
+
+// Two whole lines selected (each ends in empty cells): Ctrl+C and コピー copy those cells, as
+// text without a stray tab and as an HTML table, not the whole table.
+void TestHeadwordAndCopy::copies_the_selected_cells()
+{
+    QFETCH(QString, how);
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    velmora::ui::TableView *view = app.window->table_view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QVERIFY(view->textCursor().hasSelection());
+    const QStringList lines = app.view_lines();
+    QVERIFY2(lines[1].endsWith(u'\t') && lines[2].endsWith(u'\t'), "the lines chosen have no empty cells at their end");
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("вставка"));
+    if (how == u"keys") {
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QMenu *menu = open_context_menu(view);
+        QVERIFY(menu);
+        QAction *copy = view->copy_selection_action();
+        QVERIFY(menu->actions().contains(copy));
+        QCOMPARE(copy->text(), QStringLiteral("コピー"));
+        copy->trigger();
+        menu->close();
+    }
+    auto without_end_tabs = [](QString line) {
+        while (line.endsWith(u'\t'))
+            line.chop(1);
+        return line;
+    };
+    const QString expected = without_end_tabs(lines[1]) + u'\n' + without_end_tabs(lines[2]);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->text(), expected);
+    QString paragraph;
+    const QList<QStringList> rows = html_rows(data->html(), &paragraph);
+    QCOMPARE(paragraph, QString());  // the headword line is the whole table's
+    QCOMPARE(rows, (QList<QStringList>{without_end_tabs(lines[1]).split(u'\t'), without_end_tabs(lines[2]).split(u'\t')}));
+    QVERIFY(app.status().startsWith(QStringLiteral("コピーしました: ")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.status(), QString(), velmora::testing::PATIENCE_MS);
+}
+
+// The view's menu: 表全体をコピー first, then コピー in place of the view's own copy, and Ctrl+C
+// beside whichever of them it would do now, never beside both.
+void TestHeadwordAndCopy::the_menu_lists_each_copy_and_its_shortcut_once()
+{
+    AppHarness app;
+    app.look_up(QStringLiteral("книги"));
+    velmora::ui::TableView *view = app.window->table_view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    const QString ctrl_c = QKeySequence(QKeySequence::Copy).toString();
+
+    QMenu *menu = open_context_menu(view);
+    QVERIFY(menu);
+    QStringList items = menu_items(menu);
+    QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("表全体をコピー|") + ctrl_c + QStringLiteral("|on"),
+                                           QStringLiteral("コピー||off")}));
+    QCOMPARE(items.filter(ctrl_c).size(), 1);
+    menu->close();
+
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    menu = open_context_menu(view);
+    QVERIFY(menu);
+    items = menu_items(menu);
+    QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("表全体をコピー||on"),
+                                           QStringLiteral("コピー|") + ctrl_c + QStringLiteral("|on")}));
+    QCOMPARE(items.filter(ctrl_c).size(), 1);
+    // Select All keeps its own shortcut.
+    QCOMPARE(items.filter(QKeySequence(QKeySequence::SelectAll).toString()).size(), 1);
+    menu->close();
 }
 
 QTEST_MAIN(TestHeadwordAndCopy)

@@ -377,7 +377,12 @@ void TestLookupFlow::escape_ends_a_stalled_lookup_and_the_entry_stays_live()
     QTest::keyClick(entry, Qt::Key_Escape);
     QVERIFY(!app.window->controller().busy());
     QCOMPARE(app.window->cursor().shape(), Qt::ArrowCursor);
-    // The table shown before stays, and the status says what it is again.
+    // The status line says the lookup was cancelled, then what the table shown before (which
+    // stays) is again.
+    QCOMPARE(app.status(), QStringLiteral("キャンセルしました"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.status(), QStringLiteral("完了（原型: добрий）"), velmora::testing::PATIENCE_MS);
+    // Escape with nothing under way has nothing to say.
+    QTest::keyClick(entry, Qt::Key_Escape);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: добрий）"));
     QTest::qWait(300);
     QCOMPARE(entry->text(), QStringLiteral("книгаs"));

@@ -42,6 +42,8 @@ private slots:
     void columns_line_up_on_the_ruler_stops();
     void each_table_gets_its_own_stops_and_dragged_ones_stay();
     void columns_stay_aligned_after_a_drag();
+    void dragging_a_handle_resizes_the_column_on_its_left_data();
+    void dragging_a_handle_resizes_the_column_on_its_left();
     void highlighted_form_below_the_fold_is_scrolled_into_view();
     void double_clicked_cell_is_named_in_the_status_line();
     void copy_status_shows_the_first_30_code_points_data();
@@ -134,16 +136,18 @@ void TestTableDisplay::each_table_gets_its_own_stops_and_dragged_ones_stay()
     app.look_up(QStringLiteral("книги"));
     QCOMPARE(view->stops(), noun);
 
-    // The user drags the last stop right: it stays there for every later table, and the
-    // stops before it still fit each table.
+    // The user widens the fourth column by dragging the last stop right: that column keeps
+    // its new width in every later table, and the stops before it still fit each table.
     ui::ColumnRuler *ruler = app.window->ruler();
     const int users = noun[3] + 150;
+    const int users_width = users - noun[2];
     ruler->on_handle_press(ruler->widget_x(noun[3]));
     ruler->on_handle_drag(ruler->widget_x(users));
     ruler->on_handle_release();
     QCOMPARE(view->stops(), (QList<int>{noun[0], noun[1], noun[2], users}));
+    QVERIFY(verb[3] - verb[2] < users_width);
     app.look_up(QStringLiteral("читаю"));
-    QCOMPARE(view->stops(), (QList<int>{verb[0], verb[1], verb[2], users}));
+    QCOMPARE(view->stops(), (QList<int>{verb[0], verb[1], verb[2], verb[2] + users_width}));
     view->horizontalScrollBar()->setValue(0);
     QCOMPARE(misaligned(view), QString());
     app.look_up(QStringLiteral("книги"));
@@ -174,6 +178,72 @@ void TestTableDisplay::columns_stay_aligned_after_a_drag()
     }
     // The drags did move the stops.
     QVERIFY(view->stops() != noun);
+}
+
+void TestTableDisplay::dragging_a_handle_resizes_the_column_on_its_left_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("handle");  // 1 is the leftmost
+    QTest::addColumn<int>("distance");
+
+    // Each table's columns are as narrow as their text allows: a handle whose neighbours
+    // stayed put would have no room to move right at all.
+    QTest::newRow("добрий: handle 1 dragged 108 px right") << QStringLiteral("добрий") << 1 << 108;
+    QTest::newRow("добрий: handle 3 dragged 108 px right") << QStringLiteral("добрий") << 3 << 108;
+    QTest::newRow("книги: handle 1 dragged 156 px right") << QStringLiteral("книги") << 1 << 156;
+    QTest::newRow("книги: handle 2 dragged 156 px right") << QStringLiteral("книги") << 2 << 156;
+    QTest::newRow("книги: the last handle dragged 156 px right") << QStringLiteral("книги") << 4 << 156;
+    QTest::newRow("читаю: handle 2 dragged 40 px right") << QStringLiteral("читаю") << 2 << 40;
+}
+
+// With the mouse, as a user drags: the handle follows the pointer, the stops to its right move
+// with it (their columns keep their widths), and dragged back left the column stops where its
+// text ends; every cell stays on its stop throughout.
+void TestTableDisplay::dragging_a_handle_resizes_the_column_on_its_left()
+{
+    QFETCH(QString, word);
+    QFETCH(int, handle);
+    QFETCH(int, distance);
+    const int i = handle - 1;
+
+    AppHarness app;
+    ui::TableView *view = app.window->table_view();
+    ui::ColumnRuler *ruler = app.window->ruler();
+    app.look_up(word);
+    view->horizontalScrollBar()->setValue(0);
+    QCOMPARE(misaligned(view), QString());
+    const QList<int> fitted = view->stops();
+    const int y = ruler->height() / 2;
+
+    const int from = ruler->widget_x(fitted[i]);
+    QCOMPARE(ruler->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(ruler, QPoint(from + 2, y));
+    QCOMPARE(ruler->cursor().shape(), Qt::SplitHCursor);  // over the handle
+    QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+    QCOMPARE(ruler->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(ruler, QPoint(from + distance / 2, y));
+    QTest::mouseMove(ruler, QPoint(from + distance, y));
+    QCOMPARE(ruler->cursor().shape(), Qt::SplitHCursor);
+    QList<int> expected = fitted;
+    for (int j = i; j < expected.size(); ++j)
+        expected[j] += distance;
+    QCOMPARE(view->stops(), expected);
+
+    // Back left, far past the column's own text, without letting go: the column keeps room
+    // for its widest cell (and at least 60 px); the pointer has left the handle, the cursor
+    // still says what is held.
+    QTest::mouseMove(ruler, QPoint(ruler->widget_x(i > 0 ? fitted[i - 1] : 0) - 30, y));
+    QCOMPARE(ruler->cursor().shape(), Qt::SplitHCursor);
+    const QList<int> narrowed = view->stops();
+    const int left = i > 0 ? narrowed[i - 1] : 0;
+    QCOMPARE(narrowed[i] - left, std::max(60, view->column_room().value(i)));
+    QVERIFY(narrowed[i] <= fitted[i]);
+    for (int j = i + 1; j < narrowed.size(); ++j)
+        QCOMPARE(narrowed[j] - narrowed[j - 1], fitted[j] - fitted[j - 1]);
+    QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(ruler->widget_x(left) - 30, y));
+    QCOMPARE(ruler->cursor().shape(), Qt::ArrowCursor);
+    view->horizontalScrollBar()->setValue(0);
+    QCOMPARE(misaligned(view), QString());
 }
 
 void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()

@@ -1,5 +1,5 @@
 // The table in view: the view is as high as its table asks (n + 2 lines, 9 to 18, in the
-// lines' real heights) and the window follows it within the screen, its top bar whole on it.
+// lines' real heights) and the window grows with it within the screen, its top bar whole on it.
 // Run once per screen size and scale (see CMakeLists.txt): VELMORA_TEST_SCREEN gives the
 // screen's size in device pixels, QT_SCALE_FACTOR the scale.
 
@@ -79,7 +79,7 @@ class TestTableInView : public QObject {
 private slots:
     void every_row_is_in_view_data();
     void every_row_is_in_view();
-    void window_follows_each_table_until_the_user_resizes_it();
+    void window_grows_with_each_table_until_the_user_resizes_it();
 };
 
 void TestTableInView::every_row_is_in_view_data()
@@ -140,7 +140,7 @@ void TestTableInView::every_row_is_in_view()
     }
 }
 
-void TestTableInView::window_follows_each_table_until_the_user_resizes_it()
+void TestTableInView::window_grows_with_each_table_until_the_user_resizes_it()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книги"));
@@ -150,8 +150,11 @@ void TestTableInView::window_follows_each_table_until_the_user_resizes_it()
     app.look_up(QStringLiteral("читати"));
     const int verb_height = app.window->height();
     QVERIFY2(verb_height > noun_height, qPrintable(QStringLiteral("%1 → %2").arg(noun_height).arg(verb_height)));
+    // A shorter table again: the window does not shrink below what the user last saw.
+    const QPoint place = app.window->pos();
     app.look_up(QStringLiteral("книги"));
-    QCOMPARE(app.window->height(), noun_height);
+    QCOMPARE(app.window->height(), verb_height);
+    QCOMPARE(app.window->pos(), place);
 
     // The window system reports our own resizes as well; only a size we did not ask for is
     // the user's, and from then on the window keeps it.

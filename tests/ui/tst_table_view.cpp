@@ -90,6 +90,7 @@ private slots:
     void tabs_place_cells();
     void header_line_is_measured_in_bold();
     void an_edited_cell_realigns_its_line();
+    void a_focused_view_shows_no_caret();
     void double_click_copies_cell_data();
     void double_click_copies_cell();
     void status_is_cleared_by_first_copy_timer();
@@ -338,6 +339,32 @@ void TestTableView::an_edited_cell_realigns_its_line()
     QTRY_VERIFY2_WITH_TIMEOUT(qAbs(rect_at(view, cell_start(view, 0, 1)).x() - (first_end + space)) <= 1.5,
                  "the cell after the edited one is not one space after it", velmora::testing::PATIENCE_MS);
     QCOMPARE(rect_at(view, cell_start(view, 0, 2)).x(), 360);
+}
+
+// Read-only, the view draws no text caret where a typed letter would go, though the keyboard
+// still moves and extends the selection.
+void TestTableView::a_focused_view_shows_no_caret()
+{
+    ShownView shown;
+    TableView &view = shown.view;
+    view.add_row({"а", "б"});
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTRY_VERIFY(view.hasFocus());
+    // The caret at the start of the empty last line, where nothing else is drawn.
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::End);
+    view.setTextCursor(cursor);
+    const QRect caret = view.cursorRect();
+    const QImage image = view.viewport()->grab().toImage();
+    const QColor base = image.pixelColor(caret.x() + 40, caret.center().y());
+    for (int x = std::max(0, caret.x() - 1); x <= caret.x() + 2; ++x)
+        for (int y = caret.top(); y <= caret.bottom(); ++y)
+            QVERIFY2(image.pixelColor(x, y) == base, qPrintable(QStringLiteral("a caret pixel at %1, %2").arg(x).arg(y)));
+    // The keyboard still selects.
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+    QVERIFY(view.textCursor().hasSelection());
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The window's size: as wide as its top bar and its table, never wider than the screen, and
-// a status line that never widens it.
+// The window's size: as wide as its top bar and its tables have asked, never shrinking on its
+// own, never wider than the screen, never moved by the program, and a status line that never
+// widens it.
 
 #include "ui/window_fit.h"
 #include "patience.h"
@@ -44,6 +45,7 @@ private slots:
     void wanted_size();
     void window_opens_as_wide_as_its_top_bar();
     void window_widens_to_show_the_whole_table();
+    void top_bar_and_window_stay_put_across_lookups();
     void long_input_never_widens_the_window();
     void table_after_the_lemma_picker_is_shown_whole();
     void narrowed_window_widens_again_for_a_table();
@@ -67,15 +69,17 @@ void TestWindowSize::geometry_is_fitted_to_the_screen_data()
         << QRect(0, 0, 800, 600) << QSize(3857, 600) << no_frame << screen << QRect(0, 0, 1920, 600);
     QTest::newRow("the frame counts against the screen")
         << QRect(4, 30, 800, 600) << QSize(3857, 2000) << frame << screen << QRect(4, 30, 1912, 1006);
-    QTest::newRow("a window that would pass the right edge moves left")
-        << QRect(1500, 100, 300, 400) << QSize(1000, 400) << no_frame << screen << QRect(920, 100, 1000, 400);
-    QTest::newRow("a window that would pass the bottom edge moves up, frame included")
-        << QRect(100, 800, 600, 200) << QSize(600, 500) << frame << screen << QRect(100, 536, 600, 500);
+    QTest::newRow("a window near the right edge stays where it is and grows only up to the edge")
+        << QRect(1500, 100, 300, 400) << QSize(1000, 400) << no_frame << screen << QRect(1500, 100, 420, 400);
+    QTest::newRow("a window near the bottom edge stays and grows only down to it, frame included")
+        << QRect(100, 800, 600, 200) << QSize(600, 500) << frame << screen << QRect(100, 800, 600, 236);
+    QTest::newRow("a window the user put partly off the screen keeps its size and place")
+        << QRect(1800, 100, 400, 400) << QSize(600, 400) << no_frame << screen << QRect(1800, 100, 400, 400);
     QTest::newRow("a window that shrinks stays where it is")
         << QRect(1500, 100, 400, 400) << QSize(371, 300) << no_frame << screen << QRect(1500, 100, 371, 300);
     QTest::newRow("an available area away from the origin (a second screen, a top panel)")
         << QRect(1930, 40, 800, 600) << QSize(2500, 600) << no_frame << QRect(1920, 32, 1280, 992)
-        << QRect(1920, 40, 1280, 600);
+        << QRect(1930, 40, 1270, 600);
 }
 
 void TestWindowSize::geometry_is_fitted_to_the_screen()
@@ -97,8 +101,10 @@ void TestWindowSize::wanted_size_data()
 
     QTest::newRow("the window follows its content, wider") << QSize(1000, 700) << QSize(800, 600) << false
                                                            << QSize(1000, 700);
-    QTest::newRow("the window follows its content, narrower") << QSize(800, 500) << QSize(1000, 700) << false
-                                                              << QSize(800, 500);
+    QTest::newRow("a narrower and lower content does not shrink the window")
+        << QSize(800, 500) << QSize(1000, 700) << false << QSize(1000, 700);
+    QTest::newRow("a taller content makes it taller, a narrower one keeps its width")
+        << QSize(800, 900) << QSize(1000, 700) << false << QSize(1000, 900);
     QTest::newRow("a window the user made larger keeps its size") << QSize(800, 500) << QSize(1200, 900) << true
                                                                   << QSize(1200, 900);
     QTest::newRow("a window the user made narrower widens for its content, keeping its height")
@@ -126,11 +132,42 @@ void TestWindowSize::window_widens_to_show_the_whole_table()
 {
     AppHarness app;
     const int before = app.window->width();
-    app.look_up(QStringLiteral("книги"));
-    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）"));
+    app.look_up(QStringLiteral("доброго"));
+    QCOMPARE(app.status(), QStringLiteral("完了（原型: добрий）"));
     QVERIFY2(table_fits(app), "the table is clipped");
     QVERIFY(app.window->width() > before);
     QVERIFY(app.window->frameGeometry().width() <= available_area(app).width());
+}
+
+// The window grows for a wider or taller table and never shrinks or moves on its own, so the
+// controls a learner reaches for stay under the pointer.
+void TestWindowSize::top_bar_and_window_stay_put_across_lookups()
+{
+    AppHarness app;
+    const QPoint place = app.window->pos();
+    // Where each control's left edge is on the screen, and the entry's top: 発音's own look
+    // (its colour and text) follows the recording, so its height may change.
+    auto controls = [&app] {
+        QList<int> at{app.window->entry()->mapToGlobal(QPoint(0, 0)).y()};
+        for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->fetch_button()),
+                           static_cast<QWidget *>(app.window->clipboard_button()),
+                           static_cast<QWidget *>(app.window->audio_button())})
+            at << w->mapToGlobal(QPoint(0, 0)).x();
+        return at;
+    };
+    const QList<int> before = controls();
+    QSize seen = app.window->size();
+    for (const char *word : {"книги", "доброго", "читаю", "замок", "книги"}) {
+        app.look_up(QString::fromUtf8(word));
+        QVERIFY2(app.status().startsWith(QStringLiteral("完了（")), qPrintable(app.status()));
+        QCOMPARE(controls(), before);
+        QCOMPARE(app.window->pos(), place);
+        QVERIFY2(app.window->width() >= seen.width() && app.window->height() >= seen.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3 after %4x%5").arg(QString::fromUtf8(word)).arg(app.window->width())
+                                .arg(app.window->height()).arg(seen.width()).arg(seen.height())));
+        seen = app.window->size();
+    }
+    QVERIFY2(table_fits(app), "the noun table is clipped");
 }
 
 void TestWindowSize::long_input_never_widens_the_window()
@@ -145,9 +182,8 @@ void TestWindowSize::long_input_never_widens_the_window()
     app.look_up(long_input);
     const QString done = QStringLiteral("完了（原型: ") + long_input + QStringLiteral("）");
     QCOMPARE(app.status(), done);
-    // The window is as wide as its top bar and table ask, whatever the status says.
-    QCOMPARE(app.window->width(), app.window->sizeHint().width());
-    QVERIFY(app.window->width() <= width);
+    // The window is as wide as for the same table before, whatever the status says.
+    QCOMPARE(app.window->width(), width);
     QVERIFY(app.window->frameGeometry().width() <= available_area(app).width());
 
     auto *status = app.window->findChild<QLabel *>(QStringLiteral("status"));
