@@ -21,8 +21,6 @@
 
 namespace velmora::anki {
 
-// The add-on's own default address.
-inline const QUrl ANKI_CONNECT_URL = QUrl(QStringLiteral("http://127.0.0.1:8765"));
 inline constexpr int ANKI_CONNECT_VERSION = 6;
 // The add-on's answers are small (a list of decks, a note's id); a recording goes the other way.
 inline constexpr qint64 MAX_ANSWER_BYTES = 4 * 1024 * 1024;
