@@ -7,6 +7,7 @@
 #include "pages/headword_line.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
+#include "table/form_names.h"
 
 #include <QUrl>
 
@@ -24,6 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     // At most the header rows (infinitive or gender row, number header) and the limit.
     check(built.rows.size() <= table::MAX_TABLE_ROWS + 2, "a table shows at most its row limit");
     check(built.omitted_rows == 0 || built.rows.size() >= table::MAX_TABLE_ROWS, "rows are omitted only past the limit");
+    QStringList names = table::form_names(built, word);
+    bool any_reading = false;
+    for (const table::ViewRow &row : built.rows)
+        for (const table::CellStyle style : row.styles)
+            any_reading = any_reading || style == table::CellStyle::QueryMatch;
+    check(names.isEmpty() || !built.rows.isEmpty(), "names come from a table");
+    // Without a highlighted cell only the infinitive row can be a reading, and it names itself alone.
+    check(any_reading || names.size() <= 1, "names come from readings");
+    check(names.removeDuplicates() == 0, "each name is given once");
+    for (const QString &name : names)
+        check(!name.isEmpty() && !name.startsWith(u'・') && !name.endsWith(u'・'), "a name has parts");
     const html::NodeId table_node = pages::find_inflection_table(page);
     if (table_node != html::no_node) {
         const QList<Row> rows = table::scrape_table_rows(page, table_node);
