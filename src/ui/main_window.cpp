@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/accessible_names.h"
+#include "ui/anki_export.h"
 #include "ui/button_look.h"
 #include "ui/clipboard_watch.h"
 #include "ui/message_box_dialogs.h"
@@ -95,7 +96,12 @@ MainWindow::MainWindow(const services::ServiceConfig &config, Dialogs *dialogs, 
     connect(audio_button_, &QPushButton::clicked, this,
             [this] { pronunciation_->play_audio(controller_->current_audio_url()); });
     connect(clipboard_button_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
-    for (QPushButton *button : {clipboard_button_, audio_button_})
+    anki_export_ = new AnkiExport(anki_button_, this, *dialogs_, *controller_, config,
+                                  [this](const QString &text) { set_status(text); }, this);
+    connect(anki_export_, &AnkiExport::dialog_closed, this, &MainWindow::return_to_entry);
+    table_view_->add_context_action(anki_export_->add_action());
+    table_view_->add_context_action(anki_export_->save_action());
+    for (QPushButton *button : {clipboard_button_, audio_button_, anki_button_})
         connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
     wire_controller();
     set_accessible_names(this);
@@ -153,6 +159,7 @@ void MainWindow::wire_controller()
 void MainWindow::look_up_entry()
 {
     input_recall_.add(text::trim_spaces(entry_->text()));
+    anki_export_->lookup_started(entry_->text());
     // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
     // comes back to the entry, ready for the next word.
     if (!entry_->hasFocus())
@@ -259,6 +266,12 @@ void MainWindow::build_top_bar()
     audio_button_->setAutoDefault(false);
     audio_button_->setEnabled(false);
 
+    anki_button_ = new QPushButton(messages::anki_button, top_tools_);
+    anki_button_->setObjectName(QStringLiteral("btn_anki"));
+    anki_button_->setFont(arial(14));
+    anki_button_->setAutoDefault(false);
+    anki_button_->setEnabled(false);
+
     row->addWidget(label);
     row->addSpacing(5);
     row->addWidget(entry_);
@@ -267,6 +280,8 @@ void MainWindow::build_top_bar()
     tools->addWidget(clipboard_button_);
     tools->addSpacing(10 + 5);
     tools->addWidget(audio_button_);
+    tools->addSpacing(5);
+    tools->addWidget(anki_button_);
     tools->addSpacing(5);
     place_top_tools(false);
 
@@ -414,11 +429,20 @@ void MainWindow::arrange_top_bar()
     // One row as long as it fits on the screen beside the window's frame, with the entry
     // narrowed if need be.
     const int frame = frameGeometry().width() - geometry().width();
-    // Beside the first row, the buttons keep 10 px from it (their left margin there).
-    const int one_row = tools_below_
-        ? top_first_row_->minimumSize().width() + 10 + top_tools_->sizeHint().width()
-        : top_first_row_->minimumSize().width();
-    place_top_tools(one_row > screen->availableGeometry().width() - frame);
+    const int room = screen->availableGeometry().width() - frame;
+    // The Anki button takes no row of its own: it is shown where the row of the other tools has
+    // room for it (the table's context menu has its action too), so that a small screen keeps
+    // its lines for the table.
+    const bool anki_shown = !anki_button_->isHidden();
+    const int anki_room = anki_button_->sizeHint().width() + 5;
+    // The other tools' width, without their left margin (10 px beside the first row, none below).
+    const int tools = top_tools_->sizeHint().width() - (tools_below_ ? 0 : 10) - (anki_shown ? anki_room : 0);
+    const int one_row = tools_below_ ? top_first_row_->minimumSize().width() + 10 + tools
+                                     : top_first_row_->minimumSize().width() - (anki_shown ? anki_room : 0);
+    const bool below = one_row > room;
+    place_top_tools(below);
+    const int tools_row = below ? tools : one_row;
+    anki_button_->setVisible(tools_row + anki_room <= room);
 }
 
 void MainWindow::follow_view_height()

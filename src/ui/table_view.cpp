@@ -450,6 +450,8 @@ void TableView::contextMenuEvent(QContextMenuEvent *event)
     copy_table_action_->setEnabled(!rows_.isEmpty());
     const QList<QAction *> standard = menu->actions();
     menu->insertAction(standard.value(0), copy_table_action_);
+    for (QAction *action : context_actions_)
+        menu->insertAction(standard.value(0), action);
     if (!standard.isEmpty())
         menu->insertSeparator(standard.value(0));
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -73,6 +73,8 @@ public:
     void copy_table();
     // The context menu's item for copy_table; the window gives it its text.
     QAction *copy_table_action() const { return copy_table_action_; }
+    // Another item of the context menu, after copy_table's (the window's, e.g. a save).
+    void add_context_action(QAction *action) { context_actions_.append(action); }
 
 signals:
     // A double-click copied `text`, one cell, to the clipboard.
@@ -113,6 +115,7 @@ private:
     QString heading_;
     QList<table::CopiedRow> rows_;  // as written since the last clear, for copy_table
     QAction *copy_table_action_ = nullptr;
+    QList<QAction *> context_actions_;
 
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;
