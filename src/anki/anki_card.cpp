@@ -104,7 +104,8 @@ QString recording_file_name(const QString &lemma, const QByteArray &content_type
         // or a mark on its own is not a letter and goes too.
         stem += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
     }
-    const QByteArray type = content_type.left(content_type.indexOf(';')).trimmed().toLower();
+    const qsizetype semicolon = content_type.indexOf(';');
+    const QByteArray type = (semicolon < 0 ? content_type : content_type.left(semicolon)).trimmed().toLower();
     QString extension = QStringLiteral(".mp3");
     if (type == "audio/ogg" || type == "audio/vorbis" || type == "audio/opus")
         extension = QStringLiteral(".ogg");

@@ -65,9 +65,10 @@ std::optional<QString> free_media_name(const QDir &dir, const MediaFile &media)
 
 std::optional<ImportFileError> check_import_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // A link that leads nowhere yet is a new file too (QFile::exists looks at the link).
+    if (!QFileInfo(path).exists())
         return std::nullopt;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return error(ImportFileError::Kind::Unreadable, file.errorString(), path);
     const QByteArray header = import_file_header();
