@@ -12,6 +12,7 @@ FakeAnkiConnect::FakeAnkiConnect(QObject *parent) : QObject(parent), server_(new
 {
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_->nextPendingConnection()) {
+            buffers_.insert(socket, {});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { on_ready_read(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 buffers_.remove(socket);
@@ -29,6 +30,14 @@ bool FakeAnkiConnect::listen(quint16 port)
         return true;
     qWarning("FakeAnkiConnect: cannot listen on 127.0.0.1:%u: %s", port, qPrintable(server_->errorString()));
     return false;
+}
+
+void FakeAnkiConnect::close()
+{
+    server_->close();
+    for (QTcpSocket *socket : buffers_.keys())
+        socket->abort();
+    buffers_.clear();
 }
 
 quint16 FakeAnkiConnect::port() const { return server_->serverPort(); }

@@ -52,6 +52,8 @@ public:
 
     // Listens on 127.0.0.1 at `port` (0: a free one). False, with a warning, on failure.
     bool listen(quint16 port = 0);
+    // Stops listening and drops every connection: Anki has quit.
+    void close();
     quint16 port() const;
     QUrl url() const;  // http://127.0.0.1:PORT
 
