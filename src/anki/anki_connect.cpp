@@ -81,7 +81,8 @@ AnkiConnect::~AnkiConnect() = default;
 
 AnkiCallPtr AnkiConnect::call(const QString &action, const QJsonObject &params)
 {
-    AnkiCallPtr call(new AnkiCall(action, this));
+    // Owned by the caller alone; it must not outlive this client, whose HTTP client it uses.
+    AnkiCallPtr call(new AnkiCall(action, nullptr));
     AnkiCall *c = call.get();
     if (!is_loopback_http(address_)) {
         const QString why = QStringLiteral("refused to send to %1: AnkiConnect is only reached over http on this computer's loopback address")

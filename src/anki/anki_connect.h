@@ -45,7 +45,7 @@ std::variant<QJsonValue, AnkiError> read_answer(const QByteArray &body);
 
 using AnkiResult = std::variant<QJsonValue, AnkiError>;
 
-// One request on its way; reports once, by finished().
+// One request on its way; reports once, by finished(). Let go of it before the client.
 class AnkiCall : public QObject {
     Q_OBJECT
 public:
