@@ -8,6 +8,7 @@ ServiceConfig ServiceConfig::production()
     config.lemma_service_base = QUrl(QStringLiteral("https://slovnyk.ua/index.php"));
     config.lemma_service_root = QUrl(QStringLiteral("https://slovnyk.ua/"));
     config.declension_base = QUrl(QStringLiteral("https://lcorp.ulif.org.ua/dictua/"));
+    config.anki_connect = QUrl(QStringLiteral("http://127.0.0.1:8765"));
     return config;
 }
 

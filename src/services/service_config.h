@@ -1,5 +1,5 @@
 #pragma once
-// Where the two dictionaries are and how long to wait for them. The program uses
+// Where the two dictionaries (and Anki's AnkiConnect) are and how long to wait for them. The program uses
 // production(); tests point the same code at local fake services with their own CA.
 
 #include <QList>
@@ -13,6 +13,9 @@ struct ServiceConfig {
     QUrl lemma_service_base;  // LEMMA_SERVICE_BASE: the search script, path "/index.php"
     QUrl lemma_service_root;  // LEMMA_SERVICE_ROOT: audio sources are resolved against it
     QUrl declension_base;     // BASE_URL: path "/dictua/"
+    // ANKI_CONNECT_URL: the Anki add-on AnkiConnect on this computer, http://127.0.0.1:8765
+    // (the add-on's default). Only a loopback address is ever sent to.
+    QUrl anki_connect;
     int lemma_timeout_ms = 12000;
     int declension_timeout_ms = 15000;
     int audio_timeout_ms = 10000;

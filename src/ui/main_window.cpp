@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/accessible_names.h"
+#include "ui/anki_export.h"
 #include "ui/button_look.h"
 #include "ui/clipboard_watch.h"
 #include "ui/message_box_dialogs.h"
@@ -121,7 +122,12 @@ MainWindow::MainWindow(services::HttpClient &http, Dialogs *dialogs, analysis::G
     clipboard_watch_ = new ClipboardWatch(clipboard_button_, entry_, this);
     connect(audio_button_, &QPushButton::clicked, pronunciation_, &Pronunciation::play_audio);
     connect(clipboard_button_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
-    for (QPushButton *button : {clipboard_button_, audio_button_})
+    anki_export_ = new AnkiExport(anki_button_, this, *dialogs_, *controller_, http, config,
+                                  [this](const QString &text) { set_status(text); }, this);
+    connect(anki_export_, &AnkiExport::dialog_closed, this, &MainWindow::return_to_entry);
+    table_view_->add_context_action(anki_export_->add_action());
+    table_view_->add_context_action(anki_export_->save_action());
+    for (QPushButton *button : {clipboard_button_, audio_button_, anki_button_})
         connect(button, &QPushButton::clicked, this, [this] { entry_->setFocus(Qt::OtherFocusReason); });
     wire_controller();
     set_accessible_names(this);
@@ -192,6 +198,7 @@ void MainWindow::look_up_entry()
 {
     command_input_ = text::trim_spaces(entry_->text());
     input_recall_.add(command_input_);
+    anki_export_->lookup_started(entry_->text());
     // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
     // comes back to the entry, ready for the next word.
     if (!entry_->hasFocus())
@@ -350,6 +357,12 @@ void MainWindow::build_top_bar()
     keep_widest(audio_button_, {messages::audio_button, messages::audio_available},
                 {button_look(audio_button_), ButtonLook{green, green}});
 
+    anki_button_ = new QPushButton(messages::anki_button, top_tools_);
+    anki_button_->setObjectName(QStringLiteral("btn_anki"));
+    anki_button_->setFont(arial(14));
+    anki_button_->setAutoDefault(false);
+    anki_button_->setEnabled(false);
+
     row->addWidget(label);
     row->addSpacing(5);
     row->addWidget(entry_);
@@ -358,6 +371,8 @@ void MainWindow::build_top_bar()
     tools->addWidget(clipboard_button_);
     tools->addSpacing(10 + 5);
     tools->addWidget(audio_button_);
+    tools->addSpacing(5);
+    tools->addWidget(anki_button_);
     tools->addSpacing(5);
     place_top_tools(false);
 
@@ -527,11 +542,20 @@ void MainWindow::arrange_top_bar()
     // One row as long as it fits on the screen beside the window's frame, with the entry
     // narrowed if need be.
     const int frame = frameGeometry().width() - geometry().width();
-    // Beside the first row, the buttons keep 10 px from it (their left margin there).
-    const int one_row = tools_below_
-        ? top_first_row_->minimumSize().width() + 10 + top_tools_->sizeHint().width()
-        : top_first_row_->minimumSize().width();
-    place_top_tools(one_row > screen->availableGeometry().width() - frame);
+    const int room = screen->availableGeometry().width() - frame;
+    // The Anki button takes no row of its own: it is shown where the row of the other tools has
+    // room for it (the table's context menu has its action too), so that a small screen keeps
+    // its lines for the table.
+    const bool anki_shown = !anki_button_->isHidden();
+    const int anki_room = anki_button_->sizeHint().width() + 5;
+    // The other tools' width, without their left margin (10 px beside the first row, none below).
+    const int tools = top_tools_->sizeHint().width() - (tools_below_ ? 0 : 10) - (anki_shown ? anki_room : 0);
+    const int one_row = tools_below_ ? top_first_row_->minimumSize().width() + 10 + tools
+                                     : top_first_row_->minimumSize().width() - (anki_shown ? anki_room : 0);
+    const bool below = one_row > room;
+    place_top_tools(below);
+    const int tools_row = below ? tools : one_row;
+    anki_button_->setVisible(tools_row + anki_room <= room);
 }
 
 void MainWindow::place_forms_line(bool beside)

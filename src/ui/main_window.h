@@ -36,6 +36,7 @@ class StatusLine;
 class Pickers;
 class Pronunciation;
 class ClipboardWatch;
+class AnkiExport;
 
 // The one main window: the top bar, the two picker panels, the table area (scrollbar, ruler,
 // table view) and the status line. It wires its widgets to the lookup controller, which does
@@ -59,6 +60,7 @@ public:
     QPushButton *fetch_button() const { return fetch_button_; }
     QPushButton *clipboard_button() const { return clipboard_button_; }
     QPushButton *audio_button() const { return audio_button_; }
+    QPushButton *anki_button() const { return anki_button_; }
     QFrame *lemma_picker() const { return lemma_picker_; }
     QFrame *register_picker() const { return register_picker_; }
     ui::TableView *table_view() const { return table_view_; }
@@ -69,6 +71,7 @@ public:
 
     Pronunciation &pronunciation() { return *pronunciation_; }
     ClipboardWatch &clipboard_watch() { return *clipboard_watch_; }
+    AnkiExport &anki_export() { return *anki_export_; }
 
     // The status line.
     void set_status(const QString &text);
@@ -133,6 +136,7 @@ private:
     QPushButton *fetch_button_ = nullptr;
     QPushButton *clipboard_button_ = nullptr;
     QPushButton *audio_button_ = nullptr;
+    QPushButton *anki_button_ = nullptr;
     QFrame *lemma_picker_ = nullptr;
     QFrame *register_picker_ = nullptr;
     QScrollBar *horizontal_scrollbar_ = nullptr;
@@ -150,6 +154,7 @@ private:
     Pickers *pickers_ = nullptr;
     Pronunciation *pronunciation_ = nullptr;
     ClipboardWatch *clipboard_watch_ = nullptr;
+    AnkiExport *anki_export_ = nullptr;
 
     // The trimmed input of the command under way and of the table shown: a register choice
     // works on the shown table's input, whatever the entry holds by then.

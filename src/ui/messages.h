@@ -11,6 +11,7 @@
 #include "ui/player_failure.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace velmora::ui::messages {
 
@@ -318,6 +319,59 @@ inline QString shown_entry(const QString &headword_line)
 {
     return QStringLiteral("表示中: ") + headword_line;
 }
+
+// Cards for Anki: the top bar's button, the table's context menu item, the dialogs and the
+// status line.
+inline const QString anki_button = QStringLiteral("Anki に追加");
+inline const QString save_to_file = QStringLiteral("ファイルに保存…");
+inline const QString show_in_anki = QStringLiteral("Anki で表示");
+inline const QString title_anki = QStringLiteral("Anki に追加");
+inline const QString title_anki_file = QStringLiteral("Anki 用のファイルに保存");
+inline const QString anki_file_filter = QStringLiteral("テキストファイル (*.txt);;すべてのファイル (*)");
+inline const QString anki_default_deck = QStringLiteral("ウクライナ語");
+inline const QString anki_choose_deck = QStringLiteral("カードを追加するデッキを選んでください（この実行中はずっとこのデッキに追加します）：");
+inline const QString anki_adding = QStringLiteral("Anki に追加中…");
+inline const QString anki_saving = QStringLiteral("ファイルに保存中…");
+inline QString anki_added(const QString &deck)
+{
+    return QStringLiteral("Anki に追加しました（デッキ: ") + deck + QStringLiteral("）");
+}
+inline QString anki_saved(const QString &path)
+{
+    return QStringLiteral("ファイルに保存しました（") + path + QStringLiteral("）");
+}
+inline const QString anki_not_added = QStringLiteral("Anki に追加できませんでした");
+inline const QString anki_not_saved = QStringLiteral("ファイルに保存できませんでした");
+inline const QString anki_cancelled = QStringLiteral("Anki への追加を取り消しました");
+inline const QString anki_not_running = QStringLiteral(
+    "Anki に接続できませんでした。Anki を起動し、AnkiConnect アドオン（コード 2055492159）が入っているか確かめてください。");
+inline const QString anki_or_save = QStringLiteral("代わりに、Anki で読み込めるファイルに保存することもできます。");
+inline const QString anki_duplicate = QStringLiteral("このカードはもう Anki にあります。");
+inline const QString anki_api_key = QStringLiteral(
+    "AnkiConnect アドオンに API キーが設定されているため、カードを追加できませんでした。このプログラムは API キーを使いません。"
+    "Anki の「ツール」→「アドオン」で AnkiConnect を選び、「設定」で \"apiKey\" の値を null にして保存し、Anki を再起動してください。");
+inline const QString anki_old_addon = QStringLiteral(
+    "AnkiConnect アドオンが古く、このプログラムが使う操作に対応していません。Anki の「ツール」→「アドオン」で AnkiConnect を更新してください。");
+inline QString anki_note_type_fields(const QString &note_type, const QStringList &fields)
+{
+    return QStringLiteral("Anki のノートタイプ「%1」のフィールドが、このプログラムのものと違うため、カードを追加しませんでした。"
+                          "このプログラムのノートタイプのフィールドは %2 です。Anki でノートタイプの名前を変えると、"
+                          "次のカードで新しく作られます。")
+        .arg(note_type, fields.join(QStringLiteral("・")));
+}
+inline const QString anki_recording_failed = QStringLiteral(
+    "発音データをダウンロードできなかったため、カードを追加しませんでした。しばらく待ってから、もう一度押してください。");
+// Any other error of Anki's: its own words, cut like other outside text.
+inline QString anki_other(const QString &error)
+{
+    return QStringLiteral("Anki への追加に失敗しました: ") + error;
+}
+inline const QString anki_file_foreign = QStringLiteral(
+    "このファイルは、このプログラムのカードのファイルではない（先頭の行が違う）ため、何も追加しませんでした。"
+    "新しいファイルか、以前このプログラムで保存したファイルを選んでください。");
+inline const QString anki_file_failed = QStringLiteral("ファイルに保存できませんでした。ファイルはそのままです。");
+inline const QString anki_file_recording_failed = QStringLiteral(
+    "発音データをダウンロードできなかったため、ファイルに何も追加しませんでした。");
 
 // Accessible names and descriptions, for screen readers.
 inline const QString status_line_name = QStringLiteral("状態");

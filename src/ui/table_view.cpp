@@ -515,6 +515,11 @@ void TableView::contextMenuEvent(QContextMenuEvent *event)
     menu->insertAction(standard.value(0), copy_table_action_);
     if (!standard.isEmpty())
         menu->insertSeparator(standard.value(0));
+    // The window's own items (keeping the table elsewhere) come after the copies.
+    if (!context_actions_.isEmpty())
+        menu->addSeparator();
+    for (QAction *action : context_actions_)
+        menu->addAction(action);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

@@ -83,6 +83,8 @@ public:
     // texts. Whichever of them Ctrl+C would do shows the shortcut.
     QAction *copy_table_action() const { return copy_table_action_; }
     QAction *copy_selection_action() const { return copy_selection_action_; }
+    // Another item of the context menu, after the copies (the window's, e.g. a save).
+    void add_context_action(QAction *action) { context_actions_.append(action); }
 
 signals:
     // A double-click copied `text`, one cell, to the clipboard.
@@ -126,6 +128,7 @@ private:
     QList<table::CopiedRow> rows_;  // as written since the last clear, for copy_table
     QAction *copy_table_action_ = nullptr;
     QAction *copy_selection_action_ = nullptr;
+    QList<QAction *> context_actions_;
 
     bool applying_tabs_ = false;  // our own formatting is not an edit
     bool retab_pending_ = false;

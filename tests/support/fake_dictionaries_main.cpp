@@ -95,6 +95,8 @@ void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension
 
     lemma.add_word(QStringLiteral("безтабличний"), {QStringLiteral("ДУЖЕ")});
     lemma.add_word(QStringLiteral("гаразд"), {QStringLiteral("ДОБРИЙ")});
+    // A word whose table and recording make a card for Anki (the recording of книга).
+    lemma.add_word(QStringLiteral("картка"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/knyha.mp3"));
 
     // The search for the lemma «збій» fails on the server.
     lemma.add_word(QStringLiteral("збійний"), {QStringLiteral("ЗБІЙ")});

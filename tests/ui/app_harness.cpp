@@ -66,6 +66,9 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
     config.lemma_service_base = lemma.base();
     config.lemma_service_root = lemma.root();
     config.declension_base = declension.base();
+    if (!anki.listen())
+        qFatal("AppHarness: the fake AnkiConnect cannot listen");
+    config.anki_connect = anki.url();
     config.lemma_timeout_ms = timeout_ms;
     config.declension_timeout_ms = timeout_ms;
     config.audio_timeout_ms = timeout_ms;

@@ -4,6 +4,7 @@
 #include "recorded_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "fake_anki_connect.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 
@@ -38,6 +39,7 @@ public:
     services::ServiceConfig config;
     FakeLemmaService lemma;
     FakeDeclensionService declension;
+    FakeAnkiConnect anki;  // AnkiConnect of the window's config, on 127.0.0.1
     testing::RecordedDialogs dialogs;
     // The application's client, as main.cpp makes it: before the window, gone after it.
     std::unique_ptr<services::HttpClient> http;

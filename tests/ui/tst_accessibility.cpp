@@ -98,8 +98,8 @@ void TestAccessibility::every_widget_a_reader_stops_at_has_a_name()
         if (iface->role() == QAccessible::Button)
             ++buttons;
     }
-    // The three buttons of the top bar and the picker's two.
-    QCOMPARE(buttons, 5);
+    // The four buttons of the top bar and the picker's two.
+    QCOMPARE(buttons, 6);
     QPushButton *first = app.window->register_picker()->findChildren<QPushButton *>().value(0);
     QVERIFY(first);
     QCOMPARE(accessible_text(first, QAccessible::Name), first->text());

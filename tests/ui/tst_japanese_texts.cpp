@@ -31,7 +31,8 @@ namespace {
 // menu item's mnemonic, written «(&U)» in Japanese, is a letter of its own and no word.
 QStringList english_words(const QString &text)
 {
-    static const QStringList allowed{QStringLiteral("OK"), QStringLiteral("ON"), QStringLiteral("OFF")};
+    static const QStringList allowed{QStringLiteral("OK"), QStringLiteral("ON"), QStringLiteral("OFF"),
+                                     QStringLiteral("Anki"), QStringLiteral("AnkiConnect")};
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     QString plain = text;
     plain.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)"))).remove(u'&');

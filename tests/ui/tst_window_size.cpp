@@ -188,13 +188,18 @@ void TestWindowSize::long_input_never_widens_the_window()
 
     auto *status = app.window->findChild<QLabel *>(QStringLiteral("status"));
     QVERIFY(status);
-    // Elided in the middle: both ends are shown, the full text is in the tooltip.
+    QCOMPARE(status->toolTip(), done);
+    // A status wider than the window (a page's words quoted in it) is elided in the middle: both
+    // ends are shown, the full text is in the tooltip, and the window keeps its width.
+    const QString wide = QStringLiteral("完了（原型: ") + long_input.repeated(4) + QStringLiteral("）");
+    app.window->set_status(wide);
+    QCOMPARE(app.window->width(), width);
     const QString shown = status->text();
-    QVERIFY2(shown.size() < done.size() && shown.contains(u'…'), qPrintable(shown));
+    QVERIFY2(shown.size() < wide.size() && shown.contains(u'…'), qPrintable(shown));
     QVERIFY(shown.startsWith(QStringLiteral("完了（原型: Ж")));
     QVERIFY(shown.endsWith(QStringLiteral("Ж）")));
     QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
-    QCOMPARE(status->toolTip(), done);
+    QCOMPARE(status->toolTip(), wide);
     const int hint = app.window->sizeHint().width();
     app.window->set_status(QString());
     QCOMPARE(app.window->sizeHint().width(), hint);
