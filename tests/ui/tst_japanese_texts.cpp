@@ -32,7 +32,9 @@ namespace {
 QStringList english_words(const QString &text)
 {
     static const QStringList allowed{QStringLiteral("OK"), QStringLiteral("ON"), QStringLiteral("OFF"),
-                                     QStringLiteral("Anki"), QStringLiteral("AnkiConnect")};
+                                     QStringLiteral("Anki"), QStringLiteral("AnkiConnect"),
+                                     // a file format, a unit and a program: no words to translate
+                                     QStringLiteral("MP3"), QStringLiteral("MiB"), QStringLiteral("xdg")};
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     QString plain = text;
     plain.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)"))).remove(u'&');
@@ -170,7 +172,9 @@ void TestJapaneseTexts::the_words_checked_for_english_data()
     QTest::newRow("English in a Japanese message")
         << QStringLiteral("音声を再生できませんでした: the answer is larger than 16 MiB")
         << QStringList{QStringLiteral("the"), QStringLiteral("answer"), QStringLiteral("is"), QStringLiteral("larger"),
-                       QStringLiteral("than"), QStringLiteral("MiB")};
+                       QStringLiteral("than")};
+    QTest::newRow("a unit, a file format and a program name are no English")
+        << QStringLiteral("録音が大きすぎます（16 MiB を超えています）。MP3 を xdg-open で") << QStringList();
 }
 
 void TestJapaneseTexts::the_words_checked_for_english()
@@ -223,25 +227,38 @@ void TestJapaneseTexts::dialogs_and_their_buttons_are_japanese_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("search_status");  // the table search's status; 0: as the fake has it
-    QTest::newRow("an empty input") << QStringLiteral(" ") << 0;
-    QTest::newRow("an input in Latin letters") << QStringLiteral("kniga") << 0;
-    QTest::newRow("a query word of 65 letters") << QString(65, u'ж') << 0;
-    QTest::newRow("a word neither dictionary knows") << QStringLiteral("абвгд") << 0;
-    QTest::newRow("a page without an inflection table") << QStringLiteral("дуже") << 0;
-    QTest::newRow("a failed search, with its details") << QStringLiteral("книги") << 500;
+    // The recording's status when 発音 is pressed after the lookup; 0: 発音 is not pressed.
+    QTest::addColumn<int>("recording_status");
+    QTest::newRow("an empty input") << QStringLiteral(" ") << 0 << 0;
+    QTest::newRow("an input in Latin letters") << QStringLiteral("kniga") << 0 << 0;
+    QTest::newRow("a query word of 65 letters") << QString(65, u'ж') << 0 << 0;
+    QTest::newRow("a word neither dictionary knows") << QStringLiteral("абвгд") << 0 << 0;
+    QTest::newRow("a page without an inflection table") << QStringLiteral("дуже") << 0 << 0;
+    QTest::newRow("a failed search, with its details") << QStringLiteral("книги") << 500 << 0;
+    QTest::newRow("a recording the server does not have, with its details") << QStringLiteral("книги") << 0 << 404;
+    QTest::newRow("a recording served as a web page, with its details") << QStringLiteral("книги") << 0 << 200;
 }
 
 void TestJapaneseTexts::dialogs_and_their_buttons_are_japanese()
 {
     QFETCH(QString, input);
     QFETCH(int, search_status);
+    QFETCH(int, recording_status);
     AppHarness app(2000, true, HarnessDialogs::Real);
     app.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
     if (search_status)
         app.declension.set_status_for("POST", search_status);
+    if (recording_status == 200)
+        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
+    else if (recording_status)
+        app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), "gone", recording_status);
     app.window->entry()->setText(input);
     QTest::keyClick(app.window->entry(), Qt::Key_Return);
+    if (recording_status) {
+        QTRY_VERIFY_WITH_TIMEOUT(app.window->audio_button()->isEnabled(), PATIENCE_MS);
+        QTest::mouseClick(app.window->audio_button(), Qt::LeftButton);
+    }
     QMessageBox *box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = open_message_box(app.window.get())), PATIENCE_MS);
     QVERIFY(QTest::qWaitForWindowExposed(box));
