@@ -27,21 +27,23 @@ using namespace velmora::testing;
 
 namespace {
 
-// The English words of `text`: runs of two or more Latin letters, less the allowed ones. A
-// menu item's mnemonic, written «(&U)» in Japanese, is a letter of its own and no word.
+// The English words of `text`: runs of Latin letters (with digits and inner hyphens, so that
+// «MP3» and «xdg-open» are one word each) that hold two or more letters, less the allowed ones.
+// A menu item's mnemonic, written «(&U)» in Japanese, is a letter of its own and no word.
 QStringList english_words(const QString &text)
 {
     static const QStringList allowed{QStringLiteral("OK"), QStringLiteral("ON"), QStringLiteral("OFF"),
                                      QStringLiteral("Anki"), QStringLiteral("AnkiConnect"),
                                      // a file format, a unit and a program: no words to translate
-                                     QStringLiteral("MP3"), QStringLiteral("MiB"), QStringLiteral("xdg")};
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+                                     QStringLiteral("MP3"), QStringLiteral("MiB"), QStringLiteral("xdg-open")};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*(?:-[A-Za-z0-9]+)*"));
+    static const QRegularExpression two_letters(QStringLiteral("[A-Za-z].*[A-Za-z]"));
     QString plain = text;
     plain.remove(QRegularExpression(QStringLiteral("\\(&[A-Za-z]\\)"))).remove(u'&');
     QStringList found;
     for (auto it = word.globalMatch(plain); it.hasNext();) {
         const QString w = it.next().captured();
-        if (!allowed.contains(w))
+        if (w.contains(two_letters) && !allowed.contains(w))
             found << w;
     }
     return found;
