@@ -238,10 +238,10 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
     };
     std::u32string pool;
     std::map<std::u32string, Place> placed_texts;
-    const auto place_text = [&pool, &placed_texts](const std::u32string &text) {
-        auto [found, added] = placed_texts.try_emplace(text, Place{pool.size(), text.size()});
+    const auto place_text = [&pool, &placed_texts](const std::u32string &piece) {
+        auto [found, added] = placed_texts.try_emplace(piece, Place{pool.size(), piece.size()});
         if (added)
-            pool += text;
+            pool += piece;
         return found->second;
     };
     std::vector<PlacedPosition> placed_positions;

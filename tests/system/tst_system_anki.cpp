@@ -135,7 +135,8 @@ void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
         QTest::qWait(1000 * attempt);
         xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
                  QStringLiteral("Tab"), QStringLiteral("space")});
-        QTest::qWaitFor([&] { return !anki_.requests().isEmpty(); }, 5000);
+        if (QTest::qWaitFor([&] { return !anki_.requests().isEmpty(); }, 5000))
+            break;
     }
     QVERIFY2(!anki_.requests().isEmpty(), "the program never reached AnkiConnect at 127.0.0.1:8765");
 

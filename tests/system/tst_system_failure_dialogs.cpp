@@ -208,7 +208,8 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
             // From the entry: 取得, the clipboard button, 発音.
             xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
                      QStringLiteral("space")});
-            QTest::qWaitFor([&] { return count_requests(recording) > 0; }, 5000);
+            if (QTest::qWaitFor([&] { return count_requests(recording) > 0; }, 5000))
+                break;
         }
         QCOMPARE(count_requests(recording), 1);
     }
