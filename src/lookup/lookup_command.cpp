@@ -218,6 +218,16 @@ void LookupCommand::table_found(SearchResult result, table::BuiltTable table, bo
         end(Outcome::Kind::Table);
         return;
     }
+    if (const SearchResult *chosen = tools_.entry_cache.find(entry_key(lemma_, found.register_entries[*meant]))) {
+        // That entry was shown before in this run: its page from memory, built for this input.
+        read_in_background(
+            this, [page = chosen->page, input = input_] { return table::build_declension_table(*page, input); },
+            [this, chosen = *chosen](table::BuiltTable built) mutable {
+                if (!abandoned_)
+                    meant_entry_found(std::move(chosen), std::move(built), true);
+            });
+        return;
+    }
     // The same register choice as the user's click on that entry's button.
     meant_choice_.reset(new RegisterChoice(tools_, RegisterContext{found, input_, from_cache}, *meant, this));
     connect(meant_choice_.get(), &Command::network_used, this, &Command::network_used);
@@ -234,16 +244,22 @@ void LookupCommand::on_meant_entry_finished()
         end(Outcome::Kind::Table);
         return;
     }
-    outcome_.passed_over_entry = outcome_.result.current_entry;
-    outcome_.passed_over_headword = outcome_.result.headword;
     SearchResult result = chosen.context.result;
     result.page = chosen.read.page;
     result.current_entry = choice->entry();
     result.headword = chosen.read.headword;
-    tools_.search_cache.put(lemma_, result);
+    if (chosen.read.has_table)
+        tools_.entry_cache.put(entry_key(lemma_, result.register_entries[result.current_entry]), result);
+    meant_entry_found(std::move(result), std::move(chosen.read.table), false);
+}
+
+void LookupCommand::meant_entry_found(SearchResult result, table::BuiltTable table, bool from_cache)
+{
+    outcome_.passed_over_entry = outcome_.result.current_entry;
+    outcome_.passed_over_headword = outcome_.result.headword;
     outcome_.result = std::move(result);
-    outcome_.table = std::move(chosen.read.table);
-    outcome_.from_cache = false;
+    outcome_.table = std::move(table);
+    outcome_.from_cache = from_cache;
     end(Outcome::Kind::Table);
 }
 

@@ -75,6 +75,8 @@ private:
     // The result is in: shown as it is, or first the register entry the learner meant.
     void table_found(SearchResult result, table::BuiltTable table, bool from_cache);
     void on_meant_entry_finished();
+    // `result`, the entry the learner meant, is shown in place of the search's first entry.
+    void meant_entry_found(SearchResult result, table::BuiltTable table, bool from_cache);
     void end(Outcome::Kind kind);
     void fail(const Failure &failure);
 

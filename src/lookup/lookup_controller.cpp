@@ -17,12 +17,6 @@ constexpr qint64 warm_connection_lifetime_ms = 60'000;
 
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// An entry of a lemma's register: its postback argument is its row, the same in every session.
-QString seen_key(const QString &lemma, const pages::RegisterEntry &entry)
-{
-    return lemma + QChar(0x1F) + entry.select_value + QChar(0x1F) + entry.display_text;
-}
-
 }  // namespace
 
 LookupController::LookupController(const services::ServiceConfig &config, QObject *parent)
@@ -253,7 +247,11 @@ void LookupController::on_register_choice_finished(RegisterChoice &choice)
     register_->result.current_entry = idx;
     register_->result.headword = read.headword;
     register_->from_cache = false;
-    tools_.search_cache.put(register_->result.lemma, register_->result);
+    // Kept under its entry, not its lemma: a lookup of the lemma shows the entry its input
+    // leads to, whichever entry was chosen last.
+    if (read.has_table)
+        tools_.entry_cache.put(entry_key(register_->result.lemma, register_->result.register_entries[idx]),
+                               register_->result);
     const RegisterContext context = *register_;
     const bool table = display(read.table, read.headword);
     if (context.result.register_entries.size() > 1) {
@@ -408,7 +406,7 @@ void LookupController::remember_headword(const QString &lemma, const pages::Regi
                                          const std::optional<pages::HeadwordLine> &headword)
 {
     if (headword)
-        seen_headwords_.insert(seen_key(lemma, entry), *headword);
+        seen_headwords_.insert(entry_key(lemma, entry), *headword);
 }
 
 QList<std::optional<pages::HeadwordLine>>
@@ -417,7 +415,7 @@ LookupController::seen_headwords(const QString &lemma, const QList<pages::Regist
     QList<std::optional<pages::HeadwordLine>> seen;
     seen.reserve(entries.size());
     for (const pages::RegisterEntry &entry : entries) {
-        const auto it = seen_headwords_.constFind(seen_key(lemma, entry));
+        const auto it = seen_headwords_.constFind(entry_key(lemma, entry));
         seen.append(it == seen_headwords_.cend() ? std::nullopt : std::optional(*it));
     }
     return seen;

@@ -167,7 +167,7 @@ private:
     QList<pages::RegisterEntry> current_register_entries_;
     std::optional<RegisterContext> register_;  // what the register picker's buttons act on
 
-    QHash<QString, pages::HeadwordLine> seen_headwords_;  // by lemma and entry (seen_key)
+    QHash<QString, pages::HeadwordLine> seen_headwords_;  // by entry_key
 
     QStringList history_;
     qsizetype history_pos_ = -1;

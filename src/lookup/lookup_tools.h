@@ -32,7 +32,11 @@ struct LookupTools {
     services::HttpClient &client;
     const services::DeclensionService &declension;
     LruCache<QString, pages::LemmaPage> lemma_cache{cache_capacity};  // by query word
-    LruCache<QString, SearchResult> search_cache{cache_capacity};      // by lemma
+    // What a lookup shows depends on the input's capital as well as on its lemma (meant_entry.h),
+    // so the search's own result is kept by lemma, and the result of a register choice (the
+    // user's, or the one made for the entry the learner meant) by its entry (entry_key).
+    LruCache<QString, SearchResult> search_cache{cache_capacity};  // by lemma
+    LruCache<QString, SearchResult> entry_cache{cache_capacity};   // by entry_key
     // A form page in a new session, for a search about to be posted.
     std::function<PreparedFormPtr()> take_form;
     // A form page taken but not posted (its lookup was cancelled): ready for another.

@@ -4,6 +4,11 @@
 
 namespace velmora::lookup {
 
+QString entry_key(const QString &lemma, const pages::RegisterEntry &entry)
+{
+    return lemma + QChar(0x1F) + entry.select_value + QChar(0x1F) + entry.display_text;
+}
+
 ResultPageRead read_result_page(const services::HttpResponse &response, const QString &register_lemma,
                                 const QString &input)
 {

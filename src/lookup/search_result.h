@@ -25,6 +25,10 @@ struct SearchResult {
     std::optional<pages::HeadwordLine> headword;  // of the page
 };
 
+// The in-run cache's key for a register entry's result: its lemma and the entry (whose postback
+// argument is its row, the same in every session).
+QString entry_key(const QString &lemma, const pages::RegisterEntry &entry);
+
 // What the register picker's buttons act on.
 struct RegisterContext {
     SearchResult result;

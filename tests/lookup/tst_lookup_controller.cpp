@@ -217,6 +217,8 @@ private slots:
     void headword_line_comes_before_its_table_or_notice();
     void a_lower_case_word_goes_on_to_the_common_noun_data();
     void a_lower_case_word_goes_on_to_the_common_noun();
+    void the_cache_keeps_apart_what_decides_the_result_data();
+    void the_cache_keeps_apart_what_decides_the_result();
     void a_right_guess_is_searched_for_alongside_the_lemma_search();
     void a_wrong_guess_never_shows_its_table();
     void a_guess_among_several_lemmas_is_kept_for_the_choice();
@@ -547,6 +549,80 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun()
     s.look_up(input);
     QCOMPARE(s.declension.requests().size(), before);
     QCOMPARE(s.recorder->take().filter(QStringLiteral("register:")), QStringList{register_shown});
+}
+
+// The in-run cache answers an input with what a lookup of it would show on a fresh run: the
+// entry a lookup shows depends on the input's capital (the village Наді́я, or наді́я typed
+// without one), and a register choice's result is the result of its entry, not of its lemma.
+void TestLookupController::the_cache_keeps_apart_what_decides_the_result_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("first_headword");
+    QTest::addColumn<int>("chosen");  // the register entry then chosen (from 0), or -1
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("then_headword");
+    QTest::addColumn<QString>("then_register");
+    QTest::addColumn<QStringList>("then_posts");
+
+    const QString place = QStringLiteral("Наді\u0301я");
+    const QString hope = QStringLiteral("наді\u0301я");
+    QTest::newRow("надія then Надія: the village, the search's page from memory")
+        << QStringLiteral("надія") << hope << -1 << QStringLiteral("Надія") << place << QStringLiteral("register:1 of 2")
+        << QStringList();
+    QTest::newRow("Надія then надія: the common noun, chosen over the village's session")
+        << QStringLiteral("Надія") << place << -1 << QStringLiteral("надія") << hope << QStringLiteral("register:2 of 2")
+        << QStringList{QStringLiteral("choice:Select$1")};
+    QTest::newRow("Надія, the common noun chosen, then надія: the chosen entry from memory")
+        << QStringLiteral("Надія") << place << 1 << QStringLiteral("надія") << hope << QStringLiteral("register:2 of 2")
+        << QStringList();
+    QTest::newRow("замок, its second entry chosen, then замок again: the first entry, as a search shows it")
+        << QStringLiteral("замок") << QStringLiteral("за\u0301мок") << 1 << QStringLiteral("замок")
+        << QStringLiteral("за\u0301мок") << QStringLiteral("register:1 of 2") << QStringList();
+}
+
+void TestLookupController::the_cache_keeps_apart_what_decides_the_result()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, first_headword);
+    QFETCH(int, chosen);
+    QFETCH(QString, then);
+    QFETCH(QString, then_headword);
+    QFETCH(QString, then_register);
+    QFETCH(QStringList, then_posts);
+    Setup s;
+    QStringList headwords;
+    QObject::connect(s.controller.get(), &LookupController::headword_shown, s.controller.get(),
+                     [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
+    // What a lookup said, and the headword lines it showed.
+    const auto look_up = [&](const QString &input) {
+        headwords.clear();
+        s.look_up(input);
+        return s.recorder->take();
+    };
+
+    QStringList said = look_up(first);
+    QVERIFY2(said.filter(QStringLiteral("message:")).isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(headwords, QStringList{first_headword});
+    if (chosen >= 0) {
+        s.run([&] { s.controller->choose_register_entry(chosen); });
+        QCOMPARE(s.recorder->take().last(), QStringLiteral("status:register entry %1 shown").arg(chosen + 1));
+    }
+    const QList<LoggedRequest> before = s.declension.requests();
+    said = look_up(then);
+    QVERIFY2(said.filter(QStringLiteral("message:")).isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(said.filter(QStringLiteral("table:")).size(), 1);
+    QCOMPARE(headwords, QStringList{then_headword});
+    QCOMPARE(said.filter(QStringLiteral("register:")), QStringList{then_register});
+    QCOMPARE(posts_of(s.declension.requests().mid(before.size())), then_posts);
+    QVERIFY(s.declension.mismatches().isEmpty());
+
+    // Each input again: what it showed, from memory, and not a request to either dictionary.
+    const int requests = s.requests();
+    QCOMPARE(look_up(first).filter(QStringLiteral("table:")).size(), 1);
+    QCOMPARE(headwords, QStringList{first_headword});
+    QCOMPARE(look_up(then).filter(QStringLiteral("register:")), QStringList{then_register});
+    QCOMPARE(headwords, QStringList{then_headword});
+    QCOMPARE(s.requests(), requests);
 }
 
 namespace {
