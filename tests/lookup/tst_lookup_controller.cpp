@@ -64,6 +64,8 @@ QString described(const lookup::Notice &notice)
     switch (notice.kind) {
     case lookup::Notice::Kind::EmptyInput: return QStringLiteral("empty input");
     case lookup::Notice::Kind::NoTableForLemma: return QStringLiteral("no table for ") + notice.lemma;
+    case lookup::Notice::Kind::NoTableForEntry: return QStringLiteral("no table for the entry chosen");
+    case lookup::Notice::Kind::TableWithoutRows: return QStringLiteral("a table without rows, during the ") + during;
     case lookup::Notice::Kind::FormMissing: return QStringLiteral("no form to post, during the ") + during;
     case lookup::Notice::Kind::Failed:
         return QStringLiteral("failed during the ") + during + QStringLiteral(", ")
