@@ -24,7 +24,11 @@ FormPage::FormPage(services::HttpClient &client, const services::DeclensionServi
     });
 }
 
-FormPage::~FormPage() { client_.let_finish(std::move(job_)); }
+FormPage::~FormPage()
+{
+    if (job_)  // a settled page may go after the client
+        client_.let_finish(std::move(job_));
+}
 
 bool FormPage::is_fresh() const { return QDateTime::currentMSecsSinceEpoch() - made_ms_ < lifetime_ms; }
 

@@ -60,7 +60,7 @@ struct LookupOutcome {
 class LookupCommand : public Command {
     Q_OBJECT
 public:
-    // `input` is the trimmed entry text (highlighting compares cells with it).
+    // `input`: the entry field's text, trimmed (highlighting compares cells with it).
     LookupCommand(CommandContext &context, QString input);
     ~LookupCommand() override;
 
@@ -105,7 +105,7 @@ private:
     void end(decltype(LookupOutcome::what) what);
 
     CommandContext &context_;
-    const QString input_;  // the trimmed entry text
+    const QString input_;
     const QString query_;  // the query word of the lemma search
     QStringList guesses_;  // the analyser's lemmas for the query word
     QString lemma_;        // the lemma whose table is fetched

@@ -146,7 +146,7 @@ private:
     CommandContext context_;
     CommandPtr<Command> current_;  // the command in progress, if any
 
-    QString input_;  // the trimmed entry text of the lookup shown or under way, for highlighting
+    QString input_;  // of the lookup shown or under way, for highlighting
     std::optional<QString> unrecorded_;  // the input of a lookup that is to join the history
     bool busy_ = false;
 

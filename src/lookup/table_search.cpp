@@ -70,6 +70,7 @@ void TableSearch::post_when_ready()
 void TableSearch::end(Outcome outcome)
 {
     outcome_ = std::move(outcome);
+    form_.reset();  // settled, its session used or failed; a done search may go after the pool
     go(Step::Done);
     if (const Article *article = std::get_if<Article>(&outcome_); article && article->has_table())
         context_.cache.keep_search(article->result);
