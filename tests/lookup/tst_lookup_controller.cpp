@@ -217,6 +217,9 @@ private slots:
     void history_steps_back_and_forward_from_the_cache();
     void a_handshake_stalled_at_start_up_does_not_spoil_later_lookups();
     void headword_line_comes_before_its_table_or_notice();
+    void an_article_without_a_table_is_never_said_to_be_shown_data();
+    void an_article_without_a_table_is_never_said_to_be_shown();
+    void a_register_entry_without_a_table_settles_the_status_before_its_dialog();
     void a_lower_case_word_goes_on_to_the_common_noun_data();
     void a_lower_case_word_goes_on_to_the_common_noun();
     void the_cache_keeps_apart_what_decides_the_result_data();
@@ -227,6 +230,7 @@ private slots:
     void the_guesses_stand_in_for_a_failed_lemma_search_data();
     void the_guesses_stand_in_for_a_failed_lemma_search();
     void the_real_analyser_guesses_the_lemma();
+    void a_controller_let_go_mid_lookup_leaves_nothing_behind();
 };
 
 void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
@@ -507,6 +511,54 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
     QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
 }
 
+// A lookup that finds an article but no table to show withdraws the table shown before,
+// settles the status (which never says a table was shown) and then says why, once.
+void TestLookupController::an_article_without_a_table_is_never_said_to_be_shown_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a word without forms") << QStringLiteral("дуже") << QStringLiteral("message:no table for дуже");
+    QTest::newRow("a table without a row") << QStringLiteral("порожній")
+                                           << QStringLiteral("message:a table without rows, during the lookup");
+}
+
+void TestLookupController::an_article_without_a_table_is_never_said_to_be_shown()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    Setup s;
+    s.lemma.add_word(QStringLiteral("порожній"), {QStringLiteral("ПОРОЖНІЙ")});
+    QByteArray empty_table = read_fixture(QStringLiteral("declension/duzhe.html"));
+    empty_table.replace("</body>", "<table align=\"center\" border=\"1\"><tr></tr></table></body>");
+    s.declension.add_search_result(QStringLiteral("порожній"), empty_table);
+    s.look_up(QStringLiteral("книги"));
+    s.recorder->take();
+    s.look_up(input);
+    const QStringList said = s.recorder->take();
+    QVERIFY2(said.filter(QStringLiteral(" shown")).isEmpty(), qPrintable(said.join(u'\n')));
+    QVERIFY2(said.filter(QStringLiteral("table:")).isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(said.filter(QStringLiteral("message:")), QStringList{message});
+    QCOMPARE(said.mid(said.size() - 3), (QStringList{QStringLiteral("withdrawn"), QStringLiteral("status:"), message}));
+    QCOMPARE(s.controller->history(), QStringList{QStringLiteral("книги")});
+}
+
+// A register entry whose article has no table keeps the picker, rebuilt with that entry
+// current, and empties the view; its status is settled before the dialog opens.
+void TestLookupController::a_register_entry_without_a_table_settles_the_status_before_its_dialog()
+{
+    Setup s;
+    s.declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/duzhe.html")),
+                                   QStringLiteral("замок"));
+    s.look_up(QStringLiteral("замок"));
+    s.recorder->take();
+    s.run([&] { s.controller->choose_register_entry(1); });
+    QCOMPARE(s.recorder->take(),
+             (QStringList{QStringLiteral("status:fetching register entry 2"), QStringLiteral("withdrawn"),
+                          QStringLiteral("register:2 of 2"), QStringLiteral("status:register entry 2 shown"),
+                          QStringLiteral("message:no table for the entry chosen")}));
+    QCOMPARE(s.controller->current_register_entries().size(), 2);
+}
+
 void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun_data()
 {
     QTest::addColumn<QString>("input");
@@ -771,6 +823,25 @@ void TestLookupController::the_real_analyser_guesses_the_lemma()
     QVERIFY(idle.isEmpty());
     QVERIFY(idle.wait(velmora::testing::PATIENCE_MS));
     QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of читати shown"));
+}
+
+// The window may close while requests are on their way: the controller goes at once, with
+// the lookup under way, the search for a wrong guess, its own search and the form pages, and
+// nothing of them is touched after it (the sanitizer build sees a use after free or a leak).
+void TestLookupController::a_controller_let_go_mid_lookup_leaves_nothing_behind()
+{
+    Setup s(3000, true, guessing({{QStringLiteral("книги"), {QStringLiteral("книжка")}}}));
+    s.declension.add_search_result(QStringLiteral("книжка"), read_fixture(QStringLiteral("declension/dobryi.html")));
+    s.declension.set_stall_ms(400);
+    QSignalSpy idle(s.controller.get(), &LookupController::idle);
+    s.controller->look_up(QStringLiteral("книги"));
+    // Both searches are on their way: the guess's, and the lemma's own once the lemma is in.
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension).size(), 2, velmora::testing::PATIENCE_MS);
+    QVERIFY(idle.isEmpty());
+    s.controller.reset();
+    // The answers still come; once the fakes have sent them, nothing of the lookup is left.
+    QTRY_COMPARE_WITH_TIMEOUT(s.declension.server().open_connections(), 0, velmora::testing::PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(s.lemma.server().open_connections(), 0, velmora::testing::PATIENCE_MS);
 }
 
 QTEST_GUILESS_MAIN(TestLookupController)
