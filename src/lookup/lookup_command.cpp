@@ -52,6 +52,8 @@ void LookupCommand::abandon()
         QObject::disconnect(lemma_job_.get(), nullptr, this, nullptr);
     context_.client.let_finish(std::move(lemma_job_));
     let_guess_search_finish();
+    if (guess_was_right_)
+        context_.cache.fill_when_done(std::move(search_));  // as any search for a guess
     search_.reset();
     meant_choice_.reset();
 }
@@ -136,6 +138,7 @@ void LookupCommand::table_for_lemma(const QString &lemma)
         // The guess was right: its search is already on its way, or in.
         go(Step::SearchingTable);
         search_ = std::move(guess_search_);
+        guess_was_right_ = true;
         if (search_->is_done())
             on_search_done();
         return;

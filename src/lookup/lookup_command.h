@@ -113,6 +113,7 @@ private:
     services::HttpJobPtr lemma_job_;
     std::unique_ptr<TableSearch> guess_search_;  // for guesses_.first(), until the lemma is known
     std::unique_ptr<TableSearch> search_;        // the one the lookup waits for
+    bool guess_was_right_ = false;               // search_ is the guess's
     CommandPtr<RegisterChoice> meant_choice_;
     TableFound found_;  // while the meant entry is fetched: what is shown if that fails
     LookupOutcome outcome_;

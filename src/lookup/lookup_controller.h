@@ -53,8 +53,9 @@ public:
     // The local analyser, once it is loaded (off the window's thread); until then, and
     // without one, the lemma service alone gives lemmas.
     void set_lemma_guesser(std::shared_ptr<const analysis::LemmaGuesser> guesser);
-    // Form pages of new sessions ready for the next searches, fetched at start and again as
-    // soon as one is used (two with the analyser: a wrong guess must not wait for one).
+    // Form pages of new sessions ready for the next searches, fetched at start and again at
+    // the end of each command that used one (two with the analyser: a wrong guess must not
+    // wait for one).
     qsizetype forms_ready() const;
     // Every form page prepared ahead has come in or failed: nothing is on its way.
     bool forms_settled() const;

@@ -227,6 +227,7 @@ private slots:
     void a_right_guess_is_searched_for_alongside_the_lemma_search();
     void a_wrong_guess_never_shows_its_table();
     void a_guess_among_several_lemmas_is_kept_for_the_choice();
+    void a_right_guess_of_a_cancelled_lookup_is_kept();
     void the_guesses_stand_in_for_a_failed_lemma_search_data();
     void the_guesses_stand_in_for_a_failed_lemma_search();
     void the_real_analyser_guesses_the_lemma();
@@ -762,6 +763,28 @@ void TestLookupController::a_guess_among_several_lemmas_is_kept_for_the_choice()
     const QStringList shown = s.recorder->take();
     QCOMPARE(shown.filter(QStringLiteral("table:")), QStringList{QStringLiteral("table:") + knyha_nominative});
     QCOMPARE(shown.last(), QStringLiteral("status:table of брати shown"));
+}
+
+// Cancelled while it waits for the search for its (right) guess, a lookup lets that search
+// go on unseen like any search for a guess: its result is kept, and the lemma costs no
+// search the next time.
+void TestLookupController::a_right_guess_of_a_cancelled_lookup_is_kept()
+{
+    Setup s(3000, true, guessing({{QStringLiteral("книги"), {QStringLiteral("книга")}}}));
+    s.declension.set_stall_ms(600);
+    s.controller->look_up(QStringLiteral("книги"));
+    // The lemma service has confirmed the guess; the search for it is still on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(s.recorder->log.contains(QStringLiteral("status:fetching the table of книга")),
+                             velmora::testing::PATIENCE_MS);
+    QCOMPARE(posts_of(s.declension), QStringList{QStringLiteral("search:книга")});
+    s.controller->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.controller->has_requests_finishing(), velmora::testing::PATIENCE_MS);
+    s.declension.set_stall_ms(0);
+    s.settle();
+    s.recorder->take();
+    s.look_up(QStringLiteral("книга"));
+    QCOMPARE(posts_of(s.declension), QStringList{QStringLiteral("search:книга")});
+    QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of книга shown"));
 }
 
 void TestLookupController::the_guesses_stand_in_for_a_failed_lemma_search_data()
