@@ -862,7 +862,7 @@ void TestLookupController::a_controller_let_go_mid_lookup_leaves_nothing_behind(
     QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension).size(), 2, velmora::testing::PATIENCE_MS);
     QVERIFY(idle.isEmpty());
     s.controller.reset();
-    // The answers still come; once the fakes have sent them, nothing of the lookup is left.
+    // Its client and the connections went with it; nothing of the lookup is left behind.
     QTRY_COMPARE_WITH_TIMEOUT(s.declension.server().open_connections(), 0, velmora::testing::PATIENCE_MS);
     QTRY_COMPARE_WITH_TIMEOUT(s.lemma.server().open_connections(), 0, velmora::testing::PATIENCE_MS);
 }
