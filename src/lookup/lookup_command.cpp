@@ -1,6 +1,7 @@
 #include "lookup/lookup_command.h"
 
 #include "lookup/background_read.h"
+#include "lookup/lookup_cache.h"
 #include "lookup/meant_entry.h"
 #include "services/lemma_service.h"
 #include "services/page_fetch.h"
@@ -8,47 +9,76 @@
 
 namespace velmora::lookup {
 
-LookupCommand::LookupCommand(LookupTools &tools, QString input, QObject *parent)
-    : Command(parent), tools_(tools), input_(std::move(input)), query_(text::extract_query_word(input_))
+LookupCommand::LookupCommand(CommandContext &context, QString input)
+    : context_(context), input_(std::move(input)), query_(text::extract_query_word(input_))
 {
 }
 
+// Ended or abandoned, it holds nothing on its way any more (it may be deleted after the
+// controller).
 LookupCommand::~LookupCommand() = default;
+
+bool LookupCommand::may_follow(Step from, Step next)
+{
+    switch (next) {
+    case Step::Created: return false;
+    case Step::SearchingLemmas: return from == Step::Created;
+    case Step::SearchingTable: return from == Step::Created || from == Step::SearchingLemmas;
+    case Step::BuildingTable:  // also the meant entry's result from memory after the first entry's
+        return from == Step::Created || from == Step::SearchingLemmas || from == Step::SearchingTable
+            || from == Step::BuildingTable;
+    case Step::ChoosingEntry: return from == Step::SearchingTable || from == Step::BuildingTable;
+    case Step::Ended: return from != Step::Ended && from != Step::Abandoned;
+    case Step::Abandoned: return from != Step::Abandoned;
+    }
+    return false;
+}
+
+void LookupCommand::go(Step next)
+{
+    Q_ASSERT(may_follow(step_, next));
+    step_ = next;
+    if (next == Step::Ended)
+        emit finished();
+}
 
 void LookupCommand::abandon()
 {
-    Command::abandon();
-    // What is on its way finishes on its own, unseen.
-    for (services::HttpJobPtr *job : {&lemma_job_, &search_job_}) {
-        if (*job) {
-            QObject::disconnect(job->get(), nullptr, this, nullptr);
-            tools_.let_job_finish(std::move(*job));
-        }
-    }
-    if (form_) {
-        QObject::disconnect(form_.get(), nullptr, this, nullptr);
-        tools_.give_back_form(std::move(form_));
-    }
-    let_speculation_finish();
+    if (step_ == Step::Ended || step_ == Step::Abandoned)
+        return;
+    go(Step::Abandoned);
+    // What is on its way finishes on its own, unseen; a form page not posted goes back.
+    if (lemma_job_)
+        QObject::disconnect(lemma_job_.get(), nullptr, this, nullptr);
+    context_.client.let_finish(std::move(lemma_job_));
+    let_guess_search_finish();
+    if (guess_was_right_)
+        context_.cache.fill_when_done(std::move(search_));  // as any search for a guess
+    search_.reset();
     meant_choice_.reset();
 }
 
 void LookupCommand::start()
 {
-    emit progress(Status::searching_lemmas(tools_.config.lemma_service_base.host()));
-    if (const pages::LemmaPage *cached = tools_.lemma_cache.find(query_)) {
+    go(Step::SearchingLemmas);
+    emit progress(Status::searching_lemmas(context_.config.lemma_service_base.host()));
+    if (const std::optional<pages::LemmaPage> cached = context_.cache.lemmas(query_)) {
         after_lemmas(*cached);
         return;
     }
     emit network_used();
-    lemma_job_ = services::fetch_lemmas_from_lemma_service(tools_.client, query_);
+    lemma_job_ = services::fetch_lemmas_from_lemma_service(context_.client, query_);
     connect(lemma_job_.get(), &services::HttpJob::finished, this, &LookupCommand::on_lemma_search_finished);
     // The analyser's first guess is searched for at once, alongside the lemma search.
-    guesses_ = tools_.guess_lemmas(query_);
-    if (!guesses_.isEmpty() && !tools_.search_cache.find(guesses_.first())) {
-        speculation_.reset(new SpeculativeSearch(tools_, guesses_.first(), input_, tools_.take_form(), this));
-        connect(speculation_.get(), &SpeculativeSearch::network_used, this, &Command::network_used);
-        connect(speculation_.get(), &SpeculativeSearch::done, this, &LookupCommand::on_speculation_done);
+    guesses_ = context_.guess_lemmas(query_);
+    if (!guesses_.isEmpty() && !context_.cache.search(guesses_.first())) {
+        guess_search_ = std::make_unique<TableSearch>(context_, guesses_.first(), input_);
+        connect(guess_search_.get(), &TableSearch::posted, this, &Command::network_used);
+        connect(guess_search_.get(), &TableSearch::done, this, [this] {
+            if (search_ && search_->is_done())
+                on_search_done();  // the lookup was waiting for it
+        });
+        guess_search_->start();
     }
 }
 
@@ -64,9 +94,9 @@ void LookupCommand::on_lemma_search_finished()
     if (const std::optional<services::HttpError> &error = job->error()) {
         outcome_.lemma_failure = failure_from(Dictionary::Lemma, *error);
         // Logs the failure; without the analyser's lemmas, the typed word is tried as its own.
-        const pages::LemmaPage fallback = services::lemma_search_result(*job, tools_.config);
+        const pages::LemmaPage fallback = services::lemma_search_result(*job, context_.config);
         if (guesses_.isEmpty())  // the analyser may have come in since the lookup began
-            guesses_ = tools_.guess_lemmas(query_);
+            guesses_ = context_.guess_lemmas(query_);
         if (guesses_.isEmpty()) {
             after_lemmas(fallback);
             return;
@@ -78,13 +108,13 @@ void LookupCommand::on_lemma_search_finished()
     // A lemma page under the size limit can hold 100 000 headings: read it off this thread.
     read_in_background(
         this,
-        [response = job->response(), root = tools_.config.lemma_service_root] {
+        [response = job->response(), root = context_.config.lemma_service_root] {
             return pages::read_lemma_page(*services::parse_response_page(response), root);
         },
         [this](const pages::LemmaPage &found) {
-            if (abandoned_)
-                return;
-            tools_.lemma_cache.put(query_, found);
+            if (step_ != Step::SearchingLemmas)
+                return;  // let go of meanwhile
+            context_.cache.keep_lemmas(query_, found);
             after_lemmas(found);
         });
 }
@@ -93,9 +123,8 @@ void LookupCommand::after_lemmas(const pages::LemmaPage &found)
 {
     outcome_.audio_url = found.audio_url;
     if (found.lemmas.size() > 1) {
-        outcome_.lemmas = found.lemmas;
-        let_speculation_finish();  // a guessed lemma chosen then comes from the cache
-        end(Outcome::Kind::LemmaChoices);
+        let_guess_search_finish();  // a guessed lemma chosen then comes from the cache
+        end(LemmaChoices{found.lemmas});
         return;
     }
     table_for_lemma(found.lemmas.isEmpty() ? query_ : found.lemmas.first());
@@ -104,122 +133,86 @@ void LookupCommand::after_lemmas(const pages::LemmaPage &found)
 void LookupCommand::table_for_lemma(const QString &lemma)
 {
     lemma_ = lemma;
-    outcome_.lemma = lemma;
     emit progress(Status::fetching_table(lemma));
-    if (speculation_ && speculation_->lemma() == lemma) {
+    if (guess_search_ && guess_search_->lemma() == lemma) {
         // The guess was right: its search is already on its way, or in.
-        if (speculation_->is_done())
-            take_speculation();
-        else
-            waiting_for_speculation_ = true;
+        go(Step::SearchingTable);
+        search_ = std::move(guess_search_);
+        guess_was_right_ = true;
+        if (search_->is_done())
+            on_search_done();
         return;
     }
-    let_speculation_finish();
-    if (const SearchResult *cached = tools_.search_cache.find(lemma)) {
-        // Built again for this input (its highlights differ), off this thread like any page.
-        read_in_background(
-            this, [page = cached->page, input = input_] { return table::build_declension_table(*page, input); },
-            [this, result = *cached](const table::BuiltTable &built) {
-                if (!abandoned_)
-                    table_found(result, built, true);
-            });
+    let_guess_search_finish();
+    if (std::optional<SearchResult> cached = context_.cache.search(lemma)) {
+        build_from_memory(std::move(*cached), false);
         return;
     }
+    go(Step::SearchingTable);
     emit network_used();
-    form_ = tools_.take_form();
-    connect(form_.get(), &PreparedForm::settled, this, &LookupCommand::post_search_when_ready);
-    post_search_when_ready();
+    search_ = std::make_unique<TableSearch>(context_, lemma, input_);
+    connect(search_.get(), &TableSearch::posted, this, &Command::network_used);
+    connect(search_.get(), &TableSearch::done, this, &LookupCommand::on_search_done);
+    search_->start();
 }
 
-void LookupCommand::post_search_when_ready()
+void LookupCommand::on_search_done()
 {
-    if (!form_ || !form_->is_settled() || search_job_)
-        return;  // the form page is still on its way
-    const PreparedFormPtr form = std::move(form_);  // a session serves one search only
-    if (form->error()) {
-        fail(*form->error());
+    const TableSearch::Outcome &searched = search_->outcome();
+    if (const Failure *failure = std::get_if<Failure>(&searched)) {
+        end(SearchFailed{lemma_, *failure});
         return;
     }
-    search_session_ = form->session();
-    search_job_ = tools_.declension.post_search(search_session_, *form->page(), lemma_);
-    emit network_used();
-    connect(search_job_.get(), &services::HttpJob::finished, this, &LookupCommand::on_search_finished);
+    const Article &article = std::get<Article>(searched);
+    if (!article.has_table()) {
+        // A word found without forms still shows what it is.
+        end(ArticleWithoutTable{lemma_, article.result.headword, *article.table.notice});
+        return;
+    }
+    table_found(article.result, article.table, false);
 }
 
-void LookupCommand::on_search_finished()
+void LookupCommand::let_guess_search_finish()
 {
-    const services::HttpJobPtr job = std::move(search_job_);
-    if (const std::optional<services::HttpError> &error = job->error()) {
-        fail(failure_from(Dictionary::Declension, *error));
-        return;
-    }
+    if (guess_search_)
+        QObject::disconnect(guess_search_.get(), nullptr, this, nullptr);
+    context_.cache.fill_when_done(std::move(guess_search_));
+}
+
+void LookupCommand::build_from_memory(SearchResult result, bool meant)
+{
+    go(Step::BuildingTable);
+    // Built again for this input (its highlights differ), off this thread like any page.
+    html::PagePtr page = result.page;
     read_in_background(
-        this,
-        [response = job->response(), lemma = lemma_, input = input_] { return read_result_page(response, lemma, input); },
-        [this](ResultPageRead read) {
-            if (abandoned_)
-                return;
-            if (!read.has_table) {
-                // A word found without forms still shows what it is.
-                outcome_.headword = read.headword;
-                end(Outcome::Kind::NoTable);
-                return;
-            }
-            SearchResult result{lemma_, search_session_, read.page, read.register_entries, 0, read.headword};
-            tools_.search_cache.put(lemma_, result);
-            table_found(std::move(result), std::move(read.table), false);
+        this, [page = std::move(page), input = input_] { return table::build_declension_table(*page, input); },
+        [this, result = std::move(result), meant](table::BuiltTable built) mutable {
+            if (step_ != Step::BuildingTable)
+                return;  // let go of meanwhile
+            if (meant)
+                meant_entry_found(std::move(result), std::move(built), true);
+            else
+                table_found(std::move(result), std::move(built), true);
         });
-}
-
-void LookupCommand::on_speculation_done()
-{
-    if (waiting_for_speculation_)
-        take_speculation();
-}
-
-void LookupCommand::take_speculation()
-{
-    waiting_for_speculation_ = false;
-    const SpeculativeSearchPtr speculation = std::move(speculation_);  // from its own done()
-    if (speculation->failure()) {
-        fail(*speculation->failure());
-        return;
-    }
-    ResultPageRead read = *speculation->read();
-    if (!read.has_table) {
-        outcome_.headword = read.headword;
-        end(Outcome::Kind::NoTable);
-        return;
-    }
-    SearchResult result{lemma_, speculation->session(), read.page, read.register_entries, 0, read.headword};
-    table_found(std::move(result), std::move(read.table), false);
-}
-
-void LookupCommand::let_speculation_finish()
-{
-    waiting_for_speculation_ = false;
-    if (!speculation_)
-        return;
-    QObject::disconnect(speculation_.get(), nullptr, this, nullptr);
-    if (!speculation_->is_done())
-        tools_.let_search_finish(std::move(speculation_));
-    speculation_.reset();
 }
 
 void LookupCommand::table_found(SearchResult result, table::BuiltTable table, bool from_cache)
 {
-    outcome_.result = std::move(result);
-    outcome_.table = std::move(table);
-    outcome_.from_cache = from_cache;
-    const SearchResult &found = outcome_.result;
-    const std::optional<qsizetype> meant =
-        meant_entry(input_, found.register_entries, found.current_entry, found.headword);
-    if (!meant || outcome_.table.notice) {
-        end(Outcome::Kind::Table);
+    found_ = TableFound{std::move(result), std::move(table), from_cache, std::nullopt, std::nullopt};
+    const SearchResult &shown = found_.result;
+    const std::optional<qsizetype> meant = meant_entry(input_, shown.register_entries, shown.current_entry, shown.headword);
+    if (!meant) {
+        end(std::move(found_));
+        return;
+    }
+    if (std::optional<SearchResult> chosen = context_.cache.entry(lemma_, shown.register_entries[*meant])) {
+        // That entry was shown before in this run: its page from memory.
+        build_from_memory(std::move(*chosen), true);
         return;
     }
     // The same register choice as the user's click on that entry's button.
-    meant_choice_.reset(new RegisterChoice(tools_, RegisterContext{found, input_, from_cache}, *meant, this));
+    go(Step::ChoosingEntry);
+    meant_choice_.reset(new RegisterChoice(context_, RegisterContext{shown, input_, from_cache}, *meant));
     connect(meant_choice_.get(), &Command::network_used, this, &Command::network_used);
     connect(meant_choice_.get(), &Command::finished, this, &LookupCommand::on_meant_entry_finished);
     meant_choice_->start();
@@ -229,34 +222,32 @@ void LookupCommand::on_meant_entry_finished()
 {
     const CommandPtr<RegisterChoice> choice = std::move(meant_choice_);
     RegisterChoice::Outcome chosen = choice->take_outcome();
-    if (chosen.kind != RegisterChoice::Outcome::Kind::Shown) {
+    Article *article = std::get_if<Article>(&chosen);
+    if (!article) {
         // The first entry's table is still a table of the word: show it rather than nothing.
-        end(Outcome::Kind::Table);
+        end(std::move(found_));
         return;
     }
-    outcome_.passed_over_entry = outcome_.result.current_entry;
-    outcome_.passed_over_headword = outcome_.result.headword;
-    SearchResult result = chosen.context.result;
-    result.page = chosen.read.page;
-    result.current_entry = choice->entry();
-    result.headword = chosen.read.headword;
-    tools_.search_cache.put(lemma_, result);
-    outcome_.result = std::move(result);
-    outcome_.table = std::move(chosen.read.table);
-    outcome_.from_cache = false;
-    end(Outcome::Kind::Table);
+    if (!article->has_table()) {
+        end(ArticleWithoutTable{lemma_, article->result.headword, *article->table.notice});
+        return;
+    }
+    context_.cache.keep_entry(article->result);
+    meant_entry_found(std::move(article->result), std::move(article->table), false);
 }
 
-void LookupCommand::fail(const Failure &failure)
+void LookupCommand::meant_entry_found(SearchResult result, table::BuiltTable table, bool from_cache)
 {
-    outcome_.failure = failure;
-    end(Outcome::Kind::Failed);
+    const qsizetype passed_over = found_.result.current_entry;
+    std::optional<pages::HeadwordLine> passed_over_headword = found_.result.headword;
+    end(TableFound{std::move(result), std::move(table), from_cache, passed_over, std::move(passed_over_headword)});
 }
 
-void LookupCommand::end(Outcome::Kind kind)
+void LookupCommand::end(decltype(LookupOutcome::what) what)
 {
-    outcome_.kind = kind;
-    finish();
+    let_guess_search_finish();
+    outcome_.what = std::move(what);
+    go(Step::Ended);
 }
 
 }  // namespace velmora::lookup

@@ -4,9 +4,9 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace velmora::lookup {
 
@@ -17,12 +17,6 @@ constexpr qint64 warm_connection_lifetime_ms = 60'000;
 
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// An entry of a lemma's register: its postback argument is its row, the same in every session.
-QString seen_key(const QString &lemma, const pages::RegisterEntry &entry)
-{
-    return lemma + QChar(0x1F) + entry.select_value + QChar(0x1F) + entry.display_text;
-}
-
 }  // namespace
 
 LookupController::LookupController(services::HttpClient &client, QObject *parent)
@@ -30,27 +24,24 @@ LookupController::LookupController(services::HttpClient &client, QObject *parent
       config_(client.config()),
       client_(client),
       declension_(client_, config_.declension_base, config_.declension_timeout_ms),
-      tools_{.config = config_,
-             .client = client_,
-             .declension = declension_,
-             .take_form = [this] { return take_form(); },
-             .give_back_form = [this](PreparedFormPtr form) { give_back_form(std::move(form)); },
-             .let_job_finish = [this](services::HttpJobPtr job) { let_job_finish(std::move(job)); },
-             .let_search_finish = [this](SpeculativeSearchPtr search) {
-                 let_search_finish(std::move(search));
-             },
-             .guesser = nullptr}
+      forms_(client_, declension_),
+      context_{.config = config_,
+               .client = client_,
+               .declension = declension_,
+               .forms = forms_,
+               .cache = cache_,
+               .guesser = nullptr}
 {
+    connect(&forms_, &FormPool::fetching_ahead, this, &LookupController::note_network_activity);
 }
 
 LookupController::~LookupController()
 {
-    // The command under way goes first, while what it hands back still has somewhere to go;
-    // from then on nothing is let finish: it goes with the controller.
-    current_.reset();
-    tools_.give_back_form = [](PreparedFormPtr) {};
-    tools_.let_job_finish = [](services::HttpJobPtr) {};
-    tools_.let_search_finish = [](SpeculativeSearchPtr) {};
+    // Now, not later: what the command lets go of still has somewhere to go.
+    if (current_) {
+        current_->abandon();
+        delete current_.release();
+    }
 }
 
 // ---- commands --------------------------------------------------------------------------------
@@ -99,9 +90,8 @@ void LookupController::choose_lemma(const QString &lemma)
     const QString chosen = lemma;  // the caller's button is about to go
     abort_pending();
     emit pickers_cleared();
-    current_register_entries_.clear();
     register_.reset();
-    auto *command = new LookupCommand(tools_, input_, this);  // the input whose lemmas were offered
+    auto *command = new LookupCommand(context_, input_);  // the input whose lemmas were offered
     run(command);
     command->start_with_lemma(chosen, current_audio_url_);
 }
@@ -113,7 +103,7 @@ void LookupController::choose_register_entry(qsizetype idx)
     abort_pending();
     input_ = register_->input;
     unrecorded_.reset();
-    auto *choice = new RegisterChoice(tools_, *register_, idx, this);
+    auto *choice = new RegisterChoice(context_, *register_, idx);
     make_current(choice);
     connect(choice, &Command::finished, this, [this, choice] { on_register_choice_finished(*choice); });
     choice->start();
@@ -125,7 +115,6 @@ void LookupController::start_lookup(const QString &text, bool record_history)
 {
     const bool interrupted = abort_pending();
     emit pickers_cleared();
-    current_register_entries_.clear();
     register_.reset();
 
     const QString raw = text::trim_spaces(text);
@@ -145,7 +134,7 @@ void LookupController::start_lookup(const QString &text, bool record_history)
         unrecorded_ = raw;
     input_ = raw;
     current_audio_url_.reset();
-    auto *command = new LookupCommand(tools_, raw, this);
+    auto *command = new LookupCommand(context_, raw);
     run(command);
     command->start();
 }
@@ -169,63 +158,51 @@ void LookupController::make_current(Command *command)
 void LookupController::on_lookup_finished(LookupCommand &command)
 {
     const CommandPtr<Command> ended = std::move(current_);  // deleted later
-    LookupCommand::Outcome outcome = command.take_outcome();
+    const LookupOutcome outcome = command.take_outcome();
     current_audio_url_ = outcome.audio_url;
-    using Kind = LookupCommand::Outcome::Kind;
-    switch (outcome.kind) {
-    case Kind::LemmaChoices:
-        // The lookup ends here; the user chooses.
-        set_status(outcome.lemmas_guessed && outcome.lemma_failure
-                       ? Status::lemmas_guessed_for_choice(*outcome.lemma_failure)
-                       : Status{});
-        nothing_shown();
-        record_in_history();
-        emit lemma_choices(outcome.lemmas);
-        finish();
-        return;
-    case Kind::Table:
-        if (outcome.passed_over_entry)
-            remember_headword(outcome.result.lemma, outcome.result.register_entries[*outcome.passed_over_entry],
-                              outcome.passed_over_headword);
-        show_search_result(outcome.result, outcome.table, outcome.from_cache, outcome.lemma_failure,
-                           outcome.lemmas_guessed);
-        return;
-    case Kind::NoTable:
-        end_with_notice(Notice::no_table_for(outcome.lemma), outcome.lemma_failure, outcome.headword,
-                        outcome.lemmas_guessed);
-        return;
-    case Kind::Failed:
-        end_with_notice(Notice::failed(Notice::During::Lookup, outcome.lemma, *outcome.failure),
-                        outcome.lemma_failure, std::nullopt, outcome.lemmas_guessed);
-        return;
-    }
+    std::visit(
+        [&](const auto &what) {
+            using What = std::decay_t<decltype(what)>;
+            if constexpr (std::is_same_v<What, LemmaChoices>) {
+                // The lookup ends here; the user chooses.
+                set_status(outcome.lemmas_guessed && outcome.lemma_failure
+                               ? Status::lemmas_guessed_for_choice(*outcome.lemma_failure)
+                               : Status{});
+                nothing_shown();
+                record_in_history();
+                emit lemma_choices(what.lemmas);
+                finish();
+            } else if constexpr (std::is_same_v<What, TableFound>) {
+                show_table_found(what, outcome);
+            } else if constexpr (std::is_same_v<What, ArticleWithoutTable>) {
+                end_with_notice(what.why == table::TableNotice::NoRows ? Notice::no_rows(Notice::During::Lookup)
+                                                                       : Notice::no_table_for(what.lemma),
+                                outcome.lemma_failure, what.headword, outcome.lemmas_guessed);
+            } else {
+                static_assert(std::is_same_v<What, SearchFailed>);
+                end_with_notice(Notice::failed(Notice::During::Lookup, what.lemma, what.failure),
+                                outcome.lemma_failure, std::nullopt, outcome.lemmas_guessed);
+            }
+        },
+        outcome.what);
 }
 
-void LookupController::show_search_result(const SearchResult &result, const table::BuiltTable &built,
-                                          bool from_cache, const std::optional<Failure> &lemma_failure,
-                                          bool lemmas_guessed)
+void LookupController::show_table_found(const TableFound &found, const LookupOutcome &outcome)
 {
-    const SearchResult shown = result;
-    bool table = false;
+    const SearchResult &shown = found.result;
+    if (found.passed_over_entry)
+        remember_headword(shown.lemma, shown.register_entries[*found.passed_over_entry], found.passed_over_headword);
     if (shown.register_entries.size() > 1) {
-        current_register_entries_ = shown.register_entries;
-        register_ = RegisterContext{shown, input_, from_cache};
-        table = display(built, shown.headword);
-        remember_headword(shown.lemma, shown.register_entries[shown.current_entry], shown.headword);
-        emit register_entries(shown.register_entries, shown.current_entry,
-                              seen_headwords(shown.lemma, shown.register_entries));
+        register_ = RegisterContext{shown, input_, found.from_cache};
+        display(found.table, shown.headword);
+        show_register(shown.current_entry, shown.headword);
     } else {
-        current_register_entries_.clear();
         register_.reset();
-        table = display(built, shown.headword);
+        display(found.table, shown.headword);
     }
-    const Status done = Status::table_shown(shown.lemma, lemma_failure, lemmas_guessed);
-    if (table) {
-        table_shown(done);
-        record_in_history();
-    } else {
-        nothing_shown();
-    }
+    const Status done = Status::table_shown(shown.lemma, outcome.lemma_failure, outcome.lemmas_guessed);
+    table_shown(done);
+    record_in_history();
     set_status(done);
     finish();
 }
@@ -236,151 +213,83 @@ void LookupController::on_register_choice_finished(RegisterChoice &choice)
 {
     const CommandPtr<Command> ended = std::move(current_);  // deleted later
     RegisterChoice::Outcome outcome = choice.take_outcome();
-    const qsizetype idx = choice.entry();
-    using Kind = RegisterChoice::Outcome::Kind;
-    if (outcome.kind == Kind::FormMissing) {
+    // The session and page the next choice posts from: a retry made new ones.
+    register_->result.session = choice.register_context().result.session;
+    register_->result.page = choice.register_context().result.page;
+    if (std::holds_alternative<RegisterChoice::FormMissing>(outcome)) {
         end_with_notice(Notice::form_missing(Notice::During::RegisterChoice));
         return;
     }
-    register_->result.session = outcome.context.result.session;
-    register_->result.page = outcome.context.result.page;
-    if (outcome.kind == Kind::Failed) {
-        end_with_notice(Notice::failed(Notice::During::RegisterChoice, register_->result.lemma, *outcome.failure));
+    if (const Failure *failure = std::get_if<Failure>(&outcome)) {
+        end_with_notice(Notice::failed(Notice::During::RegisterChoice, register_->result.lemma, *failure));
         return;
     }
-    const ResultPageRead &read = outcome.read;
-    register_->result.page = read.page;
-    register_->result.current_entry = idx;
-    register_->result.headword = read.headword;
+    show_chosen_entry(std::get<Article>(outcome), choice.entry());
+}
+
+void LookupController::show_chosen_entry(const Article &article, qsizetype idx)
+{
+    register_->result = article.result;
     register_->from_cache = false;
-    tools_.search_cache.put(register_->result.lemma, register_->result);
-    const RegisterContext context = *register_;
-    const bool table = display(read.table, read.headword);
-    if (context.result.register_entries.size() > 1) {
-        remember_headword(context.result.lemma, context.result.register_entries[idx], read.headword);
-        emit register_entries(context.result.register_entries, idx,
-                              seen_headwords(context.result.lemma, context.result.register_entries));
-    }
-    const Status done = Status::register_entry_shown(context.result.lemma, idx);
-    if (table)
-        table_shown(done);
-    else
+    const Status done = Status::register_entry_shown(article.result.lemma, idx);
+    if (!article.has_table()) {
+        // The picker stays, rebuilt with the entry current; the view is emptied under the notice.
         nothing_shown();
+        emit table_withdrawn();
+        emit headword_shown(article.result.headword);
+        show_register(idx, article.result.headword);
+        set_status(done);
+        emit notice(article.table.notice == table::TableNotice::NoRows ? Notice::no_rows(Notice::During::RegisterChoice)
+                                                                       : Notice::no_table_for_entry());
+        finish();
+        return;
+    }
+    // Kept under its entry, not its lemma: a lookup of the lemma shows the entry its input
+    // leads to, whichever entry was chosen last.
+    cache_.keep_entry(article.result);
+    display(article.table, article.result.headword);
+    show_register(idx, article.result.headword);
+    table_shown(done);
     set_status(done);
     finish();
 }
 
-// ---- form pages prepared ahead, and requests let finish ------------------------------------
-
-PreparedFormPtr LookupController::take_form()
+void LookupController::show_register(qsizetype idx, const std::optional<pages::HeadwordLine> &headword)
 {
-    PreparedFormPtr form;
-    for (auto it = ready_forms_.begin(); it != ready_forms_.end(); ++it) {
-        if ((*it)->is_fresh() && !(*it)->error()) {
-            form = std::move(*it);
-            ready_forms_.erase(it);
-            break;
-        }
-    }
-    if (!form)
-        form = std::make_unique<PreparedForm>(declension_);
-    QObject::disconnect(form.get(), nullptr, this, nullptr);
-    return form;  // the next is prepared when the command has ended (finish)
-}
-
-void LookupController::give_back_form(PreparedFormPtr form)
-{
-    if (form->error() || !form->is_fresh() || qsizetype(ready_forms_.size()) >= forms_ahead()) {
-        // Not needed: let it come in (an abort would close its connection), then go.
-        if (form->is_settled())
-            return;
-        PreparedForm *unneeded = form.release();
-        unneeded->setParent(this);
-        connect(unneeded, &PreparedForm::settled, unneeded, &QObject::deleteLater);
+    const SearchResult &shown = register_->result;
+    if (shown.register_entries.size() <= 1)
         return;
-    }
-    keep_ready(std::move(form), true);
+    remember_headword(shown.lemma, shown.register_entries[idx], headword);
+    emit register_entries(shown.register_entries, idx, seen_headwords(shown.lemma, shown.register_entries));
 }
 
-void LookupController::prepare_forms_ahead()
+QList<pages::RegisterEntry> LookupController::current_register_entries() const
 {
-    // A failed or stale form page is no use to a search.
-    std::erase_if(ready_forms_, [](const PreparedFormPtr &form) {
-        return (form->is_settled() && form->error()) || !form->is_fresh();
-    });
-    // One at a time, so that they come over one kept-alive connection.
-    const bool pending = std::any_of(ready_forms_.begin(), ready_forms_.end(),
-                                     [](const PreparedFormPtr &form) { return !form->is_settled(); });
-    if (pending || qsizetype(ready_forms_.size()) >= forms_ahead())
-        return;
-    keep_ready(std::make_unique<PreparedForm>(declension_), false);
-    note_network_activity();
+    return register_ && register_->result.register_entries.size() > 1 ? register_->result.register_entries
+                                                                        : QList<pages::RegisterEntry>();
 }
 
-void LookupController::keep_ready(PreparedFormPtr form, bool first)
-{
-    connect(form.get(), &PreparedForm::settled, this, [this, prepared = form.get()] {
-        // The next one follows a page that came in; after a failure, only the next command
-        // or warm-up tries again, so a failing server is not asked again and again.
-        if (!prepared->error())
-            prepare_forms_ahead();
-    });
-    ready_forms_.insert(first ? ready_forms_.begin() : ready_forms_.end(), std::move(form));
-}
+// ---- form pages prepared ahead ---------------------------------------------------------------
 
-qsizetype LookupController::forms_ready() const
-{
-    return std::count_if(ready_forms_.begin(), ready_forms_.end(), [](const PreparedFormPtr &form) {
-        return form->is_settled() && !form->error() && form->is_fresh();
-    });
-}
+qsizetype LookupController::forms_ready() const { return forms_.ready(); }
 
-bool LookupController::forms_settled() const
-{
-    return qsizetype(ready_forms_.size()) >= forms_ahead()
-        && std::all_of(ready_forms_.begin(), ready_forms_.end(),
-                       [](const PreparedFormPtr &form) { return form->is_settled(); });
-}
+bool LookupController::forms_settled() const { return forms_.is_settled(); }
 
-bool LookupController::has_requests_finishing() const
-{
-    return !finishing_jobs_.empty() || !finishing_searches_.empty();
-}
-
-void LookupController::let_job_finish(services::HttpJobPtr job)
-{
-    if (job->is_finished())
-        return;
-    services::HttpJob *finishing = job.get();
-    connect(finishing, &services::HttpJob::finished, this, [this, finishing] {
-        std::erase_if(finishing_jobs_, [finishing](const services::HttpJobPtr &kept) { return kept.get() == finishing; });
-    });
-    finishing_jobs_.push_back(std::move(job));
-}
-
-void LookupController::let_search_finish(SpeculativeSearchPtr search)
-{
-    SpeculativeSearch *finishing = search.get();
-    finishing->setParent(this);
-    connect(finishing, &SpeculativeSearch::done, this, [this, finishing] {
-        std::erase_if(finishing_searches_, [finishing](const SpeculativeSearchPtr &kept) { return kept.get() == finishing; });
-    });
-    finishing_searches_.push_back(std::move(search));
-}
+void LookupController::prepare_forms_ahead() { forms_.prepare_ahead(); }
 
 void LookupController::set_lemma_guesser(std::shared_ptr<const analysis::LemmaGuesser> guesser)
 {
-    tools_.guesser = std::move(guesser);
-    if (!ready_forms_.empty())
+    context_.guesser = std::move(guesser);
+    forms_.set_ahead(context_.guesser ? 2 : 1);
+    if (!forms_.is_empty())
         prepare_forms_ahead();  // one more, for a wrong guess
 }
 
-bool LookupController::display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword)
+void LookupController::display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword)
 {
     emit audio_url_shown(current_audio_url_);
     emit headword_shown(headword);
     emit table_ready(built);
-    return !built.notice;
 }
 
 void LookupController::end_with_notice(const Notice &notice, const std::optional<Failure> &lemma_failure,
@@ -408,7 +317,7 @@ void LookupController::remember_headword(const QString &lemma, const pages::Regi
                                          const std::optional<pages::HeadwordLine> &headword)
 {
     if (headword)
-        seen_headwords_.insert(seen_key(lemma, entry), *headword);
+        seen_headwords_.insert(entry_key(lemma, entry), *headword);
 }
 
 QList<std::optional<pages::HeadwordLine>>
@@ -417,7 +326,7 @@ LookupController::seen_headwords(const QString &lemma, const QList<pages::Regist
     QList<std::optional<pages::HeadwordLine>> seen;
     seen.reserve(entries.size());
     for (const pages::RegisterEntry &entry : entries) {
-        const auto it = seen_headwords_.constFind(seen_key(lemma, entry));
+        const auto it = seen_headwords_.constFind(entry_key(lemma, entry));
         seen.append(it == seen_headwords_.cend() ? std::nullopt : std::optional(*it));
     }
     return seen;
@@ -452,7 +361,7 @@ void LookupController::finish()
 {
     set_busy(false);
     // Prepared now, over a connection that the command's requests have left free again.
-    if (!ready_forms_.empty() || last_network_ms_ >= 0)
+    if (!forms_.is_empty() || last_network_ms_ >= 0)
         prepare_forms_ahead();
     emit idle();
 }

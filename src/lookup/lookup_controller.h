@@ -1,17 +1,17 @@
 #pragma once
 // The lookup engine: the window sends it commands and shows what its signals say. Each
 // command (a lookup, a register choice) is a job of its own (LookupCommand, RegisterChoice);
-// the controller keeps what outlives them: the in-run cache, the form page prepared for the
-// next search, the register the picker acts on, the history, and what the screen shows. It
+// the controller keeps what outlives them: the in-run cache, the form pages prepared for the
+// next searches, the register the picker acts on, the history, and what the screen shows. It
 // knows no widget and no word of the window's: it reports facts (lookup_facts.h).
 
 #include "lookup/command.h"
+#include "lookup/form_pool.h"
+#include "lookup/lookup_cache.h"
 #include "lookup/lookup_command.h"
 #include "lookup/lookup_facts.h"
-#include "lookup/lookup_tools.h"
 #include "lookup/register_choice.h"
 #include "lookup/search_result.h"
-#include "lookup/speculative_search.h"
 #include "analysis/lemma_guesser.h"
 #include "pages/declension_page.h"
 #include "pages/headword_line.h"
@@ -29,15 +29,12 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace velmora::lookup {
 
 class LookupController : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::size_t cache_capacity = LookupTools::cache_capacity;
-
     // Every request goes through `client`, which outlives the controller; the services'
     // addresses and time-outs are its configuration.
     explicit LookupController(services::HttpClient &client, QObject *parent = nullptr);
@@ -58,22 +55,22 @@ public:
     // The local analyser, once it is loaded (off the window's thread); until then, and
     // without one, the lemma service alone gives lemmas.
     void set_lemma_guesser(std::shared_ptr<const analysis::LemmaGuesser> guesser);
-    // Form pages of new sessions ready for the next searches, fetched at start and again as
-    // soon as one is used (two with the analyser: a wrong guess must not wait for one).
+    // Form pages of new sessions ready for the next searches, fetched at start and again at
+    // the end of each command that used one (two with the analyser: a wrong guess must not
+    // wait for one).
     qsizetype forms_ready() const;
     // Every form page prepared ahead has come in or failed: nothing is on its way.
     bool forms_settled() const;
-    // Requests of commands let go of, or searches for guesses no lookup waits for, are still
-    // on their way (their results may yet fill the cache).
-    bool has_requests_finishing() const;
-    qsizetype forms_ahead() const { return tools_.guesser ? 2 : 1; }
+    // Searches for guesses no lookup waits for are still on their way (their results may yet
+    // fill the cache).
+    bool has_requests_finishing() const { return cache_.is_filling(); }
+    qsizetype forms_ahead() const { return forms_.ahead(); }
 
     bool busy() const { return busy_; }
     const std::optional<QUrl> &current_audio_url() const { return current_audio_url_; }
-    const QList<pages::RegisterEntry> &current_register_entries() const { return current_register_entries_; }
+    // The entries of the register picker shown, if any.
+    QList<pages::RegisterEntry> current_register_entries() const;
     const QStringList &history() const { return history_; }
-    qsizetype history_position() const { return history_pos_; }
-    const services::ServiceConfig &config() const { return config_; }
 
 signals:
     void status_changed(const velmora::lookup::Status &status);
@@ -91,7 +88,8 @@ signals:
     void lemma_choices(const QStringList &lemmas);
     void register_entries(const QList<velmora::pages::RegisterEntry> &entries, qsizetype current_idx,
                           const QList<std::optional<velmora::pages::HeadwordLine>> &seen);
-    // A command ended without a table to show, for a reason the user is told in a dialog.
+    // A command ended without a table to show, for a reason the user is told in a dialog:
+    // every dialog of a command is one of these, sent after the status is settled.
     void notice(const velmora::lookup::Notice &notice);
     // The lookup ended in a notice or a failure: the table on screen belongs to another word,
     // so the view is emptied and the pronunciation button made unavailable.
@@ -110,26 +108,20 @@ private:
     // The command in progress from now on: its steps are the status line's.
     void make_current(Command *command);
     void on_lookup_finished(LookupCommand &command);
+    void show_table_found(const TableFound &found, const LookupOutcome &outcome);
     void on_register_choice_finished(RegisterChoice &choice);
-    void show_search_result(const SearchResult &result, const table::BuiltTable &table, bool from_cache,
-                            const std::optional<Failure> &lemma_failure, bool lemmas_guessed);
-    // Shows the headword line and the built table; false when the builder found none to show
-    // (a notice instead).
-    bool display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword);
+    void show_chosen_entry(const Article &article, qsizetype idx);
+    // Shows the headword line and the built table (one with rows).
+    void display(const table::BuiltTable &built, const std::optional<pages::HeadwordLine> &headword);
+    // The register picker for the register being shown, `idx` current.
+    void show_register(qsizetype idx, const std::optional<pages::HeadwordLine> &headword);
     // Ends the command with a dialog. The status is settled first. A lookup (not a register
     // choice) that ends so also withdraws the table of the previous word; `headword`, the
     // line of an article found without a table, is shown in its place.
     void end_with_notice(const Notice &notice, const std::optional<Failure> &lemma_failure = std::nullopt,
                          const std::optional<pages::HeadwordLine> &headword = std::nullopt,
                          bool lemmas_guessed = false);
-    PreparedFormPtr take_form();
-    void give_back_form(PreparedFormPtr form);
     void prepare_forms_ahead();
-    // Keeps `form` among the prepared ones (`first`: to be taken first) and, once it has come
-    // in, prepares the next.
-    void keep_ready(PreparedFormPtr form, bool first);
-    void let_job_finish(services::HttpJobPtr job);
-    void let_search_finish(SpeculativeSearchPtr search);
     // The lookup being shown has ended with a table: it becomes a step of the history (once).
     void record_in_history();
     // What is on screen now that a table (or nothing) is shown.
@@ -146,18 +138,19 @@ private:
                                                              const QList<pages::RegisterEntry> &entries) const;
     void note_network_activity();
 
+    // In the order they are made; they go in the reverse order, the command under way first
+    // (what it lets go of goes back to the pool, the cache and the client).
     services::ServiceConfig config_;
     services::HttpClient &client_;
     services::DeclensionService declension_;
-    LookupTools tools_;  // the cache and the prepared form page, for the commands
+    FormPool forms_;
+    LookupCache cache_;
+    CommandContext context_;
+    CommandPtr<Command> current_;  // the command in progress, if any
 
-    CommandPtr<Command> current_;        // the command in progress, if any
-    QString input_;  // the trimmed entry text of the lookup shown or under way, for highlighting
+    QString input_;  // of the lookup shown or under way, for highlighting
     std::optional<QString> unrecorded_;  // the input of a lookup that is to join the history
     bool busy_ = false;
-    std::vector<PreparedFormPtr> ready_forms_;  // prepared ahead, oldest first
-    std::vector<services::HttpJobPtr> finishing_jobs_;  // let finish, unseen
-    std::vector<SpeculativeSearchPtr> finishing_searches_;
 
     // The table on screen: the status that told it was done and the recording of its word,
     // to come back to when a lookup is cancelled.
@@ -165,10 +158,9 @@ private:
     std::optional<QUrl> shown_audio_url_;
 
     std::optional<QUrl> current_audio_url_;
-    QList<pages::RegisterEntry> current_register_entries_;
     std::optional<RegisterContext> register_;  // what the register picker's buttons act on
 
-    QHash<QString, pages::HeadwordLine> seen_headwords_;  // by lemma and entry (seen_key)
+    QHash<QString, pages::HeadwordLine> seen_headwords_;  // by entry_key
 
     QStringList history_;
     qsizetype history_pos_ = -1;

@@ -18,7 +18,7 @@ struct Status {
         SearchingLemmas,        // the lemma search is on its way to `host`
         FetchingTable,          // the table of `lemma` is on its way
         FetchingRegisterEntry,  // the table of register entry `entry` (from 0) is on its way
-        TableShown,             // the table of `lemma` is shown
+        TableShown,             // the table of `lemma` is shown (never set when none is)
         RegisterEntryShown,     // the table of register entry `entry` is shown
         LemmaSearchFailed,      // the lookup ended without a table after `lemma_failure`
         LemmasGuessed,          // the lemma picker shows the analyser's lemmas after `lemma_failure`
@@ -81,10 +81,12 @@ private:
 // Why a command ended with a message to the user instead of a table.
 struct Notice {
     enum class Kind {
-        EmptyInput,       // nothing to look up
-        NoTableForLemma,  // the article of `lemma` has no inflection table
-        FormMissing,      // the register's page has no form to post the choice with
-        Failed,           // a request failed: `failure`
+        EmptyInput,        // nothing to look up
+        NoTableForLemma,   // the article of `lemma` has no inflection table
+        NoTableForEntry,   // the article of the register entry chosen has no inflection table
+        TableWithoutRows,  // the article's table has no row to show
+        FormMissing,       // the register's page has no form to post the choice with
+        Failed,            // a request failed: `failure`
     };
     enum class During { Lookup, RegisterChoice };
     Kind kind = Kind::Failed;
@@ -95,6 +97,11 @@ struct Notice {
 
     static Notice empty_input() { return with(Kind::EmptyInput, During::Lookup, {}, std::nullopt); }
     static Notice no_table_for(const QString &lemma) { return with(Kind::NoTableForLemma, During::Lookup, lemma, std::nullopt); }
+    static Notice no_table_for_entry()
+    {
+        return with(Kind::NoTableForEntry, During::RegisterChoice, {}, std::nullopt);
+    }
+    static Notice no_rows(During during) { return with(Kind::TableWithoutRows, during, {}, std::nullopt); }
     static Notice form_missing(During during) { return with(Kind::FormMissing, during, {}, std::nullopt); }
     static Notice failed(During during, const QString &lemma, const Failure &failure)
     {

@@ -8,9 +8,9 @@ namespace velmora::lookup {
 
 namespace {
 
-// The first letter's case: 1 upper, -1 lower, 0 no letter (or one without case).
 bool is_capital(char32_t c) { return QChar::isUpper(c) || QChar::isTitleCase(c); }
 
+// The first letter's case: 1 upper, -1 lower, 0 no letter (or one without case).
 int first_letter_case(const QString &s)
 {
     for (const uint c : s.toUcs4()) {

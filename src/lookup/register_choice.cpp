@@ -1,104 +1,124 @@
 #include "lookup/register_choice.h"
 
 #include "lookup/background_read.h"
-#include "services/page_fetch.h"
 
 namespace velmora::lookup {
 
-RegisterChoice::RegisterChoice(LookupTools &tools, RegisterContext context, qsizetype entry, QObject *parent)
-    : Command(parent), tools_(tools), entry_(entry)
+RegisterChoice::RegisterChoice(CommandContext &context, RegisterContext register_context, qsizetype entry)
+    : context_(context), register_(std::move(register_context)), entry_(entry)
 {
-    outcome_.context = std::move(context);
+}
+
+// Ended or abandoned, it holds nothing on its way any more (it may be deleted after the
+// controller).
+RegisterChoice::~RegisterChoice() = default;
+
+bool RegisterChoice::may_follow(Step from, Step next)
+{
+    switch (next) {
+    case Step::Created: return false;
+    case Step::Posting: return from == Step::Created || from == Step::Retrying;
+    case Step::Reading: return from == Step::Posting;
+    case Step::Retrying: return from == Step::Posting || from == Step::Reading;
+    case Step::Ended: return from != Step::Ended && from != Step::Abandoned;
+    case Step::Abandoned: return from != Step::Abandoned;
+    }
+    return false;
+}
+
+void RegisterChoice::go(Step next)
+{
+    Q_ASSERT(may_follow(step_, next));
+    step_ = next;
+    if (next == Step::Ended)
+        emit finished();
 }
 
 void RegisterChoice::abandon()
 {
-    Command::abandon();
-    if (job_) {
-        // What is on its way finishes on its own, unseen.
+    if (step_ == Step::Ended || step_ == Step::Abandoned)
+        return;
+    go(Step::Abandoned);
+    // What is on its way finishes on its own, unseen.
+    if (job_)
         QObject::disconnect(job_.get(), nullptr, this, nullptr);
-        tools_.let_job_finish(std::move(job_));
-    }
+    context_.client.let_finish(std::move(job_));
+    retry_search_.reset();
 }
 
 void RegisterChoice::start()
 {
-    emit progress(Status::fetching_register_entry(outcome_.context.result.lemma, entry_));
-    if (pages::find_form(*outcome_.context.result.page) == html::no_node) {
-        end(Outcome::Kind::FormMissing);
+    emit progress(Status::fetching_register_entry(register_.result.lemma, entry_));
+    if (pages::find_form(*register_.result.page) == html::no_node) {
+        end(FormMissing{});
         return;
     }
-    post_choice(false);
+    post_choice();
 }
 
-void RegisterChoice::post_choice(bool retrying)
+void RegisterChoice::post_choice()
 {
-    const SearchResult &result = outcome_.context.result;
+    go(Step::Posting);
+    const SearchResult &result = register_.result;
     const html::Page &page = *result.page;
-    job_ = tools_.declension.post_register_choice(result.session, page, pages::find_form(page),
-                                                  result.register_entries[entry_].select_value);
+    job_ = context_.declension.post_register_choice(result.session, page, pages::find_form(page),
+                                                    result.register_entries[entry_].select_value);
     emit network_used();
-    connect(job_.get(), &services::HttpJob::finished, this, [this, retrying] { on_choice_finished(retrying); });
+    connect(job_.get(), &services::HttpJob::finished, this, &RegisterChoice::on_choice_finished);
 }
 
-void RegisterChoice::on_choice_finished(bool retrying)
+void RegisterChoice::on_choice_finished()
 {
     const services::HttpJobPtr job = std::move(job_);
-    const bool may_retry = outcome_.context.from_cache && !retrying;
+    const bool may_retry = register_.from_cache && !retried_;
     if (const std::optional<services::HttpError> &error = job->error()) {
         if (may_retry)
             return retry_in_a_new_session();
-        return fail(*error);
+        return end(failure_from(Dictionary::Declension, *error));
     }
+    go(Step::Reading);
     read_in_background(
         this,
-        [response = job->response(), input = outcome_.context.input] { return read_result_page(response, QString(), input); },
+        [response = job->response(), input = register_.input] { return read_result_page(response, QString(), input); },
         [this, may_retry](ResultPageRead read) {
-            if (abandoned_)
-                return;
+            if (step_ != Step::Reading)
+                return;  // let go of meanwhile
             if (may_retry && read.lost_session)
                 return retry_in_a_new_session();
-            outcome_.read = std::move(read);
-            end(Outcome::Kind::Shown);
+            const SearchResult &shown = register_.result;
+            end(article_from(std::move(read), shown.lemma, shown.session, shown.register_entries, entry_));
         });
 }
 
 void RegisterChoice::retry_in_a_new_session()
 {
-    auto session = std::make_shared<services::HttpSession>();
-    job_ = tools_.declension.fetch_form_page(session);
+    go(Step::Retrying);
+    retried_ = true;
+    retry_search_ = std::make_unique<TableSearch>(context_, register_.result.lemma, register_.input,
+                                                  TableSearch::FormSource::FetchedNow);
     emit network_used();
-    connect(job_.get(), &services::HttpJob::finished, this, [this, session] {
-        const services::HttpJobPtr form_job = std::move(job_);
-        if (const std::optional<services::HttpError> &error = form_job->error())
-            return fail(*error);
-        const html::PagePtr form_page = services::parse_response_page(form_job->response());
-        job_ = tools_.declension.post_search(session, *form_page, outcome_.context.result.lemma);
-        connect(job_.get(), &services::HttpJob::finished, this, [this, session] {
-            const services::HttpJobPtr search_job = std::move(job_);
-            if (const std::optional<services::HttpError> &error = search_job->error())
-                return fail(*error);
-            const html::PagePtr result = services::parse_response_page(search_job->response());
-            if (pages::find_form(*result) == html::no_node)
-                return end(Outcome::Kind::FormMissing);
-            outcome_.context.result.session = session;
-            outcome_.context.result.page = result;
-            post_choice(true);
-        });
-    });
+    connect(retry_search_.get(), &TableSearch::done, this, &RegisterChoice::on_retry_search_done);
+    retry_search_->start();
 }
 
-void RegisterChoice::fail(const services::HttpError &error)
+void RegisterChoice::on_retry_search_done()
 {
-    outcome_.failure = failure_from(Dictionary::Declension, error);
-    end(Outcome::Kind::Failed);
+    const TableSearch::Outcome &searched = retry_search_->outcome();
+    if (const Failure *failure = std::get_if<Failure>(&searched))
+        return end(*failure);
+    const SearchResult &found = std::get<Article>(searched).result;
+    if (pages::find_form(*found.page) == html::no_node)
+        return end(FormMissing{});
+    // The same register, now in the new session and on its page.
+    register_.result.session = found.session;
+    register_.result.page = found.page;
+    post_choice();
 }
 
-void RegisterChoice::end(Outcome::Kind kind)
+void RegisterChoice::end(Outcome outcome)
 {
-    outcome_.kind = kind;
-    job_.reset();
-    finish();
+    outcome_ = std::move(outcome);
+    go(Step::Ended);
 }
 
 }  // namespace velmora::lookup

@@ -467,6 +467,17 @@ HttpJobPtr HttpClient::start(const HttpRequest &request, std::shared_ptr<HttpSes
     return job;
 }
 
+void HttpClient::let_finish(HttpJobPtr job)
+{
+    if (!job || job->is_finished())
+        return;  // nothing on its way: it goes with `job`
+    HttpJob *unseen = job.release();
+    disconnect(unseen, &HttpJob::finished, nullptr, nullptr);
+    connect(unseen, &HttpJob::finished, unseen, &QObject::deleteLater);
+    // At the latest as the client goes, while its manager and the job's reply are still there.
+    connect(this, &QObject::destroyed, unseen, [unseen] { delete unseen; });
+}
+
 HttpJobPtr HttpClient::failed_job(HttpError error)
 {
     HttpJobPtr job(new HttpJob(*this, HttpRequest{}, nullptr));

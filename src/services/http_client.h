@@ -175,6 +175,10 @@ public:
     HttpJobPtr start(const HttpRequest &request, std::shared_ptr<HttpSession> session = nullptr);
     // A job that sends nothing and fails with `error` (from the event loop, as any job).
     HttpJobPtr failed_job(HttpError error);
+    // Takes a job whose answer nobody waits for any more and lets it finish unseen, instead
+    // of aborting it (an abort closes a kept-alive connection that the next request could
+    // use): it reports to no one, and is deleted when it ends, or with the client.
+    void let_finish(HttpJobPtr job);
 
     // Opens a TLS connection to the host ahead of time (no request is sent). Nothing is left
     // behind once the connection is open (or has failed). A connection not open within

@@ -164,13 +164,12 @@ void MainWindow::wire_controller()
                 pickers_->show_register_picker(entries, current_idx, lines);
                 follow_view_height();
             });
-    connect(c, &lookup::LookupController::notice, this, [this](const lookup::Notice &notice) {
-        const messages::DialogText dialog = messages::notice_dialog(notice);
-        dialogs_->show(dialog.kind, dialog.title, dialog.text, dialog.details);
-    });
+    // Every dialog a command ends in, a table missing included, comes this one way.
+    connect(c, &lookup::LookupController::notice, this, &MainWindow::show_notice);
     connect(c, &lookup::LookupController::table_withdrawn, this, [this] {
         show_headword(std::nullopt);
         table_view_->clear_view();
+        table_note_->hide();
         pronunciation_->update_audio_button(std::nullopt);
     });
     connect(c, &lookup::LookupController::input_recalled, entry_, &QLineEdit::setText);
@@ -192,6 +191,12 @@ void MainWindow::wire_controller()
     connect(pickers_, &Pickers::register_entry_chosen, this, &MainWindow::return_to_entry);
     connect(dialogs_, &Dialogs::closed, this, &MainWindow::return_to_entry);
     connect(entry_, &QLineEdit::textEdited, c, &lookup::LookupController::on_input_edited);
+}
+
+void MainWindow::show_notice(const lookup::Notice &notice)
+{
+    const messages::DialogText dialog = messages::notice_dialog(notice);
+    dialogs_->show(dialog.kind, dialog.title, dialog.text, dialog.details);
 }
 
 void MainWindow::look_up_entry()
@@ -280,13 +285,6 @@ void MainWindow::display_table(const table::BuiltTable &built)
     table_note_->setVisible(built.omitted_rows > 0);
     if (built.omitted_rows > 0)
         table_note_->setText(messages::rows_omitted(table::MAX_TABLE_ROWS, built.omitted_rows));
-    if (built.notice) {
-        // No table for this word: nothing to pronounce under an empty view.
-        pronunciation_->update_audio_button(std::nullopt);
-        show_forms_line(QString());
-        dialogs_->show(DialogKind::Information, messages::title_result, messages::table_notice(*built.notice));
-        return;
-    }
     shown_input_ = command_input_;
     const QStringList names = table::form_names(built, shown_input_);
     show_forms_line(names.isEmpty() ? QString() : messages::forms_line(shown_input_, names));

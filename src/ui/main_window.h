@@ -96,6 +96,8 @@ private:
     void wire_controller();
     void look_up_entry();
     void display_table(const table::BuiltTable &table);
+    // The dialog a command ended in.
+    void show_notice(const lookup::Notice &notice);
     void show_lemma_choices(const QStringList &lemmas);
     void show_headword(const std::optional<pages::HeadwordLine> &line);
     // The line under the headword line naming the forms the input is in the table; empty hides it.

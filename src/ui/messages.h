@@ -213,6 +213,10 @@ inline DialogText notice_dialog(const lookup::Notice &notice)
     case Kind::EmptyInput: return {DialogKind::Warning, title_input_error, enter_a_word, QString()};
     case Kind::NoTableForLemma:
         return {DialogKind::Information, title_result, no_table_for_lemma(notice.lemma), QString()};
+    case Kind::NoTableForEntry:
+        return {DialogKind::Information, title_result, table_notice(table::TableNotice::NoTable), QString()};
+    case Kind::TableWithoutRows:
+        return {DialogKind::Information, title_result, table_notice(table::TableNotice::NoRows), QString()};
     case Kind::FormMissing: return {DialogKind::Error, title_error, form_not_found, QString()};
     case Kind::Failed: break;
     }

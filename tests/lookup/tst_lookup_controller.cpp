@@ -64,6 +64,8 @@ QString described(const lookup::Notice &notice)
     switch (notice.kind) {
     case lookup::Notice::Kind::EmptyInput: return QStringLiteral("empty input");
     case lookup::Notice::Kind::NoTableForLemma: return QStringLiteral("no table for ") + notice.lemma;
+    case lookup::Notice::Kind::NoTableForEntry: return QStringLiteral("no table for the entry chosen");
+    case lookup::Notice::Kind::TableWithoutRows: return QStringLiteral("a table without rows, during the ") + during;
     case lookup::Notice::Kind::FormMissing: return QStringLiteral("no form to post, during the ") + during;
     case lookup::Notice::Kind::Failed:
         return QStringLiteral("failed during the ") + during + QStringLiteral(", ")
@@ -217,14 +219,21 @@ private slots:
     void history_steps_back_and_forward_from_the_cache();
     void a_handshake_stalled_at_start_up_does_not_spoil_later_lookups();
     void headword_line_comes_before_its_table_or_notice();
+    void an_article_without_a_table_is_never_said_to_be_shown_data();
+    void an_article_without_a_table_is_never_said_to_be_shown();
+    void a_register_entry_without_a_table_settles_the_status_before_its_dialog();
     void a_lower_case_word_goes_on_to_the_common_noun_data();
     void a_lower_case_word_goes_on_to_the_common_noun();
+    void the_cache_keeps_apart_what_decides_the_result_data();
+    void the_cache_keeps_apart_what_decides_the_result();
     void a_right_guess_is_searched_for_alongside_the_lemma_search();
     void a_wrong_guess_never_shows_its_table();
     void a_guess_among_several_lemmas_is_kept_for_the_choice();
+    void a_right_guess_of_a_cancelled_lookup_is_kept();
     void the_guesses_stand_in_for_a_failed_lemma_search_data();
     void the_guesses_stand_in_for_a_failed_lemma_search();
     void the_real_analyser_guesses_the_lemma();
+    void a_controller_let_go_mid_lookup_leaves_nothing_behind();
 };
 
 void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them()
@@ -505,6 +514,54 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
     QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
 }
 
+// A lookup that finds an article but no table to show withdraws the table shown before,
+// settles the status (which never says a table was shown) and then says why, once.
+void TestLookupController::an_article_without_a_table_is_never_said_to_be_shown_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a word without forms") << QStringLiteral("дуже") << QStringLiteral("message:no table for дуже");
+    QTest::newRow("a table without a row") << QStringLiteral("порожній")
+                                           << QStringLiteral("message:a table without rows, during the lookup");
+}
+
+void TestLookupController::an_article_without_a_table_is_never_said_to_be_shown()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    Setup s;
+    s.lemma.add_word(QStringLiteral("порожній"), {QStringLiteral("ПОРОЖНІЙ")});
+    QByteArray empty_table = read_fixture(QStringLiteral("declension/duzhe.html"));
+    empty_table.replace("</body>", "<table align=\"center\" border=\"1\"><tr></tr></table></body>");
+    s.declension.add_search_result(QStringLiteral("порожній"), empty_table);
+    s.look_up(QStringLiteral("книги"));
+    s.recorder->take();
+    s.look_up(input);
+    const QStringList said = s.recorder->take();
+    QVERIFY2(said.filter(QStringLiteral(" shown")).isEmpty(), qPrintable(said.join(u'\n')));
+    QVERIFY2(said.filter(QStringLiteral("table:")).isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(said.filter(QStringLiteral("message:")), QStringList{message});
+    QCOMPARE(said.mid(said.size() - 3), (QStringList{QStringLiteral("withdrawn"), QStringLiteral("status:"), message}));
+    QCOMPARE(s.controller->history(), QStringList{QStringLiteral("книги")});
+}
+
+// A register entry whose article has no table keeps the picker, rebuilt with that entry
+// current, and empties the view; its status is settled before the dialog opens.
+void TestLookupController::a_register_entry_without_a_table_settles_the_status_before_its_dialog()
+{
+    Setup s;
+    s.declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/duzhe.html")),
+                                   QStringLiteral("замок"));
+    s.look_up(QStringLiteral("замок"));
+    s.recorder->take();
+    s.run([&] { s.controller->choose_register_entry(1); });
+    QCOMPARE(s.recorder->take(),
+             (QStringList{QStringLiteral("status:fetching register entry 2"), QStringLiteral("withdrawn"),
+                          QStringLiteral("register:2 of 2"), QStringLiteral("status:register entry 2 shown"),
+                          QStringLiteral("message:no table for the entry chosen")}));
+    QCOMPARE(s.controller->current_register_entries().size(), 2);
+}
+
 void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun_data()
 {
     QTest::addColumn<QString>("input");
@@ -549,6 +606,80 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun()
     s.look_up(input);
     QCOMPARE(s.declension.requests().size(), before);
     QCOMPARE(s.recorder->take().filter(QStringLiteral("register:")), QStringList{register_shown});
+}
+
+// The in-run cache answers an input with what a lookup of it would show on a fresh run: the
+// entry a lookup shows depends on the input's capital (the village Наді́я, or наді́я typed
+// without one), and a register choice's result is the result of its entry, not of its lemma.
+void TestLookupController::the_cache_keeps_apart_what_decides_the_result_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("first_headword");
+    QTest::addColumn<int>("chosen");  // the register entry then chosen (from 0), or -1
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("then_headword");
+    QTest::addColumn<QString>("then_register");
+    QTest::addColumn<QStringList>("then_posts");
+
+    const QString place = QStringLiteral("Наді\u0301я");
+    const QString hope = QStringLiteral("наді\u0301я");
+    QTest::newRow("надія then Надія: the village, the search's page from memory")
+        << QStringLiteral("надія") << hope << -1 << QStringLiteral("Надія") << place << QStringLiteral("register:1 of 2")
+        << QStringList();
+    QTest::newRow("Надія then надія: the common noun, chosen over the village's session")
+        << QStringLiteral("Надія") << place << -1 << QStringLiteral("надія") << hope << QStringLiteral("register:2 of 2")
+        << QStringList{QStringLiteral("choice:Select$1")};
+    QTest::newRow("Надія, the common noun chosen, then надія: the chosen entry from memory")
+        << QStringLiteral("Надія") << place << 1 << QStringLiteral("надія") << hope << QStringLiteral("register:2 of 2")
+        << QStringList();
+    QTest::newRow("замок, its second entry chosen, then замок again: the first entry, as a search shows it")
+        << QStringLiteral("замок") << QStringLiteral("за\u0301мок") << 1 << QStringLiteral("замок")
+        << QStringLiteral("за\u0301мок") << QStringLiteral("register:1 of 2") << QStringList();
+}
+
+void TestLookupController::the_cache_keeps_apart_what_decides_the_result()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, first_headword);
+    QFETCH(int, chosen);
+    QFETCH(QString, then);
+    QFETCH(QString, then_headword);
+    QFETCH(QString, then_register);
+    QFETCH(QStringList, then_posts);
+    Setup s;
+    QStringList headwords;
+    QObject::connect(s.controller.get(), &LookupController::headword_shown, s.controller.get(),
+                     [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
+    // What a lookup said, and the headword lines it showed.
+    const auto look_up = [&](const QString &input) {
+        headwords.clear();
+        s.look_up(input);
+        return s.recorder->take();
+    };
+
+    QStringList said = look_up(first);
+    QVERIFY2(said.filter(QStringLiteral("message:")).isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(headwords, QStringList{first_headword});
+    if (chosen >= 0) {
+        s.run([&] { s.controller->choose_register_entry(chosen); });
+        QCOMPARE(s.recorder->take().last(), QStringLiteral("status:register entry %1 shown").arg(chosen + 1));
+    }
+    const QList<LoggedRequest> before = s.declension.requests();
+    said = look_up(then);
+    QVERIFY2(said.filter(QStringLiteral("message:")).isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(said.filter(QStringLiteral("table:")).size(), 1);
+    QCOMPARE(headwords, QStringList{then_headword});
+    QCOMPARE(said.filter(QStringLiteral("register:")), QStringList{then_register});
+    QCOMPARE(posts_of(s.declension.requests().mid(before.size())), then_posts);
+    QVERIFY(s.declension.mismatches().isEmpty());
+
+    // Each input again: what it showed, from memory, and not a request to either dictionary.
+    const int requests = s.requests();
+    QCOMPARE(look_up(first).filter(QStringLiteral("table:")).size(), 1);
+    QCOMPARE(headwords, QStringList{first_headword});
+    QCOMPARE(look_up(then).filter(QStringLiteral("register:")), QStringList{then_register});
+    QCOMPARE(headwords, QStringList{then_headword});
+    QCOMPARE(s.requests(), requests);
 }
 
 namespace {
@@ -636,6 +767,28 @@ void TestLookupController::a_guess_among_several_lemmas_is_kept_for_the_choice()
     QCOMPARE(shown.last(), QStringLiteral("status:table of брати shown"));
 }
 
+// Cancelled while it waits for the search for its (right) guess, a lookup lets that search
+// go on unseen like any search for a guess: its result is kept, and the lemma costs no
+// search the next time.
+void TestLookupController::a_right_guess_of_a_cancelled_lookup_is_kept()
+{
+    Setup s(3000, true, guessing({{QStringLiteral("книги"), {QStringLiteral("книга")}}}));
+    s.declension.set_stall_ms(600);
+    s.controller->look_up(QStringLiteral("книги"));
+    // The lemma service has confirmed the guess; the search for it is still on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(s.recorder->log.contains(QStringLiteral("status:fetching the table of книга")),
+                             velmora::testing::PATIENCE_MS);
+    QCOMPARE(posts_of(s.declension), QStringList{QStringLiteral("search:книга")});
+    s.controller->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!s.controller->has_requests_finishing(), velmora::testing::PATIENCE_MS);
+    s.declension.set_stall_ms(0);
+    s.settle();
+    s.recorder->take();
+    s.look_up(QStringLiteral("книга"));
+    QCOMPARE(posts_of(s.declension), QStringList{QStringLiteral("search:книга")});
+    QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of книга shown"));
+}
+
 void TestLookupController::the_guesses_stand_in_for_a_failed_lemma_search_data()
 {
     QTest::addColumn<int>("status");
@@ -695,6 +848,27 @@ void TestLookupController::the_real_analyser_guesses_the_lemma()
     QVERIFY(idle.isEmpty());
     QVERIFY(idle.wait(velmora::testing::PATIENCE_MS));
     QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of читати shown"));
+}
+
+// The window may close while requests are on their way: the controller goes at once, with
+// the lookup under way, the search for a wrong guess, its own search and the form pages, and
+// nothing of them is touched after it (the sanitizer build sees a use after free or a leak).
+void TestLookupController::a_controller_let_go_mid_lookup_leaves_nothing_behind()
+{
+    Setup s(3000, true, guessing({{QStringLiteral("книги"), {QStringLiteral("книжка")}}}));
+    s.declension.add_search_result(QStringLiteral("книжка"), read_fixture(QStringLiteral("declension/dobryi.html")));
+    s.declension.set_stall_ms(400);
+    QSignalSpy idle(s.controller.get(), &LookupController::idle);
+    s.controller->look_up(QStringLiteral("книги"));
+    // Both searches are on their way: the guess's, and the lemma's own once the lemma is in.
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension).size(), 2, velmora::testing::PATIENCE_MS);
+    QVERIFY(idle.isEmpty());
+    s.controller.reset();
+    // Then the client, as when the program ends: the connections go with it, and nothing of the
+    // lookup is left behind.
+    s.client.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(s.declension.server().open_connections(), 0, velmora::testing::PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(s.lemma.server().open_connections(), 0, velmora::testing::PATIENCE_MS);
 }
 
 QTEST_GUILESS_MAIN(TestLookupController)

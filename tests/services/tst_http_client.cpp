@@ -63,6 +63,8 @@ private slots:
     void cookies_set_during_redirects_are_kept();
     void sequential_requests_share_one_connection();
     void a_warmed_up_connection_serves_the_first_request();
+    void a_job_let_finish_ends_unseen_data();
+    void a_job_let_finish_ends_unseen();
 
     // Hostile servers.
     void bodies_over_the_limit_fail_data();
@@ -513,6 +515,38 @@ void TestHttpClient::a_warmed_up_connection_serves_the_first_request()
     QTRY_COMPARE(server_->tls_handshakes_completed(), 1);
     QVERIFY(server_->requests().isEmpty());  // only a connection, no request
     VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
+    VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
+    QCOMPARE(server_->connections_accepted(), 1);
+}
+
+// A job nobody waits for any more is let finish, not aborted, so that its kept-alive
+// connection serves the next request; it reports to no one and goes when it has ended, or
+// with the client (while the client's connections are still there to abort).
+void TestHttpClient::a_job_let_finish_ends_unseen_data()
+{
+    QTest::addColumn<bool>("client_goes_first");
+    QTest::newRow("the answer comes in: the job goes, its connection serves the next request") << false;
+    QTest::newRow("the client goes first: the job goes with it") << true;
+}
+
+void TestHttpClient::a_job_let_finish_ends_unseen()
+{
+    QFETCH(bool, client_goes_first);
+    HttpJobPtr job = client_->start(request_for(QStringLiteral("/stall?ms=300")));
+    const QPointer<HttpJob> unseen = job.get();
+    bool reported = false;
+    QObject receiver;
+    connect(job.get(), &HttpJob::finished, &receiver, [&] { reported = true; });
+    QTRY_COMPARE(server_->requests().size(), 1);  // on its way
+    client_->let_finish(std::move(job));
+    QVERIFY(unseen);
+    if (client_goes_first) {
+        client_.reset();
+        QVERIFY(!unseen);
+        return;
+    }
+    QTRY_VERIFY(!unseen);
+    QVERIFY(!reported);
     VERIFY_ANSWERED(fetch(*client_, request_for(QStringLiteral("/ok"))));
     QCOMPARE(server_->connections_accepted(), 1);
 }

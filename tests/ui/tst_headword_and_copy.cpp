@@ -177,12 +177,12 @@ void TestHeadwordAndCopy::register_buttons_tell_the_entries_apart()
     app.click(app.register_buttons()[1]);
     QCOMPARE(tips(app.register_buttons()),
              (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
-    // Looked up again later in the run (the entry chosen last is shown again), the entries seen
-    // are still told apart.
+    // Looked up again later in the run (the entry its search shows, as on a fresh run), the
+    // entries seen are still told apart.
     app.look_up(QStringLiteral("книги"));
     app.look_up(QStringLiteral("замок"));
     QCOMPARE(tips(app.register_buttons()),
-             (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
+             (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|") + lock}));
 }
 
 void TestHeadwordAndCopy::a_word_typed_in_lower_case_shows_the_common_noun()
