@@ -110,7 +110,7 @@ std::u32string rule_text(const QString &field)
 
 QByteArray converter_name(QByteArrayView set)
 {
-    const QByteArray name = set.trimmed().toByteArray();
+    QByteArray name = set.trimmed().toByteArray();
     if (name.isEmpty())
         return QByteArrayLiteral("ISO-8859-1");  // Hunspell's default without SET
     if (name.startsWith("ISO8859-"))
@@ -303,7 +303,7 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
 
 std::u32string AffixRules::prepare(const std::u32string &word) const
 {
-    const std::u32string kept = without(word, ignored_);
+    std::u32string kept = without(word, ignored_);
     if (conversions_.empty())
         return kept;
     std::u32string converted;

@@ -148,7 +148,7 @@ std::variant<std::unique_ptr<DictionaryGuesser>, GuesserError> DictionaryGuesser
         const Capitals capitals = capitals_of(to_code_points(*text));
         if (capitals != Capitals::mixed && !(capitals == Capitals::all && has_flags))
             return std::nullopt;
-        const std::optional<QByteArray> capitalised = to_dictionary(capitalised_lower(*text), charset);
+        std::optional<QByteArray> capitalised = to_dictionary(capitalised_lower(*text), charset);
         if (!capitalised || capitalised->isEmpty() || *capitalised == bytes)
             return std::nullopt;
         return capitalised;

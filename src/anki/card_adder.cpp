@@ -50,7 +50,8 @@ std::optional<QStringList> string_list(const QJsonValue &value)
     if (!value.isArray())
         return std::nullopt;
     QStringList strings;
-    for (const QJsonValue &item : value.toArray()) {
+    const QJsonArray items = value.toArray();
+    for (const QJsonValue item : items) {
         if (!item.isString())
             return std::nullopt;
         strings << item.toString();

@@ -44,7 +44,7 @@ QString kind_of_current_exception()
 }
 
 // "kind: message" of each failure, innermost (the one being handled) first.
-void describe(std::exception_ptr error, QStringList &lines)
+void describe(const std::exception_ptr &error, QStringList &lines)
 {
     try {
         std::rethrow_exception(error);
@@ -78,7 +78,7 @@ void set_crash_dialog(CrashDialog dialog) { crash_dialog() = std::move(dialog); 
 
 void install_exception_hook() { std::set_terminate(&on_terminate); }
 
-QString crash_report_text(std::exception_ptr error, const QStringList &trace)
+QString crash_report_text(const std::exception_ptr &error, const QStringList &trace)
 {
     QStringList lines;
     lines << QStringLiteral("Call trace (outermost call first):");
@@ -98,7 +98,7 @@ bool write_crash_log(const QString &path, const QString &report)
     return !platform::replace_file(path, report.toUtf8());
 }
 
-void excepthook(std::exception_ptr error, const QStringList &trace)
+void excepthook(const std::exception_ptr &error, const QStringList &trace)
 {
     const QString msg = crash_report_text(error, trace);
     write_crash_log(QString::fromLatin1(CRASH_LOG_NAME), msg);

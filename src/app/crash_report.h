@@ -17,11 +17,11 @@ void install_exception_hook();
 
 // Reports `error` (whose call trace, outermost call first, is `trace`): writes the crash log,
 // shows the dialog (or writes to standard output when no dialog can be shown).
-void excepthook(std::exception_ptr error, const QStringList &trace);
+void excepthook(const std::exception_ptr &error, const QStringList &trace);
 
 // The report: the call trace, outermost first, then "kind: message"; a failure that arose
 // while another was being handled comes after the other's report.
-QString crash_report_text(std::exception_ptr error, const QStringList &trace);
+QString crash_report_text(const std::exception_ptr &error, const QStringList &trace);
 
 // Replaces the crash log's content with `report` (UTF-8). False when it cannot be written.
 bool write_crash_log(const QString &path, const QString &report);

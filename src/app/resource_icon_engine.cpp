@@ -29,7 +29,7 @@ int ResourceIconEngine::size_for(const QSize &wanted) const
     return sizes_.isEmpty() ? 0 : sizes_.back();
 }
 
-QImage ResourceIconEngine::read(int size) const
+QImage ResourceIconEngine::image_of(int size) const
 {
     // Read as PNG, which Qt reads itself: a reader left to find the format asks every image
     // format plugin first, and so loads them all (and libjpeg with them).
@@ -48,7 +48,7 @@ QPixmap ResourceIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QI
     const QSize device_size = size * scale;
     if (device_size.isEmpty())
         return {};
-    QImage image = read(size_for(device_size));
+    QImage image = image_of(size_for(device_size));
     if (image.isNull())
         return {};
     if (image.size() != device_size)

@@ -25,7 +25,7 @@ public:
 
 private:
     int size_for(const QSize &wanted) const;
-    QImage read(int size) const;
+    QImage image_of(int size) const;
 
     QString path_pattern_;
     QList<int> sizes_;  // ascending

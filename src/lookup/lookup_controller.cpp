@@ -87,7 +87,8 @@ void LookupController::forward()
 
 void LookupController::choose_lemma(const QString &lemma)
 {
-    const QString chosen = lemma;  // the caller's button is about to go
+    // A copy: the caller's button, which may hold `lemma`, is about to go.
+    const QString chosen = lemma;  // NOLINT(performance-unnecessary-copy-initialization)
     abort_pending();
     emit pickers_cleared();
     register_.reset();

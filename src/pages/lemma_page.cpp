@@ -53,7 +53,7 @@ QString first_heading_audio_source(const html::Page &page, const QList<html::Nod
         const auto first = std::upper_bound(audio.begin(), audio.end(), heading);
         if (first == audio.end() || *first >= page.subtree_end(heading))
             continue;
-        const QString src = page.attribute_or(*first, u"src", QString());
+        QString src = page.attribute_or(*first, u"src", QString());
         if (!src.isEmpty())
             return src;
     }

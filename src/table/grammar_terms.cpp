@@ -112,7 +112,7 @@ QStringList grammar_term_labels(QStringView text)
 
 QString convert_grammar_terms(QStringView text)
 {
-    const QString s = text::normalize_spaces(text);
+    QString s = text::normalize_spaces(text);
     const QStringList labels = grammar_term_labels(s);
     if (labels.isEmpty())
         return s;

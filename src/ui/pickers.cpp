@@ -153,7 +153,7 @@ void Pickers::show_lemma_picker(const QStringList &lemmas)
     FlowLayout *rows = button_rows(panel);
     const qsizetype shown = std::min<qsizetype>(lemmas.size(), MAX_PICKER_BUTTONS);
     for (qsizetype i = 0; i < shown; ++i) {
-        const QString lemma = lemmas[i];
+        const QString &lemma = lemmas[i];
         auto *button = new QPushButton(lemma, rows->parentWidget());
         style_picker_button(button, PickerButtonKind::Plain);
         connect(button, &QPushButton::clicked, this, [this, lemma] { emit lemma_chosen(lemma); });
@@ -167,7 +167,7 @@ void Pickers::show_register_picker(const QList<pages::RegisterEntry> &register_e
                                    const QStringList &headword_lines)
 {
     // A copy: `register_entries` may belong to whoever is about to be cleared with the panel.
-    const QList<pages::RegisterEntry> entries = register_entries;
+    const QList<pages::RegisterEntry> entries = register_entries;  // NOLINT(performance-unnecessary-copy-initialization)
     clear_register_picker();
 
     QFrame *panel = register_picker_;
