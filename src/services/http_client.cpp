@@ -188,10 +188,6 @@ namespace {
 // Marks the replies that Qt makes for warm-ups.
 const char *const warm_up_property = "velmora_warm_up";
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 }  // namespace
 
 // One request and its answer: takes the body in as it arrives, never more than the request
@@ -230,15 +226,22 @@ public:
     }
     ~Exchange()
     {
-        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);  // our handlers only
-        if (reply_->isFinished())
+        // The reply is its manager's child: it is gone when the manager went first.
+        QNetworkReply *reply = reply_.data();
+        if (!reply)
             return;
+        QObject::disconnect(reply, nullptr, reply, nullptr);  // our handlers only
+        if (reply->isFinished()) {
+            reply->deleteLater();
+            return;
+        }
         if (!qt_reports_error()) {
-            reply_->abort();
+            reply->abort();
+            reply->deleteLater();
             return;
         }
         // See fail(): deleting the reply at once ends its transfer without a second error.
-        delete reply_.release();
+        delete reply;
     }
     Exchange(const Exchange &) = delete;
     Exchange &operator=(const Exchange &) = delete;
@@ -286,7 +289,7 @@ private:
         // its way with the head, and goes on downloading the body. Aborting now would report
         // a second error (Qt warns "this method must only be called once"); so the reply is
         // deleted instead, when the exchange is let go, which ends the transfer too.
-        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);
+        QObject::disconnect(reply_.data(), nullptr, reply_.data(), nullptr);
         done_later_.start();
     }
 
@@ -350,7 +353,9 @@ private:
         return check_body_size(request_, received_, url_);
     }
 
-    ReplyPtr reply_;
+    // Held by QPointer: the manager deletes its replies when it goes, and a job may outlive
+    // the client (its owner is deleted later than the client's owner).
+    QPointer<QNetworkReply> reply_;
     const HttpRequest &request_;
     QUrl url_;
     std::function<void()> done_;
@@ -408,7 +413,13 @@ void HttpClient::drop_connections()
     delete_when_idle();
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    // The jobs let go of their replies before the managers, whose children the replies are,
+    // delete them: a job owned by an object deleted after the client then finds nothing to
+    // abort. No job reports anything after this.
+    emit closing();
+}
 
 // The system's root certificates, read once per process: Qt parses the whole store on each
 // call (about 300 certificates), which costs a tenth of a second or more.
@@ -482,6 +493,7 @@ HttpJob::HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr
       deadline_(client.config().request_deadline_ms)
 {
     connect(&client_, &HttpClient::connections_dropped, this, &HttpJob::on_connections_dropped);
+    connect(&client_, &HttpClient::closing, this, &HttpJob::abort);
 }
 
 void HttpJob::on_connections_dropped()

@@ -189,6 +189,8 @@ public:
 signals:
     // The connections were dropped: a job whose request has not gone out yet sends it again.
     void connections_dropped();
+    // The client is being deleted: every job aborts, before the replies go with the manager.
+    void closing();
 
 private:
     friend class HttpJob;

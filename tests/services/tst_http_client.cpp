@@ -87,6 +87,8 @@ private slots:
     void a_decompression_failure_says_why();
     void a_body_sink_takes_the_final_answer_as_it_arrives_data();
     void a_body_sink_takes_the_final_answer_as_it_arrives();
+    void a_job_that_outlives_its_client_ends_quietly_data();
+    void a_job_that_outlives_its_client_ends_quietly();
 
 private:
     HttpRequest request_for(const QString &path_and_query) const;
@@ -932,6 +934,42 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
     } else {
         QCOMPARE(sink.data(), sunk);
     }
+}
+
+
+void TestHttpClient::a_job_that_outlives_its_client_ends_quietly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("sink");
+    QTest::newRow("waiting for the head") << "/stall?ms=60000" << false;
+    QTest::newRow("in the middle of the body") << "/half-body" << false;
+    QTest::newRow("streaming into a sink") << "/half-body" << true;
+}
+
+void TestHttpClient::a_job_that_outlives_its_client_ends_quietly()
+{
+    // A window's recording download or speculative search is deleted after the client that
+    // carries it: the client's manager has deleted the job's reply by then.
+    QFETCH(QString, path);
+    QFETCH(bool, sink);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    HttpRequest request = request_for(path);
+    if (sink)
+        request.body_sink = &buffer;
+    HttpJobPtr job = client_->start(request);
+    QSignalSpy finished(job.get(), &HttpJob::finished);
+    QTRY_COMPARE(server_->requests().size(), 1);
+    QTRY_VERIFY(server_->open_connections() == 1);
+
+    client_.reset();
+    // The connection went with the client, and the job says nothing more.
+    QTRY_COMPARE(server_->open_connections(), 0);
+    QVERIFY(job->is_finished());
+    job.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
