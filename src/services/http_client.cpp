@@ -183,6 +183,13 @@ static bool is_redirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// " Found" for a reply with the reason phrase "Found", "" without one.
+static QString reason_suffix(const QNetworkReply &reply)
+{
+    const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    return reason.isEmpty() ? QString() : u' ' + reason;
+}
+
 namespace {
 
 // Marks the replies that Qt makes for warm-ups.
@@ -318,6 +325,14 @@ private:
                                  .arg(url_.toDisplayString()));
         if (is_hop())
             return std::nullopt;
+        // Without a Location its body would pass for the page asked for (an ASP.NET
+        // "Object moved" page has no table), telling the learner the word has none.
+        if (is_redirect(code))
+            return HttpError(HttpError::Kind::Redirects, QStringLiteral("HTTP %1%2 is a redirect without a Location (%3)")
+                                 .arg(code)
+                                 .arg(reason_suffix(*reply_))
+                                 .arg(url_.toDisplayString()),
+                             code);
         return check_answer_head(request_, code,
                                  reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
                                  reply_->rawHeader("Content-Type"), url_);
@@ -622,6 +637,17 @@ std::optional<HttpError> HttpJob::finish_hop()
         return std::nullopt;
     }
 
+    // Neither a page nor a recording is ever empty. An empty body is what Qt 6.4 makes of
+    // a chunked answer whose first chunk size is not a hexadecimal number ("zz", "-10"): it
+    // takes it for the last chunk and reports no error.
+    if (exchange.received() == 0 && status != 204 && status != 205)
+        return HttpError(HttpError::Kind::Content, QStringLiteral("the answer has no body: HTTP %1%2, %3 (%4)")
+                             .arg(status)
+                             .arg(reason_suffix(reply))
+                             .arg(reply.hasRawHeader("Transfer-Encoding")
+                                      ? QStringLiteral("a broken chunked transfer or nothing sent")
+                                      : QStringLiteral("nothing sent"))
+                             .arg(url.toDisplayString()));
     response_.final_url = url;
     response_.status = status;
     response_.content_type = reply.rawHeader("Content-Type");

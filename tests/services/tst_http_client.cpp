@@ -87,6 +87,8 @@ private slots:
     void a_decompression_failure_says_why();
     void a_body_sink_takes_the_final_answer_as_it_arrives_data();
     void a_body_sink_takes_the_final_answer_as_it_arrives();
+    void broken_answers_fail_data();
+    void broken_answers_fail();
     void a_job_that_outlives_its_client_ends_quietly_data();
     void a_job_that_outlives_its_client_ends_quietly();
 
@@ -147,9 +149,31 @@ HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
 //   /half-body               a Content-Length of 100, 10 bytes sent, then silence
 //   /bomb?bytes=N            N bytes of zeros, deflate-compressed (N / 1000 bytes or so)
 //   /not-deflate             "Content-Encoding: deflate" over bytes that are not
+//   /chunked?size=S[&cut=1]  a chunked body whose first chunk has the size line S (hex; "zz" or
+//                            "-10" are not sizes); with cut, the connection closes after it
+//   /cut                     a Content-Length of 4106, 10 bytes sent, then the connection closes
+//   /no-location?status=S    status S without a Location header
 HttpReply TestHttpClient::handle(const LoggedRequest &request)
 {
     const QString path = QString::fromUtf8(request.path);
+    if (path == u"/chunked") {
+        const QByteArray size = query_value(request, QStringLiteral("size")).toUtf8();
+        const bool cut = !query_value(request, QStringLiteral("cut")).isEmpty();
+        HttpReply reply = HttpReply::html(size + "\r\n<html>chunk</html>\r\n" + (cut ? "" : "0\r\n\r\n"));
+        reply.headers.emplaceBack("Transfer-Encoding", "chunked");
+        if (cut)
+            reply.missing_bytes = 1;  // closes the connection after the body
+        return reply;
+    }
+    if (path == u"/cut") {
+        HttpReply reply = HttpReply::html("0123456789");
+        reply.missing_bytes = 4096;
+        return reply;
+    }
+    if (path == u"/no-location") {
+        HttpReply reply = HttpReply::html("<html>moved</html>", query_value(request, QStringLiteral("status")).toInt());
+        return reply;
+    }
     if (path == u"/error-body") {
         HttpReply reply = HttpReply::html("<html>", query_value(request, QStringLiteral("code")).toInt());
         reply.filler_bytes = query_value(request, QStringLiteral("bytes")).toLongLong();
@@ -936,6 +960,41 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
     }
 }
 
+
+void TestHttpClient::broken_answers_fail_data()
+{
+    // An answer that cannot be the page the server meant: never a response, whatever part of
+    // it came in.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("description");  // its start; the URL follows in brackets
+    // Qt 6.4 reads a chunk size it cannot parse as the last chunk, and the answer ends with
+    // no error and no body.
+    QTest::newRow("a chunk size that is not a number") << "/chunked?size=zz" << "the answer has no body";
+    QTest::newRow("a negative chunk size") << "/chunked?size=-10" << "the answer has no body";
+    QTest::newRow("a chunked body cut off before its last chunk") << "/chunked?size=13&cut=1" << "";
+    QTest::newRow("a body shorter than its Content-Length") << "/cut" << "";
+    QTest::newRow("a 302 with an empty Location") << "/redirect?status=302&to=" << "HTTP 302 Found is a redirect without a Location";
+    QTest::newRow("a 301 without a Location") << "/no-location?status=301" << "HTTP 301 Moved Permanently is a redirect without a Location";
+    QTest::newRow("a 303 without a Location") << "/no-location?status=303" << "HTTP 303 See Other is a redirect without a Location";
+    QTest::newRow("a 307 with an empty Location") << "/redirect?status=307&to=" << "HTTP 307 Temporary Redirect is a redirect without a Location";
+    QTest::newRow("a 308 without a Location") << "/no-location?status=308" << "HTTP 308 Permanent Redirect is a redirect without a Location";
+}
+
+void TestHttpClient::broken_answers_fail()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, description);
+    const HttpRequest request = request_for(path);
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "a broken answer must fail");
+    const HttpError &error = *outcome.error;
+    QVERIFY2(error.description().endsWith(QStringLiteral("(%1)").arg(request.url.toString())),
+             qPrintable(error.description()));
+    if (!description.isEmpty())
+        QVERIFY2(error.description().startsWith(description), qPrintable(error.description()));
+    // The client is not left with a broken connection: the next request is answered.
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body(), QByteArray("ok"));
+}
 
 void TestHttpClient::a_job_that_outlives_its_client_ends_quietly_data()
 {
