@@ -194,6 +194,16 @@ namespace {
 
 // Marks the replies that Qt makes for warm-ups.
 const char *const warm_up_property = "velmora_warm_up";
+// When a reply started to open its connection (steady clock, ms), and whether its request
+// has gone out (for a warm-up: its reply finishing says the connection is open).
+const char *const opening_since_property = "velmora_opening_since";
+const char *const sent_property = "velmora_sent";
+
+qint64 steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -214,7 +224,8 @@ public:
         // busy, hundreds of MiB of a body over its limit would arrive before take_data sees
         // them. A bounded buffer makes the socket wait for us.
         reply->setReadBufferSize(read_ahead_bytes);
-        QObject::connect(reply, &QNetworkReply::requestSent, reply, [this] {
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [this, reply] {
+            reply->setProperty(sent_property, true);
             if (stage_ == Stage::Connecting)
                 stage_ = Stage::Sent;
         });
@@ -428,6 +439,25 @@ void HttpClient::drop_connections()
     delete_when_idle();
 }
 
+bool HttpClient::has_stalled_opening() const
+{
+    const qint64 now = steady_ms();
+    for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        if (reply->isFinished() || reply->property(sent_property).toBool())
+            continue;
+        const QVariant since = reply->property(opening_since_property);
+        if (since.isValid() && now - since.toLongLong() > STALLED_OPENING_MS)
+            return true;
+    }
+    return false;
+}
+
+void HttpClient::drop_stalled_connections()
+{
+    if (has_stalled_opening())
+        drop_connections();
+}
+
 HttpClient::~HttpClient()
 {
     // The jobs let go of their replies before the managers, whose children the replies are,
@@ -551,6 +581,9 @@ void HttpJob::send()
     if (deadline_.hasExpired())
         return finish_with(deadline_error(deadline_ms, url_));
 
+    // Behind a connection that has not opened for seconds, this request would wait for that
+    // connection's time-out (the server may well be back by now): start afresh instead.
+    client_.drop_stalled_connections();
     QNetworkRequest req = client_.network_request(request_, url_);
     if (session_)
         session_->apply_cookies(req, url_);
@@ -562,6 +595,7 @@ void HttpJob::send()
     } else {
         sent = client_.manager_->get(req);
     }
+    sent->setProperty(opening_since_property, steady_ms());
     // The exchange is let go on the next turn of the event loop, not inside its own signal.
     exchange_ = std::make_unique<Exchange>(sent, request_, url_, deadline_ms, deadline_, [this] {
         QMetaObject::invokeMethod(this, &HttpJob::on_hop_finished, Qt::QueuedConnection);
@@ -663,6 +697,7 @@ void HttpClient::warm_up(const QUrl &url, int timeout_ms)
 {
     // Qt opens the connection through a reply of its own that it never deletes: take it
     // and delete it once the connection is open or has failed.
+    drop_stalled_connections();
     QNetworkAccessManager *manager = manager_;
     const QList<QNetworkReply *> before = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     if (url.scheme() == u"https")
@@ -673,6 +708,7 @@ void HttpClient::warm_up(const QUrl &url, int timeout_ms)
         if (before.contains(reply))
             continue;
         reply->setProperty(warm_up_property, true);
+        reply->setProperty(opening_since_property, steady_ms());
         if (reply->isFinished()) {
             reply->deleteLater();
             continue;

@@ -87,6 +87,8 @@ private slots:
     void a_decompression_failure_says_why();
     void a_body_sink_takes_the_final_answer_as_it_arrives_data();
     void a_body_sink_takes_the_final_answer_as_it_arrives();
+    void a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection_data();
+    void a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection();
     void broken_answers_fail_data();
     void broken_answers_fail();
     void a_job_that_outlives_its_client_ends_quietly_data();
@@ -960,6 +962,67 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
     }
 }
 
+
+void TestHttpClient::a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection_data()
+{
+    // What waits behind the stalled handshake: the lookup's own request, or the form page
+    // asked for right behind the warm-up, which the lookup needs after its request to the
+    // other host.
+    QTest::addColumn<bool>("form_page_behind");
+    QTest::newRow("the lookup's request to the stalled host") << false;
+    QTest::newRow("a form page asked for behind the warm-up") << true;
+}
+
+void TestHttpClient::a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection()
+{
+    // Start-up as the window makes it: both hosts warmed up with the services' time-outs.
+    // The handshakes with one host stall; the server is back after 4 s.
+    QFETCH(bool, form_page_behind);
+    HttpsServer other;
+    QVERIFY(other.listen());
+    other.set_handler([this](const LoggedRequest &request) { return handle(request); });
+    const int warm_up_timeout_ms = 15000;
+    server_->stall_handshakes(true);
+    client_->warm_up(server_->url(QStringLiteral("/")), warm_up_timeout_ms);
+    QUrl other_root = server_->url(QStringLiteral("/"));
+    other_root.setPort(other.port());
+    client_->warm_up(other_root, 12000);
+    HttpRequest form_page = request_for(QStringLiteral("/ok"));
+    form_page.timeout_ms = warm_up_timeout_ms;
+    HttpJobPtr prepared;
+    if (form_page_behind)
+        prepared = client_->start(form_page);
+    QTRY_COMPARE(server_->stalled_handshakes(), 1);
+    QTRY_COMPARE(other.tls_handshakes_completed(), 1);
+    QTest::qWait(4000);  // the server is away for 4 s
+    server_->stall_handshakes(false);
+
+    // The lookup: nothing of it waits for the stalled handshake's time-out.
+    QElapsedTimer since_back;
+    since_back.start();
+    HttpRequest lookup = request_for(QStringLiteral("/echo"));
+    lookup.timeout_ms = warm_up_timeout_ms;
+    if (form_page_behind)
+        lookup.url.setPort(other.port());
+    QSignalSpy dropped(client_.get(), &HttpClient::connections_dropped);
+    const HttpJobPtr job = client_->start(lookup);
+    // Its start dropped the stalled connection, before the warm-up's time-out could.
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(wait_for(job).body(), QByteArray("GET "));
+    if (prepared)
+        QCOMPARE(wait_for(prepared).body(), QByteArray("ok"));
+    const qint64 recovery_ms = since_back.elapsed();
+    qInfo("answered %lld ms after the server came back", recovery_ms);
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(recovery_ms < warm_up_timeout_ms - 5000, "the lookup waited for the stalled warm-up's time-out");
+    // Each request went out once, on a fresh connection; the stalled one is closed.
+    QStringList paths;
+    for (const LoggedRequest &request : server_->requests())
+        paths << QString::fromUtf8(request.path);
+    QCOMPARE(paths, QStringList{form_page_behind ? QStringLiteral("/ok") : QStringLiteral("/echo")});
+    QCOMPARE(server_->stalled_handshakes(), 1);
+    QTRY_COMPARE(server_->stalled_connections_open(), 0);
+}
 
 void TestHttpClient::broken_answers_fail_data()
 {
