@@ -1,5 +1,7 @@
 #include "ui/table_view.h"
 
+#include "ui/clipboard_watch.h"
+
 #include "table/column_fit.h"
 #include "text/unicode_text.h"
 
@@ -13,6 +15,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+
+#include <memory>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QScopedValueRollback>
@@ -410,12 +414,30 @@ void TableView::copy_cell_at_click(const QPoint &pos)
     if (cell_text.isEmpty())
         return;
 
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(cell_text);
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        auto *data = new QMimeData;
+        data->setText(cell_text);
+        ClipboardWatch::mark_own_copy(*data);  // not fed back into the entry
+        clipboard->setMimeData(data);  // the clipboard owns it
+    }
     QCoreApplication::processEvents();
     emit cell_copied(cell_text);
     // Cleared after a fixed time, whatever the status line shows by then.
     QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
+}
+
+QMimeData *TableView::createMimeDataFromSelection() const
+{
+    // Qt's own selection data lists a fixed set of formats and would hide the mark.
+    const std::unique_ptr<QMimeData> selection(QTextEdit::createMimeDataFromSelection());
+    auto *data = new QMimeData;
+    if (selection) {
+        data->setText(selection->text());
+        if (selection->hasHtml())
+            data->setHtml(selection->html());
+    }
+    ClipboardWatch::mark_own_copy(*data);
+    return data;
 }
 
 void TableView::copy_table()
@@ -425,6 +447,7 @@ void TableView::copy_table()
     auto *data = new QMimeData;
     data->setText(table::table_plain_text(heading_, rows_));
     data->setHtml(table::table_html(heading_, rows_));
+    ClipboardWatch::mark_own_copy(*data);  // not fed back into the entry
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setMimeData(data);  // the clipboard owns it
     else
