@@ -1,6 +1,7 @@
 // Velmora Declension: Ukrainian inflection tables for Japanese-speaking learners.
 
 #include "app/crash_report.h"
+#include "app/heap_arenas.h"
 #include "app/velmora_application.h"
 #include "services/service_config.h"
 #include "ui/main_window.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before Qt starts any thread.
+    velmora::app::bound_heap_arenas();
     velmora::app::VelmoraApplication app(argc, argv);
     // The crash report is in place before anything else is built.
     velmora::app::install_exception_hook();
