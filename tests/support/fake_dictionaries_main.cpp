@@ -71,6 +71,9 @@ QString host_of(const QByteArray &host_header)
     return QString::fromLatin1(host);
 }
 
+// Longer than any test waits.
+constexpr int never_ms = 600'000;
+
 // Words that the system tests type (in Latin letters, which any keyboard layout types) to
 // meet a failure: recordings that cannot be played, a failing search, a page without a table.
 void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension)
@@ -92,15 +95,26 @@ void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension
     lemma.add_word(QStringLiteral("notable"), {QStringLiteral("ДУЖЕ")});
     lemma.add_word(QStringLiteral("okword"), {QStringLiteral("ДОБРИЙ")});
 
-    // The search for the lemma «збій» fails on the server.
+    // The search for the lemma «збій» fails on the server; the one for «застій» is never
+    // answered, nor is the recording of «stallaudio» (for quitting while they are under way;
+    // «stalllemma», whose lemma search is never answered, is the server handler's).
     lemma.add_word(QStringLiteral("failing"), {QStringLiteral("ЗБІЙ")});
+    lemma.add_word(QStringLiteral("stalltable"), {QStringLiteral("ЗАСТІЙ")});
+    lemma.add_word(QStringLiteral("stallaudio"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/stallaudio.mp3"));
+    lemma.add_audio(QStringLiteral("/audio/stallaudio.mp3"), recording, 200, never_ms);
     declension.set_override([](const LoggedRequest &request) -> std::optional<HttpReply> {
         if (request.method != "POST")
             return std::nullopt;
         const QUrlQuery form(QString::fromUtf8(QByteArray(request.body).replace('+', ' ')));
-        for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded))
+        for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded)) {
             if (value == QStringLiteral("збій"))
                 return HttpReply::plain(500, "server error\n");
+            if (value == QStringLiteral("застій")) {
+                HttpReply reply = HttpReply::plain(200, "late\n");
+                reply.stall_ms = never_ms;
+                return reply;
+            }
+        }
         return std::nullopt;
     });
 }
@@ -197,8 +211,14 @@ int main(int argc, char **argv)
     server.use_certificate(cert, read_key(parser.value(key_option)), chain);
     server.set_handler([&](const LoggedRequest &request) {
         const QString host = host_of(request.header("Host"));
-        if (host == lemma_host)
+        if (host == lemma_host) {
+            if (request.query == "swrd=stalllemma") {
+                HttpReply reply = HttpReply::plain(200, "late\n");
+                reply.stall_ms = never_ms;
+                return reply;
+            }
             return lemma.answer(request);
+        }
         if (host == declension_host)
             return declension.answer(request);
         return HttpReply::plain(421, "no such host here: " + host.toUtf8() + '\n');
