@@ -3,7 +3,8 @@
 // (offscreen) against the local fake dictionaries, printing the resident set at 10, 200 (the
 // cache is full) and 1,000 lookups, and the ratio of the last two. The goal: at most 1.1.
 //
-//   build/bench/bench_lookup_memory            with the program's heap settings (main.cpp)
+//   build/bench/bench_lookup_memory            with the program's heap settings (main.cpp:
+//                                              one arena, trimmed when a command has ended)
 //   build/bench/bench_lookup_memory --default  with glibc's default arenas, to compare
 //   build/bench/bench_lookup_memory --trim     default arenas, malloc_trim after each lookup
 //
@@ -80,6 +81,8 @@ int main(int argc, char **argv)
     const int total = 1000;
     const QStringList inputs = words(total + 1);
     AppHarness app(15000);
+    if (!default_arenas)
+        app::trim_heap_when_idle(app.window->controller());
     QFile real_lemma_page(QStringLiteral(VELMORA_REAL_FIXTURES "/slovnyk-search-prolitaty.html"));
     QFile real_table_page(QStringLiteral(VELMORA_REAL_FIXTURES "/dictua-adjective-dobryi.html"));
     const bool real = real_lemma_page.open(QIODevice::ReadOnly) && real_table_page.open(QIODevice::ReadOnly);

@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     const auto config = velmora::services::ServiceConfig::production();
 #endif
     velmora::ui::MainWindow window(config);
+    velmora::app::trim_heap_when_idle(window.controller());
     window.show();
     return app.exec();
 }

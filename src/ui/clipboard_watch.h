@@ -6,7 +6,7 @@
 // platforms that report other programs' copies only when the application becomes active
 // report them then, and the watch looks again at that moment), never on a timer: a large
 // text on the clipboard costs nothing while it stays there. Of a new text it keeps at most
-// the first MAX_TAKEN_CHARS characters, and only the one copy it put into the entry.
+// the first MAX_TAKEN_CHARS characters (of at most 64 KiB read), and only the one copy it put into the entry.
 //
 // What the program itself put on the clipboard (a cell, the whole table, the headword line)
 // is not taken: the platform says that the program owns the clipboard, and the program's
@@ -24,10 +24,11 @@ namespace velmora::ui {
 class ClipboardWatch : public QObject {
     Q_OBJECT
 public:
-    // The entry takes one word; 64 KiB of UTF-16 is more than any copied word with its
-    // surroundings, and far less than what a user may have copied. (One character less:
-    // the entry itself holds at most 32767.)
-    static constexpr qsizetype MAX_TAKEN_CHARS = 32 * 1024 - 1;
+    // The entry takes one word; 1,024 characters are more than any copied word with its
+    // surroundings, and far less than what a user may have copied. (An entry holding its
+    // own limit of 32,767 characters costs a percent of a core to keep its cursor blinking,
+    // measured by bench/bench_clipboard_watch.)
+    static constexpr qsizetype MAX_TAKEN_CHARS = 1024;
     // The MIME type that marks the program's own copies.
     static inline const QString OWN_COPY_FORMAT = QStringLiteral("application/x-org.velmora.declension.own-copy");
     // Marks `data` as the program's own copy, before it goes on the clipboard.

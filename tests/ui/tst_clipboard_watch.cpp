@@ -33,7 +33,7 @@ private slots:
     void the_programs_own_copies_never_reach_the_entry_data();
     void the_programs_own_copies_never_reach_the_entry();
     void the_clipboard_is_read_only_when_it_changes();
-    void a_long_text_is_cut_to_its_first_64_kib();
+    void a_long_text_is_cut_to_its_start();
 };
 
 void TestClipboardWatch::switching_on_takes_the_clipboard_at_once()
@@ -164,19 +164,20 @@ void TestClipboardWatch::the_clipboard_is_read_only_when_it_changes()
     QCOMPARE(app.window->entry()->text(), QStringLiteral("читати"));
 }
 
-void TestClipboardWatch::a_long_text_is_cut_to_its_first_64_kib()
+void TestClipboardWatch::a_long_text_is_cut_to_its_start()
 {
     AppHarness app;
     QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
-    // A text of letters outside the BMP, whose pairs a cut must not split.
-    QString text = QStringLiteral("книги ");
-    while (text.size() < 100'000)
+    // A text of letters outside the BMP, whose pairs a cut must not split (the limit falls
+    // between the halves of one).
+    QString text = QStringLiteral("книг ");
+    while (text.size() < 100'000 + 1)
         text += QStringLiteral("\U0001D400");
     copy(text);
     const QString &kept = app.window->clipboard_watch().last_clipboard();
     QVERIFY2(kept.size() <= ui::ClipboardWatch::MAX_TAKEN_CHARS, qPrintable(QString::number(kept.size())));
     QVERIFY(kept.size() >= ui::ClipboardWatch::MAX_TAKEN_CHARS - 1);
-    QVERIFY(kept.startsWith(QStringLiteral("книги ")));
+    QVERIFY(kept.startsWith(QStringLiteral("книг ")));
     QVERIFY(!kept.back().isHighSurrogate());
     QCOMPARE(app.window->entry()->text(), kept);
 }

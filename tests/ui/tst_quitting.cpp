@@ -146,7 +146,7 @@ void TestQuitting::quitting_ends_cleanly_whatever_is_under_way()
         QTest::mouseClick(app->window->audio_button(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(count_requests(app->lemma.requests(), "GET", "/audio/knyha.mp3"), 1, PATIENCE_MS);
         if (!stall)
-            QVERIFY(started.wait(PATIENCE_MS));
+            QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), PATIENCE_MS);
     } else if (real_dialogs) {
         app->declension.set_status_for("POST", 500);
         start_lookup(QStringLiteral("книги"));
