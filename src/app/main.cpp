@@ -1,6 +1,7 @@
 // Velmora Declension: Ukrainian inflection tables for Japanese-speaking learners.
 
 #include "app/crash_report.h"
+#include "app/heap_arenas.h"
 #include "app/velmora_application.h"
 #include "services/http_client.h"
 #include "services/service_config.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before Qt starts any thread.
+    velmora::app::bound_heap_arenas();
     velmora::app::VelmoraApplication app(argc, argv);
     // The crash report is in place before anything else is built.
     velmora::app::install_exception_hook();
@@ -28,6 +31,7 @@ int main(int argc, char **argv)
     // network manager is still there.
     velmora::services::HttpClient http(config);
     velmora::ui::MainWindow window(http);
+    velmora::app::trim_heap_when_idle(window.controller());
     window.show();
     return app.exec();
 }

@@ -38,4 +38,11 @@ void release_free_heap() noexcept
 #endif
 }
 
+void bound_heap_arenas() noexcept
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace velmora::platform

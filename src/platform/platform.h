@@ -101,6 +101,10 @@ void free_aligned(void *block, std::size_t alignment) noexcept;
 // what a thread freed in that thread's arena); nothing elsewhere.
 void release_free_heap() noexcept;
 
+// Makes the allocator keep one arena for all threads where it would give each thread its own
+// (glibc); nothing elsewhere. Called before any thread exists.
+void bound_heap_arenas() noexcept;
+
 // ---- The crash report
 
 // The call trace of the calling thread, outermost call first, one line a frame: the

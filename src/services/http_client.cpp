@@ -183,15 +183,28 @@ static bool is_redirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// " Found" for a reply with the reason phrase "Found", "" without one.
+static QString reason_suffix(const QNetworkReply &reply)
+{
+    const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    return reason.isEmpty() ? QString() : u' ' + reason;
+}
+
 namespace {
 
 // Marks the replies that Qt makes for warm-ups.
 const char *const warm_up_property = "velmora_warm_up";
+// When a reply started to open its connection (steady clock, ms), and whether its request
+// has gone out (for a warm-up: its reply finishing says the connection is open).
+const char *const opening_since_property = "velmora_opening_since";
+const char *const sent_property = "velmora_sent";
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+qint64 steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 // One request and its answer: takes the body in as it arrives, never more than the request
@@ -211,7 +224,8 @@ public:
         // busy, hundreds of MiB of a body over its limit would arrive before take_data sees
         // them. A bounded buffer makes the socket wait for us.
         reply->setReadBufferSize(read_ahead_bytes);
-        QObject::connect(reply, &QNetworkReply::requestSent, reply, [this] {
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [this, reply] {
+            reply->setProperty(sent_property, true);
             if (stage_ == Stage::Connecting)
                 stage_ = Stage::Sent;
         });
@@ -230,15 +244,22 @@ public:
     }
     ~Exchange()
     {
-        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);  // our handlers only
-        if (reply_->isFinished())
+        // The reply is its manager's child: it is gone when the manager went first.
+        QNetworkReply *reply = reply_.data();
+        if (!reply)
             return;
+        QObject::disconnect(reply, nullptr, reply, nullptr);  // our handlers only
+        if (reply->isFinished()) {
+            reply->deleteLater();
+            return;
+        }
         if (!qt_reports_error()) {
-            reply_->abort();
+            reply->abort();
+            reply->deleteLater();
             return;
         }
         // See fail(): deleting the reply at once ends its transfer without a second error.
-        delete reply_.release();
+        delete reply;
     }
     Exchange(const Exchange &) = delete;
     Exchange &operator=(const Exchange &) = delete;
@@ -286,7 +307,7 @@ private:
         // its way with the head, and goes on downloading the body. Aborting now would report
         // a second error (Qt warns "this method must only be called once"); so the reply is
         // deleted instead, when the exchange is let go, which ends the transfer too.
-        QObject::disconnect(reply_.get(), nullptr, reply_.get(), nullptr);
+        QObject::disconnect(reply_.data(), nullptr, reply_.data(), nullptr);
         done_later_.start();
     }
 
@@ -315,6 +336,14 @@ private:
                                  .arg(url_.toDisplayString()));
         if (is_hop())
             return std::nullopt;
+        // Without a Location its body would pass for the page asked for (an ASP.NET
+        // "Object moved" page has no table), telling the learner the word has none.
+        if (is_redirect(code))
+            return HttpError(HttpError::Kind::Redirects, QStringLiteral("HTTP %1%2 is a redirect without a Location (%3)")
+                                 .arg(code)
+                                 .arg(reason_suffix(*reply_))
+                                 .arg(url_.toDisplayString()),
+                             code);
         return check_answer_head(request_, code,
                                  reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
                                  reply_->rawHeader("Content-Type"), url_);
@@ -350,7 +379,9 @@ private:
         return check_body_size(request_, received_, url_);
     }
 
-    ReplyPtr reply_;
+    // Held by QPointer: the manager deletes its replies when it goes, and a job may outlive
+    // the client (its owner is deleted later than the client's owner).
+    QPointer<QNetworkReply> reply_;
     const HttpRequest &request_;
     QUrl url_;
     std::function<void()> done_;
@@ -408,7 +439,32 @@ void HttpClient::drop_connections()
     delete_when_idle();
 }
 
-HttpClient::~HttpClient() = default;
+bool HttpClient::has_stalled_opening() const
+{
+    const qint64 now = steady_ms();
+    for (const QNetworkReply *reply : manager_->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        if (reply->isFinished() || reply->property(sent_property).toBool())
+            continue;
+        const QVariant since = reply->property(opening_since_property);
+        if (since.isValid() && now - since.toLongLong() > STALLED_OPENING_MS)
+            return true;
+    }
+    return false;
+}
+
+void HttpClient::drop_stalled_connections()
+{
+    if (has_stalled_opening())
+        drop_connections();
+}
+
+HttpClient::~HttpClient()
+{
+    // The jobs let go of their replies before the managers, whose children the replies are,
+    // delete them: a job owned by an object deleted after the client then finds nothing to
+    // abort. No job reports anything after this.
+    emit closing();
+}
 
 // The system's root certificates, read once per process: Qt parses the whole store on each
 // call (about 300 certificates), which costs a tenth of a second or more.
@@ -493,6 +549,7 @@ HttpJob::HttpJob(HttpClient &client, const HttpRequest &request, std::shared_ptr
       deadline_(client.config().request_deadline_ms)
 {
     connect(&client_, &HttpClient::connections_dropped, this, &HttpJob::on_connections_dropped);
+    connect(&client_, &HttpClient::closing, this, &HttpJob::abort);
 }
 
 void HttpJob::on_connections_dropped()
@@ -535,6 +592,9 @@ void HttpJob::send()
     if (deadline_.hasExpired())
         return finish_with(deadline_error(deadline_ms, url_));
 
+    // Behind a connection that has not opened for seconds, this request would wait for that
+    // connection's time-out (the server may well be back by now): start afresh instead.
+    client_.drop_stalled_connections();
     QNetworkRequest req = client_.network_request(request_, url_);
     if (session_)
         session_->apply_cookies(req, url_);
@@ -546,6 +606,7 @@ void HttpJob::send()
     } else {
         sent = client_.manager_->get(req);
     }
+    sent->setProperty(opening_since_property, steady_ms());
     // The exchange is let go on the next turn of the event loop, not inside its own signal.
     exchange_ = std::make_unique<Exchange>(sent, request_, url_, deadline_ms, deadline_, [this] {
         QMetaObject::invokeMethod(this, &HttpJob::on_hop_finished, Qt::QueuedConnection);
@@ -621,6 +682,17 @@ std::optional<HttpError> HttpJob::finish_hop()
         return std::nullopt;
     }
 
+    // Neither a page nor a recording is ever empty. An empty body is what Qt 6.4 makes of
+    // a chunked answer whose first chunk size is not a hexadecimal number ("zz", "-10"): it
+    // takes it for the last chunk and reports no error.
+    if (exchange.received() == 0 && status != 204 && status != 205)
+        return HttpError(HttpError::Kind::Content, QStringLiteral("the answer has no body: HTTP %1%2, %3 (%4)")
+                             .arg(status)
+                             .arg(reason_suffix(reply))
+                             .arg(reply.hasRawHeader("Transfer-Encoding")
+                                      ? QStringLiteral("a broken chunked transfer or nothing sent")
+                                      : QStringLiteral("nothing sent"))
+                             .arg(url.toDisplayString()));
     response_.final_url = url;
     response_.status = status;
     response_.content_type = reply.rawHeader("Content-Type");
@@ -636,6 +708,7 @@ void HttpClient::warm_up(const QUrl &url, int timeout_ms)
 {
     // Qt opens the connection through a reply of its own that it never deletes: take it
     // and delete it once the connection is open or has failed.
+    drop_stalled_connections();
     QNetworkAccessManager *manager = manager_;
     const QList<QNetworkReply *> before = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     if (url.scheme() == u"https")
@@ -646,6 +719,7 @@ void HttpClient::warm_up(const QUrl &url, int timeout_ms)
         if (before.contains(reply))
             continue;
         reply->setProperty(warm_up_property, true);
+        reply->setProperty(opening_since_property, steady_ms());
         if (reply->isFinished()) {
             reply->deleteLater();
             continue;

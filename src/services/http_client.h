@@ -81,6 +81,11 @@ struct HttpResponse {
     qint64 body_bytes = 0;    // the body's size, also when it went to the sink
 };
 
+// A connection (a warm-up's, or a request's that has not gone out) that has not opened for
+// this long is taken for stalled when the next request or warm-up starts: a handshake over
+// the longest real round trips takes under a second.
+inline constexpr int STALLED_OPENING_MS = 3000;
+
 // The steps of one request, each giving the HttpError that says what went wrong, or nothing
 // when the step passes. Every failure names the URL it concerns.
 
@@ -182,7 +187,9 @@ public:
 
     // Opens a TLS connection to the host ahead of time (no request is sent). Nothing is left
     // behind once the connection is open (or has failed). A connection not open within
-    // `timeout_ms` is dropped (see drop_connections).
+    // `timeout_ms` is dropped (see drop_connections); so is one not open for
+    // STALLED_OPENING_MS when a request or another warm-up starts, which then goes on a
+    // fresh connection at once.
     void warm_up(const QUrl &url, int timeout_ms);
 
     // Makes the TLS configuration now, which is otherwise made at the first request or
@@ -193,6 +200,8 @@ public:
 signals:
     // The connections were dropped: a job whose request has not gone out yet sends it again.
     void connections_dropped();
+    // The client is being deleted: every job aborts, before the replies go with the manager.
+    void closing();
 
 private:
     friend class HttpJob;
@@ -203,6 +212,9 @@ private:
     QNetworkAccessManager *make_manager();
     // After a connection whose handshake stalled: every later request gets a new one.
     void drop_connections();
+    // Whether the current manager has a connection opening for longer than STALLED_OPENING_MS.
+    bool has_stalled_opening() const;
+    void drop_stalled_connections();
 
     ServiceConfig config_;
     mutable std::optional<QSslConfiguration> ssl_config_;  // the same for every request and warm-up

@@ -12,12 +12,17 @@
 
 namespace velmora::ui {
 
+void ClipboardWatch::mark_own_copy(QMimeData &data) { data.setData(OWN_COPY_FORMAT, QByteArray("1")); }
+
 ClipboardWatch::ClipboardWatch(QPushButton *button, QLineEdit *entry, QObject *parent)
     : QObject(parent), button_(button), entry_(entry)
 {
-    timer_.setSingleShot(true);
-    timer_.setInterval(poll_interval_ms);
-    connect(&timer_, &QTimer::timeout, this, &ClipboardWatch::check_clipboard);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &ClipboardWatch::check_clipboard);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            check_clipboard();
+    });
 }
 
 void ClipboardWatch::toggle_clipboard()
@@ -36,16 +41,29 @@ void ClipboardWatch::toggle_clipboard()
 void ClipboardWatch::check_clipboard()
 {
     if (!clipboard_on_)
-        return;  // no further poll: the chain ends here
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText()) {
-        const QString text = text::trim_spaces(data->text());
-        if (!text.isEmpty() && text != last_clipboard_) {
-            last_clipboard_ = text;
-            entry_->setText(text);
-        }
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || clipboard->ownsClipboard())
+        return;  // the program's own copy
+    const QMimeData *data = clipboard->mimeData();
+    if (!data || data->hasFormat(OWN_COPY_FORMAT) || !data->hasText())
+        return;
+    ++reads_;
+    // Qt hands over the whole text; only its start is kept, and the rest is freed at once.
+    QString text = data->text();
+    if (text.size() > MAX_TAKEN_CHARS) {
+        // Never between the halves of a surrogate pair.
+        qsizetype end = MAX_TAKEN_CHARS;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+        text.truncate(end);
+        text.squeeze();
     }
-    timer_.start();
+    text = text::trim_spaces(text);
+    if (!text.isEmpty() && text != last_clipboard_) {
+        last_clipboard_ = text;
+        entry_->setText(text);
+    }
 }
 
 }  // namespace velmora::ui

@@ -1,5 +1,7 @@
 #include "ui/table_view.h"
 
+#include "ui/clipboard_watch.h"
+
 #include "table/column_fit.h"
 #include "table/ruler_geometry.h"
 #include "text/unicode_text.h"
@@ -14,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+
+#include <memory>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QScopedValueRollback>
@@ -418,12 +422,30 @@ void TableView::copy_cell_at_click(const QPoint &pos)
     if (cell_text.isEmpty())
         return;
 
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(cell_text);
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        auto *copied = new QMimeData;
+        copied->setText(cell_text);
+        ClipboardWatch::mark_own_copy(*copied);  // not fed back into the entry
+        clipboard->setMimeData(copied);  // the clipboard owns it
+    }
     QCoreApplication::processEvents();
     emit cell_copied(cell_text);
     // Cleared after a fixed time, whatever the status line shows by then.
     QTimer::singleShot(COPY_STATUS_CLEAR_MS, this, &TableView::copy_status_expired);
+}
+
+QMimeData *TableView::createMimeDataFromSelection() const
+{
+    // Qt's own selection data lists a fixed set of formats and would hide the mark.
+    const std::unique_ptr<QMimeData> selection(QTextEdit::createMimeDataFromSelection());
+    auto *copied = new QMimeData;
+    if (selection) {
+        copied->setText(selection->text());
+        if (selection->hasHtml())
+            copied->setHtml(selection->html());
+    }
+    ClipboardWatch::mark_own_copy(*copied);
+    return copied;
 }
 
 namespace {
@@ -433,6 +455,7 @@ void put_on_clipboard(const QString &text, const QString &html)
     auto *data = new QMimeData;
     data->setText(text);
     data->setHtml(html);
+    ClipboardWatch::mark_own_copy(*data);  // not fed back into the entry
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setMimeData(data);  // the clipboard owns it
     else

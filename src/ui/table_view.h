@@ -104,6 +104,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A selection copied with the menu is the program's own copy too.
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     // The height of `lines` lines as the view lays them out: the first `lines` of its content,

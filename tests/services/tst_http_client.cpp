@@ -89,6 +89,12 @@ private slots:
     void a_decompression_failure_says_why();
     void a_body_sink_takes_the_final_answer_as_it_arrives_data();
     void a_body_sink_takes_the_final_answer_as_it_arrives();
+    void a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection_data();
+    void a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection();
+    void broken_answers_fail_data();
+    void broken_answers_fail();
+    void a_job_that_outlives_its_client_ends_quietly_data();
+    void a_job_that_outlives_its_client_ends_quietly();
 
 private:
     HttpRequest request_for(const QString &path_and_query) const;
@@ -147,9 +153,31 @@ HttpRequest TestHttpClient::request_for(const QString &path_and_query) const
 //   /half-body               a Content-Length of 100, 10 bytes sent, then silence
 //   /bomb?bytes=N            N bytes of zeros, deflate-compressed (N / 1000 bytes or so)
 //   /not-deflate             "Content-Encoding: deflate" over bytes that are not
+//   /chunked?size=S[&cut=1]  a chunked body whose first chunk has the size line S (hex; "zz" or
+//                            "-10" are not sizes); with cut, the connection closes after it
+//   /cut                     a Content-Length of 4106, 10 bytes sent, then the connection closes
+//   /no-location?status=S    status S without a Location header
 HttpReply TestHttpClient::handle(const LoggedRequest &request)
 {
     const QString path = QString::fromUtf8(request.path);
+    if (path == u"/chunked") {
+        const QByteArray size = query_value(request, QStringLiteral("size")).toUtf8();
+        const bool cut = !query_value(request, QStringLiteral("cut")).isEmpty();
+        HttpReply reply = HttpReply::html(size + "\r\n<html>chunk</html>\r\n" + (cut ? "" : "0\r\n\r\n"));
+        reply.headers.emplaceBack("Transfer-Encoding", "chunked");
+        if (cut)
+            reply.missing_bytes = 1;  // closes the connection after the body
+        return reply;
+    }
+    if (path == u"/cut") {
+        HttpReply reply = HttpReply::html("0123456789");
+        reply.missing_bytes = 4096;
+        return reply;
+    }
+    if (path == u"/no-location") {
+        HttpReply reply = HttpReply::html("<html>moved</html>", query_value(request, QStringLiteral("status")).toInt());
+        return reply;
+    }
     if (path == u"/error-body") {
         HttpReply reply = HttpReply::html("<html>", query_value(request, QStringLiteral("code")).toInt());
         reply.filler_bytes = query_value(request, QStringLiteral("bytes")).toLongLong();
@@ -966,6 +994,138 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
     } else {
         QCOMPARE(sink.data(), sunk);
     }
+}
+
+
+void TestHttpClient::a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection_data()
+{
+    // What waits behind the stalled handshake: the lookup's own request, or the form page
+    // asked for right behind the warm-up, which the lookup needs after its request to the
+    // other host.
+    QTest::addColumn<bool>("form_page_behind");
+    QTest::newRow("the lookup's request to the stalled host") << false;
+    QTest::newRow("a form page asked for behind the warm-up") << true;
+}
+
+void TestHttpClient::a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection()
+{
+    // Start-up as the window makes it: both hosts warmed up with the services' time-outs.
+    // The handshakes with one host stall; the server is back after 4 s.
+    QFETCH(bool, form_page_behind);
+    HttpsServer other;
+    QVERIFY(other.listen());
+    other.set_handler([this](const LoggedRequest &request) { return handle(request); });
+    const int warm_up_timeout_ms = 15000;
+    server_->stall_handshakes(true);
+    client_->warm_up(server_->url(QStringLiteral("/")), warm_up_timeout_ms);
+    QUrl other_root = server_->url(QStringLiteral("/"));
+    other_root.setPort(other.port());
+    client_->warm_up(other_root, 12000);
+    HttpRequest form_page = request_for(QStringLiteral("/ok"));
+    form_page.timeout_ms = warm_up_timeout_ms;
+    HttpJobPtr prepared;
+    if (form_page_behind)
+        prepared = client_->start(form_page);
+    QTRY_COMPARE(server_->stalled_handshakes(), 1);
+    QTRY_COMPARE(other.tls_handshakes_completed(), 1);
+    QTest::qWait(4000);  // the server is away for 4 s
+    server_->stall_handshakes(false);
+
+    // The lookup: nothing of it waits for the stalled handshake's time-out.
+    QElapsedTimer since_back;
+    since_back.start();
+    HttpRequest lookup = request_for(QStringLiteral("/echo"));
+    lookup.timeout_ms = warm_up_timeout_ms;
+    if (form_page_behind)
+        lookup.url.setPort(other.port());
+    QSignalSpy dropped(client_.get(), &HttpClient::connections_dropped);
+    const HttpJobPtr job = client_->start(lookup);
+    // Its start dropped the stalled connection, before the warm-up's time-out could.
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(wait_for(job).body(), QByteArray("GET "));
+    if (prepared)
+        QCOMPARE(wait_for(prepared).body(), QByteArray("ok"));
+    const qint64 recovery_ms = since_back.elapsed();
+    qInfo("answered %lld ms after the server came back", recovery_ms);
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(recovery_ms < warm_up_timeout_ms - 5000, "the lookup waited for the stalled warm-up's time-out");
+    // Each request went out once, on a fresh connection; the stalled one is closed.
+    QStringList paths;
+    for (const LoggedRequest &request : server_->requests())
+        paths << QString::fromUtf8(request.path);
+    QCOMPARE(paths, QStringList{form_page_behind ? QStringLiteral("/ok") : QStringLiteral("/echo")});
+    QCOMPARE(server_->stalled_handshakes(), 1);
+    QTRY_COMPARE(server_->stalled_connections_open(), 0);
+}
+
+void TestHttpClient::broken_answers_fail_data()
+{
+    // An answer that cannot be the page the server meant: never a response, whatever part of
+    // it came in.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("description");  // its start; the URL follows in brackets
+    // Qt 6.4 reads a chunk size it cannot parse as the last chunk, and the answer ends with
+    // no error and no body.
+    QTest::newRow("a chunk size that is not a number") << "/chunked?size=zz" << "the answer has no body";
+    QTest::newRow("a negative chunk size") << "/chunked?size=-10" << "the answer has no body";
+    QTest::newRow("a chunked body cut off before its last chunk") << "/chunked?size=13&cut=1" << "";
+    QTest::newRow("a body shorter than its Content-Length") << "/cut" << "";
+    QTest::newRow("a 302 with an empty Location") << "/redirect?status=302&to=" << "HTTP 302 Found is a redirect without a Location";
+    QTest::newRow("a 301 without a Location") << "/no-location?status=301" << "HTTP 301 Moved Permanently is a redirect without a Location";
+    QTest::newRow("a 303 without a Location") << "/no-location?status=303" << "HTTP 303 See Other is a redirect without a Location";
+    QTest::newRow("a 307 with an empty Location") << "/redirect?status=307&to=" << "HTTP 307 Temporary Redirect is a redirect without a Location";
+    QTest::newRow("a 308 without a Location") << "/no-location?status=308" << "HTTP 308 Permanent Redirect is a redirect without a Location";
+}
+
+void TestHttpClient::broken_answers_fail()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, description);
+    const HttpRequest request = request_for(path);
+    const JobOutcome outcome = fetch(*client_, request);
+    VERIFY_FAILED(outcome, "a broken answer must fail");
+    const HttpError &error = *outcome.error;
+    QVERIFY2(error.description().endsWith(QStringLiteral("(%1)").arg(request.url.toString())),
+             qPrintable(error.description()));
+    if (!description.isEmpty())
+        QVERIFY2(error.description().startsWith(description), qPrintable(error.description()));
+    // The client is not left with a broken connection: the next request is answered.
+    QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body(), QByteArray("ok"));
+}
+
+void TestHttpClient::a_job_that_outlives_its_client_ends_quietly_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("sink");
+    QTest::newRow("waiting for the head") << "/stall?ms=60000" << false;
+    QTest::newRow("in the middle of the body") << "/half-body" << false;
+    QTest::newRow("streaming into a sink") << "/half-body" << true;
+}
+
+void TestHttpClient::a_job_that_outlives_its_client_ends_quietly()
+{
+    // A window's recording download or speculative search is deleted after the client that
+    // carries it: the client's manager has deleted the job's reply by then.
+    QFETCH(QString, path);
+    QFETCH(bool, sink);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    HttpRequest request = request_for(path);
+    if (sink)
+        request.body_sink = &buffer;
+    HttpJobPtr job = client_->start(request);
+    QSignalSpy finished(job.get(), &HttpJob::finished);
+    QTRY_COMPARE(server_->requests().size(), 1);
+    QTRY_VERIFY(server_->open_connections() == 1);
+
+    client_.reset();
+    // The connection went with the client, and the job says nothing more.
+    QTRY_COMPARE(server_->open_connections(), 0);
+    QVERIFY(job->is_finished());
+    job.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

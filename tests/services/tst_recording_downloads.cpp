@@ -195,7 +195,7 @@ void TestRecordingDownloads::failures_say_what_happened_and_leave_no_file_data()
     cut.missing_bytes = 4096;
     QTest::newRow("the connection closes before the promised length: cut off") << cut << Kind::CutOff << "/audio/x.mp3";
     QTest::newRow("an empty body: not a recording")
-        << HttpReply::html("", 200, "audio/mpeg") << Kind::NotARecording << "the recording is empty: 0 bytes";
+        << HttpReply::html("", 200, "audio/mpeg") << Kind::NotARecording << "the answer has no body";
     QTest::newRow("a web page: not a recording")
         << HttpReply::html("<html>sign in</html>") << Kind::NotARecording << "unexpected content type";
     QTest::newRow("404: a server error with its status") << HttpReply::plain(404, "gone") << Kind::ServerError << "HTTP 404";

@@ -28,6 +28,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTextStream>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -71,6 +72,9 @@ QString host_of(const QByteArray &host_header)
     return QString::fromLatin1(host);
 }
 
+// Longer than any test waits.
+constexpr int never_ms = 600'000;
+
 // Words that the system tests type to meet a failure: recordings that cannot be played, a
 // failing search, a page without a table. Cyrillic, as every input the window looks up.
 void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension)
@@ -98,15 +102,26 @@ void load_fault_words(FakeLemmaService &lemma, FakeDeclensionService &declension
     // A word whose table and recording make a card for Anki (the recording of книга).
     lemma.add_word(QStringLiteral("картка"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/knyha.mp3"));
 
-    // The search for the lemma «збій» fails on the server.
+    // The search for the lemma «збій» fails on the server; the one for «застій» is never
+    // answered, nor is the recording of «завислий» (for quitting while they are under way;
+    // «безвідповідний», whose lemma search is never answered, is the server handler's).
     lemma.add_word(QStringLiteral("збійний"), {QStringLiteral("ЗБІЙ")});
+    lemma.add_word(QStringLiteral("застійний"), {QStringLiteral("ЗАСТІЙ")});
+    lemma.add_word(QStringLiteral("завислий"), {QStringLiteral("КНИГА")}, QStringLiteral("/audio/stallaudio.mp3"));
+    lemma.add_audio(QStringLiteral("/audio/stallaudio.mp3"), recording, 200, never_ms);
     declension.set_override([](const LoggedRequest &request) -> std::optional<HttpReply> {
         if (request.method != "POST")
             return std::nullopt;
         const QUrlQuery form(QString::fromUtf8(QByteArray(request.body).replace('+', ' ')));
-        for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded))
+        for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded)) {
             if (value == QStringLiteral("збій"))
                 return HttpReply::plain(500, "server error\n");
+            if (value == QStringLiteral("застій")) {
+                HttpReply reply = HttpReply::plain(200, "late\n");
+                reply.stall_ms = never_ms;
+                return reply;
+            }
+        }
         return std::nullopt;
     });
 }
@@ -203,8 +218,14 @@ int main(int argc, char **argv)
     server.use_certificate(cert, read_key(parser.value(key_option)), chain);
     server.set_handler([&](const LoggedRequest &request) {
         const QString host = host_of(request.header("Host"));
-        if (host == lemma_host)
+        if (host == lemma_host) {
+            if (request.query == "swrd=" + QUrl::toPercentEncoding(QStringLiteral("безвідповідний"))) {
+                HttpReply reply = HttpReply::plain(200, "late\n");
+                reply.stall_ms = never_ms;
+                return reply;
+            }
             return lemma.answer(request);
+        }
         if (host == declension_host)
             return declension.answer(request);
         return HttpReply::plain(421, "no such host here: " + host.toUtf8() + '\n');

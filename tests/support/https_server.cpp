@@ -527,7 +527,9 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
     for (const auto &[key, value] : reply.headers) {
         if (key.compare("Connection", Qt::CaseInsensitive) == 0)
             continue;
-        if (key.compare("Content-Length", Qt::CaseInsensitive) == 0)
+        // A reply that names its own framing (chunked, say) gets no Content-Length beside it.
+        if (key.compare("Content-Length", Qt::CaseInsensitive) == 0
+            || key.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
             has_length = true;
         head += key + ": " + value + "\r\n";
     }

@@ -49,7 +49,7 @@ struct LoggedRequest {
 struct HttpReply {
     int status = 200;
     QByteArray reason;   // empty: the usual phrase for the status
-    HeaderList headers;  // Content-Length is added unless given
+    HeaderList headers;  // Content-Length is added unless it or Transfer-Encoding is given
     QByteArray body;
     int stall_ms = 0;          // wait before sending anything
     int drip_interval_ms = 0;  // send the body one byte per interval

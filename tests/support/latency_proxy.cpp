@@ -82,6 +82,18 @@ private:
 
 struct LatencyProxy::Link : QObject {
     QElapsedTimer clock;
+
+    ~Link() override
+    {
+        // The children go in the order they were made: the client's socket, the upstream
+        // one, then the two directions. A socket deleted while connected still reports its
+        // disconnection, and what listens would reach the socket deleted before it (the
+        // relay used to crash when the proxy went with a connection open). Nothing listens
+        // from here on.
+        for (QObject *child : children())
+            if (qobject_cast<QTcpSocket *>(child))
+                QObject::disconnect(child, nullptr, nullptr, nullptr);
+    }
 };
 
 LatencyProxy::LatencyProxy(quint16 target_port, int round_trip_ms, QObject *parent)

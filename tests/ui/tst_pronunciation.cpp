@@ -257,7 +257,7 @@ void TestPronunciation::download_failures_are_reported_data()
     QTest::newRow("a recording cut short leaves no part behind")
         << "cut" << "録音のダウンロードが途中で切れました。" << "/audio/knyha.mp3" << "none";
     QTest::newRow("an empty recording is not handed to the player")
-        << "empty" << not_a_recording << "the recording is empty: 0 bytes" << "none";
+        << "empty" << not_a_recording << "the answer has no body" << "none";
     QTest::newRow("a web page instead of a recording") << "html" << not_a_recording << "unexpected content type \"text/html" << "none";
     QTest::newRow("a recording redirected to plain http")
         << "http-redirect" << refused << "refused a redirect from https to unencrypted http" << "none";
