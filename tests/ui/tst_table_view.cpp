@@ -596,8 +596,13 @@ void TestTableView::first_highlight_is_scrolled_into_view()
              qPrintable(QStringLiteral("cell at %1,%2 %3x%4 outside the viewport %5x%6")
                             .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height())
                             .arg(view.viewport()->width()).arg(view.viewport()->height())));
-    // After the window has had its say, the cell is still in view.
-    QTest::qWait(20);
+    // After the window has had its say (what table_written left queued has run, round after
+    // round, until a round scrolls no more), the cell is still in view.
+    QPoint scrolled;
+    do {
+        scrolled = QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
+        QCoreApplication::processEvents();
+    } while (scrolled != QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()));
     QVERIFY(view.viewport()->rect().contains(*view.first_highlight_rect()));
 }
 
