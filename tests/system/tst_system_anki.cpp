@@ -43,8 +43,8 @@ void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
         program.waitForFinished(10'000);
     });
     QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT((windows = display_.visible_windows(program.processId())).size() == 1, 60'000);
-    const QString main_window = windows.first();
+    const QString main_window = display_.only_window(program.processId());
+    QVERIFY2(!main_window.isEmpty(), "the program's window never showed");
 
     display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
     const QString search_post = QStringLiteral("lcorp.ulif.org.ua POST /dictua/");

@@ -110,8 +110,8 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     });
 
     QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT((windows = display_.visible_windows(program.processId())).size() == 1, 60'000);
-    const QString main_window = windows.first();
+    const QString main_window = display_.only_window(program.processId());
+    QVERIFY2(!main_window.isEmpty(), "the program's window never showed");
 
     // The entry has the focus when the window opens.
     display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});

@@ -154,8 +154,8 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
         program.waitForFinished(10'000);
     });
 
-    QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = display.visible_windows(program.processId()).value(0)).isEmpty(), PATIENCE_MS);
+    const QString window = display.only_window(program.processId());
+    QVERIFY2(!window.isEmpty(), "the program's window never showed");
 
     // Waits until the window's picture below its top bar has changed from `before` (a table
     // arrived) and then holds still over three looks in a row; returns that picture.

@@ -110,6 +110,14 @@ QStringList XDisplay::visible_windows(qint64 pid) const
     return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString XDisplay::only_window(qint64 pid) const
+{
+    QStringList windows;
+    if (!QTest::qWaitFor([&] { return (windows = visible_windows(pid)).size() == 1; }, WAIT_MS))
+        return {};
+    return windows.first();
+}
+
 QImage XDisplay::grab(const QString &window) const
 {
     QTemporaryDir folder;

@@ -51,6 +51,9 @@ public:
     void xdotool(const QStringList &arguments) const;
     // The visible top-level windows of the process `pid` (X window ids), in xdotool's order.
     QStringList visible_windows(qint64 pid) const;
+    // Waits until the process `pid` shows exactly one visible top-level window (a program
+    // started, its window mapped); that window's id, or "" when none came in time.
+    QString only_window(qint64 pid) const;
     // What the screen shows of `window` (its client area); a null image if it cannot be read.
     QImage grab(const QString &window) const;
 
