@@ -42,9 +42,10 @@ bool XDisplay::start(QSize screen, Keyboard keyboard)
     // Xvfb picks a free display itself and writes its number on standard output.
     xvfb_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     xvfb_.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                 QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp")});
     if (!xvfb_.waitForStarted(10'000)) {
         error_ = QStringLiteral("Xvfb did not start: ") + xvfb_.errorString();
         return false;
@@ -105,8 +106,9 @@ void XDisplay::xdotool(const QStringList &arguments) const
 
 QStringList XDisplay::visible_windows(qint64 pid) const
 {
-    const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                       QStringLiteral("--pid"), QString::number(pid)});
+    const QString ids = run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
     return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

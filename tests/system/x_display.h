@@ -15,7 +15,7 @@ namespace velmora::testing {
 class XDisplay {
 public:
     enum class Keyboard {
-        Default,    // Xvfb's own (US) layout
+        Default,  // Xvfb's own (US) layout
         // The Ukrainian layout, as a learner types with: xdotool then types Cyrillic words with
         // the layout's own keys. Without it, xdotool maps each letter onto a spare key just
         // before pressing it, and a program that has not yet read the new map types another
