@@ -7,6 +7,7 @@
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
+#include "replies_on_their_way.h"
 #include "test_pki.h"
 
 #include <QElapsedTimer>
@@ -334,7 +335,9 @@ void TestLookupController::cancel_aborts_and_shows_nothing_of_the_lookup()
     s.controller->cancel();
     QCOMPARE(idle.size(), 1);
     QVERIFY(!s.controller->busy());
-    QTest::qWait(1500);  // the stalled answers would have arrived by now
+    // The stalled answers arrive, and go unseen.
+    QVERIFY(replies_on_their_way(*s.client) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(replies_on_their_way(*s.client), 0, velmora::testing::PATIENCE_MS);
     const QStringList shown = s.recorder->take();
     QCOMPARE(shown.last(), QStringLiteral("status:"));
     for (const QString &line : shown)
@@ -357,9 +360,11 @@ void TestLookupController::new_lookup_replaces_a_pending_one()
     Setup s;
     s.declension.set_stall_ms(600);
     s.controller->look_up(QStringLiteral("книга"));
+    QVERIFY(replies_on_their_way(*s.client) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!s.declension.requests().isEmpty(), velmora::testing::PATIENCE_MS);
     s.look_up(QStringLiteral("добрий"));
-    QTest::qWait(800);
+    // Whatever the replaced lookup had on its way has come back, unseen.
+    QTRY_COMPARE_WITH_TIMEOUT(replies_on_their_way(*s.client), 0, velmora::testing::PATIENCE_MS);
     const QStringList shown = s.recorder->take();
     QCOMPARE(shown.filter(QStringLiteral("table:")).size(), 1);
     QCOMPARE(shown.last(), QStringLiteral("status:table of добрий shown"));

@@ -58,4 +58,9 @@ QStringList SystemWorld::log(const QString &kind)
     return lines;
 }
 
+int SystemWorld::count_requests(const QString &line)
+{
+    return int(log(QStringLiteral("request")).count(line));
+}
+
 }  // namespace velmora::testing

@@ -23,6 +23,8 @@ public:
 
     // The lines of the fake's log that start with `kind` ("handshake", "request"), without it.
     static QStringList log(const QString &kind);
+    // How many times the fake logged the request `line` ("HOST METHOD TARGET").
+    static int count_requests(const QString &line);
 };
 
 }  // namespace velmora::testing

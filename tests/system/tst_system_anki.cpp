@@ -5,148 +5,69 @@
 
 #include "fake_anki_connect.h"
 #include "system_world.h"
+#include "x_display.h"
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace velmora::testing;
-
-namespace {
-
-QString run(const QString &program, const QStringList &arguments, const QString &display, bool *ok = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    // Waited for with the event loop running: the fake AnkiConnect answers from this thread.
-    const bool finished = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000);
-    if (ok)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-int count_requests(const QString &line)
-{
-    return int(SystemWorld::log(QStringLiteral("request")).count(line));
-}
-
-}  // namespace
 
 class TestSystemAnki : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void a_card_goes_to_anki_from_the_keyboard();
 
 private:
-    QStringList visible_windows(qint64 pid) const;
-    void xdotool(const QStringList &arguments);
-
-    QProcess xvfb_;
-    QString display_;
     FakeAnkiConnect anki_;
+    XDisplay display_;
 };
 
 void TestSystemAnki::initTestCase()
 {
     if (!SystemWorld::available())
         QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
-    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
     // The add-on's own address, which the shipped program's configuration names.
     QVERIFY(anki_.listen(8765));
-    xvfb_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60'000);
-    display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
-    // A Ukrainian keyboard layout, as a learner types with, so that xdotool types the word with
-    // the layout's own keys.
-    bool ok = false;
-    run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("ua")}, display_, &ok);
-    QVERIFY2(ok, "setxkbmap -layout ua failed (x11-xkb-utils, which Xvfb depends on)");
-}
-
-void TestSystemAnki::cleanupTestCase()
-{
-    xvfb_.terminate();
-    xvfb_.waitForFinished(10'000);
-}
-
-QStringList TestSystemAnki::visible_windows(qint64 pid) const
-{
-    const QString ids = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(pid)},
-                            display_);
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void TestSystemAnki::xdotool(const QStringList &arguments)
-{
-    bool ok = false;
-    run(QStringLiteral("xdotool"), arguments, display_, &ok);
-    QVERIFY2(ok, qPrintable(QStringLiteral("xdotool ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed")));
+    QVERIFY2(display_.start(QSize(1280, 800), XDisplay::Keyboard::Ukrainian), qPrintable(display_.error()));
 }
 
 void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
 {
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
-    QVERIFY2(program.waitForStarted(10'000), qPrintable(program.errorString()));
+    QVERIFY2(display_.start_program(program, QStringLiteral(VELMORA_PROGRAM), display_.environment()),
+             qPrintable(display_.error()));
     auto stop = qScopeGuard([&] {
         program.kill();
         program.waitForFinished(10'000);
     });
     QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 1, 60'000);
-    const QString main_window = windows.first();
+    const QString main_window = display_.only_window(program.processId());
+    QVERIFY2(!main_window.isEmpty(), "the program's window never showed");
 
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
+    display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
     const QString search_post = QStringLiteral("lcorp.ulif.org.ua POST /dictua/");
-    const int searches_before = count_requests(search_post);
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("картка")});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(count_requests(search_post) > searches_before, 60'000);
+    const int searches_before = SystemWorld::count_requests(search_post);
+    display_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("картка")});
+    display_.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::count_requests(search_post) > searches_before, 60'000);
 
-    // «Anki に追加» is enabled once the table is shown, which nothing outside the program can
-    // see: press it (from the entry: 取得, the clipboard button, 発音, Anki に追加), and if
-    // nothing reached Anki, look the word up again from memory and press again, a little later
-    // each time.
-    for (int attempt = 1; attempt <= 5 && anki_.requests().isEmpty(); ++attempt) {
-        if (attempt > 1) {
-            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
-            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("картка")});
-            xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        }
-        QTest::qWait(1000 * attempt);
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                 QStringLiteral("Tab"), QStringLiteral("space")});
-        if (QTest::qWaitFor([&] { return !anki_.requests().isEmpty(); }, 5000))
-            break;
-    }
-    QVERIFY2(!anki_.requests().isEmpty(), "the program never reached AnkiConnect at 127.0.0.1:8765");
+    // «Anki に追加» is enabled as the table is shown, together with the pronunciation button,
+    // which turns light green then (картка's lemma has a recording). Pressed from the entry:
+    // 取得, the clipboard button, 発音, Anki に追加.
+    QTRY_VERIFY_WITH_TIMEOUT(shows_colour(display_.grab(main_window), qRgb(0x90, 0xee, 0x90), 100), 60'000);
+    display_.xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                      QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_VERIFY2_WITH_TIMEOUT(!anki_.requests().isEmpty(), "the program never reached AnkiConnect at 127.0.0.1:8765", 60'000);
 
     // The run's first card: the deck dialog, its default (ウクライナ語) taken with Return.
-    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 2, 60'000);
+    QTRY_VERIFY_WITH_TIMEOUT((windows = display_.visible_windows(program.processId())).size() == 2, 60'000);
     windows.removeAll(main_window);
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
+    display_.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_COMPARE_WITH_TIMEOUT(anki_.notes.size(), 1, 60'000);
-    QTRY_COMPARE_WITH_TIMEOUT(visible_windows(program.processId()), QStringList{main_window}, 60'000);
+    QTRY_COMPARE_WITH_TIMEOUT(display_.visible_windows(program.processId()), QStringList{main_window}, 60'000);
 
     QCOMPARE(anki_.actions(),
              (QStringList{"version", "modelNames", "deckNames", "createDeck", "createModel", "canAddNotesWithErrorDetail",
@@ -160,7 +81,7 @@ void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
     QCOMPARE(note.fields.value(QStringLiteral("発音")), QStringLiteral("[sound:velmora_книга.mp3]"));
     QVERIFY(anki_.media.contains(QStringLiteral("velmora_книга.mp3")));
     // The recording came the recording's way: over https, from the lemma service's host.
-    QCOMPARE(count_requests(QStringLiteral("slovnyk.ua GET /audio/knyha.mp3")), 1);
+    QCOMPARE(SystemWorld::count_requests(QStringLiteral("slovnyk.ua GET /audio/knyha.mp3")), 1);
     QCOMPARE(program.state(), QProcess::Running);
 }
 

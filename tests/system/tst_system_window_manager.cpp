@@ -8,12 +8,12 @@
 // left the pointer. A size the user gives the window is kept.
 
 #include "system_world.h"
+#include "x_display.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -25,20 +25,6 @@ using namespace velmora::testing;
 namespace {
 
 constexpr int PATIENCE_MS = 120'000;
-
-// Runs a command to its end on `display`; its standard output, trimmed.
-QString run(const QString &program, const QStringList &arguments, const QString &display, bool *ok = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(60'000);
-    if (ok)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 // The window's client area on the screen, and the frame the window manager put around it.
 struct Placement {
@@ -95,16 +81,8 @@ private slots:
     void initTestCase();
     void window_and_top_bar_stay_put_data();
     void window_and_top_bar_stay_put();
-    void cleanup();
 
 private:
-    Placement placement(const QString &window) const;
-    QImage grab(const QString &window) const;
-    void xdotool(const QStringList &arguments);
-
-    QProcess xvfb_;
-    QProcess window_manager_;
-    QString display_;
     QTemporaryDir folder_;
 };
 
@@ -112,33 +90,24 @@ void TestSystemWindowManager::initTestCase()
 {
     if (!SystemWorld::available())
         QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
-    for (const char *tool : {"Xvfb", "xdotool", "xwininfo", "xprop", "openbox"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
+    const QString tool = XDisplay::missing_tool({QStringLiteral("xwininfo"), QStringLiteral("xprop"), QStringLiteral("openbox")});
+    QVERIFY2(tool.isEmpty(), qPrintable(tool + QStringLiteral(" is not installed (scripts/setup installs it)")));
     QVERIFY(folder_.isValid());
 }
 
-void TestSystemWindowManager::cleanup()
-{
-    for (QProcess *process : {&window_manager_, &xvfb_}) {
-        process->terminate();
-        if (!process->waitForFinished(10'000))
-            process->kill();
-        process->waitForFinished(10'000);
-    }
-}
+namespace {
 
-Placement TestSystemWindowManager::placement(const QString &window) const
+Placement placement(const XDisplay &display, const QString &window)
 {
     Placement p;
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, display_);
+    const QString info = display.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     auto number = [&info](const char *label) {
         const QRegularExpression pattern(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
         return pattern.match(info).captured(1).toInt();
     };
     p.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
     // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
-    const QString extents = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}, display_);
+    const QString extents = display.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(extents);
     if (m.hasMatch())
@@ -146,21 +115,7 @@ Placement TestSystemWindowManager::placement(const QString &window) const
     return p;
 }
 
-QImage TestSystemWindowManager::grab(const QString &window) const
-{
-    const QString file = folder_.filePath(QStringLiteral("window.png"));
-    QFile::remove(file);
-    bool ok = false;
-    run(QStringLiteral(VELMORA_SCREEN_GRAB), {window, file}, display_, &ok);
-    return ok ? QImage(file) : QImage();
-}
-
-void TestSystemWindowManager::xdotool(const QStringList &arguments)
-{
-    bool ok = false;
-    run(QStringLiteral("xdotool"), arguments, display_, &ok);
-    QVERIFY2(ok, qPrintable(QStringLiteral("xdotool ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed")));
-}
+}  // namespace
 
 void TestSystemWindowManager::window_and_top_bar_stay_put_data()
 {
@@ -174,45 +129,33 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
     QFETCH(QSize, screen);
     const QRect screen_area(QPoint(0, 0), screen);
 
-    // Xvfb picks a free display itself and writes its number on standard output.
-    xvfb_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xvfb_.start(QStringLiteral("Xvfb"),
-                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
-                 QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), PATIENCE_MS);
-    display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
+    XDisplay display;
+    QVERIFY2(display.start(screen), qPrintable(display.error()));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
+    QProcessEnvironment environment = display.environment();
     environment.insert(QStringLiteral("HOME"), folder_.path());  // openbox's own settings, none of the machine's
-    window_manager_.setProcessEnvironment(environment);
-    window_manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    window_manager_.start(QStringLiteral("openbox"), QStringList());
-    QVERIFY2(window_manager_.waitForStarted(10'000), qPrintable(window_manager_.errorString()));
+    QProcess window_manager;  // ends before its display
+    QVERIFY2(display.start_program(window_manager, QStringLiteral("openbox"), environment), qPrintable(display.error()));
+    auto end_window_manager = qScopeGuard([&] {
+        window_manager.terminate();
+        if (!window_manager.waitForFinished(10'000))
+            window_manager.kill();
+        window_manager.waitForFinished(10'000);
+    });
     // The window manager is up once it names itself on the root window.
-    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                                 display_).contains(QStringLiteral("window id")),
+    QTRY_VERIFY_WITH_TIMEOUT(display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                 .contains(QStringLiteral("window id")),
                              PATIENCE_MS);
 
     QProcess program;
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
-    QVERIFY2(program.waitForStarted(10'000), qPrintable(program.errorString()));
+    QVERIFY2(display.start_program(program, QStringLiteral(VELMORA_PROGRAM), environment), qPrintable(display.error()));
     auto stop = qScopeGuard([&] {
         program.kill();
         program.waitForFinished(10'000);
     });
 
-    QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = run(QStringLiteral("xdotool"),
-                                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                             QString::number(program.processId())},
-                                            display_).section(QLatin1Char('\n'), 0, 0)).isEmpty(),
-                             PATIENCE_MS);
+    const QString window = display.only_window(program.processId());
+    QVERIFY2(!window.isEmpty(), "the program's window never showed");
 
     // Waits until the window's picture below its top bar has changed from `before` (a table
     // arrived) and then holds still over three looks in a row; returns that picture.
@@ -220,7 +163,7 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
         QImage last;
         int same = 0;
         const bool held = QTest::qWaitFor([&] {
-            const QImage now = grab(window);
+            const QImage now = display.grab(window);
             if (now.isNull() || now.height() <= 80)
                 return false;
             const QImage below = now.copy(0, 80, now.width(), now.height() - 80);
@@ -239,27 +182,27 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
     // The window as it opened, framed and placed by the window manager.
     QImage below_bar = settled(QImage());
     QVERIFY2(!below_bar.isNull(), "the window never held still");
-    const Placement opened = placement(window);
-    const TopBar bar = find_top_bar(grab(window));
+    const Placement opened = placement(display, window);
+    const TopBar bar = find_top_bar(display.grab(window));
     QVERIFY2(bar.label_left >= 0 && bar.entry.x() > bar.label_left && bar.entry.y() >= 0, qPrintable(describe(bar)));
     QVERIFY2(screen_area.contains(opened.outer()), "the window opened off the screen");
     qInfo("%dx%d: opened at %d,%d, %dx%d", screen.width(), screen.height(), opened.client.x(), opened.client.y(),
           opened.client.width(), opened.client.height());
 
     QSize seen = opened.client.size();
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    display.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     for (const QString &word : {QStringLiteral("книги"), QStringLiteral("доброго"), QStringLiteral("читаю"),
                                 QStringLiteral("замок")}) {
         const QString lemma_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=")
             + QString::fromLatin1(QUrl::toPercentEncoding(word));
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), word});
-        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        display.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        display.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), word});
+        display.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::log(QStringLiteral("request")).contains(lemma_search), PATIENCE_MS);
         below_bar = settled(below_bar);
         QVERIFY2(!below_bar.isNull(), qPrintable(word + QStringLiteral(": the window did not show a new table")));
 
-        const Placement now = placement(window);
+        const Placement now = placement(display, window);
         const QString where = QStringLiteral("%1 on %2x%3: at %4,%5, %6x%7")
                                   .arg(word).arg(screen.width()).arg(screen.height())
                                   .arg(now.client.x()).arg(now.client.y()).arg(now.client.width()).arg(now.client.height());
@@ -269,26 +212,26 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
         QVERIFY2(now.client.width() >= seen.width() && now.client.height() >= seen.height(),
                  qPrintable(where + QStringLiteral(": the window shrank from %1x%2").arg(seen.width()).arg(seen.height())));
         seen = now.client.size();
-        QCOMPARE(find_top_bar(grab(window)), bar);
+        QCOMPARE(find_top_bar(display.grab(window)), bar);
     }
 
     // The user makes the window lower with the window manager: the next lookup keeps that
     // size, though the window had grown taller on its own before.
     const QSize users(seen.width(), seen.height() - 120);
-    xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(users.width()),
+    display.xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(users.width()),
              QString::number(users.height())});
-    QTRY_COMPARE_WITH_TIMEOUT(placement(window).client.size(), users, PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(placement(display, window).client.size(), users, PATIENCE_MS);
     below_bar = settled(QImage());
     const QString again = QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("книга")));
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("книга")});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    display.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    display.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("книга")});
+    display.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::log(QStringLiteral("request")).contains(again), PATIENCE_MS);
     QVERIFY2(!settled(below_bar).isNull(), "the window did not show the table of книга");
-    const Placement after = placement(window);
+    const Placement after = placement(display, window);
     QCOMPARE(after.client.size(), users);
     QCOMPARE(after.client.topLeft(), opened.client.topLeft());
-    QCOMPARE(find_top_bar(grab(window)), bar);
+    QCOMPARE(find_top_bar(display.grab(window)), bar);
     QCOMPARE(program.state(), QProcess::Running);
 }
 

@@ -82,9 +82,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no picker button %d after looking up the input\n", choose);
             return 1;
         }
-        QTest::mouseClick(buttons[choose - 1], Qt::LeftButton);
+        harness.click(buttons[choose - 1]);
     }
-    QTest::qWait(300);
+    // What the lookup left queued (the view's tab stops, the window fitting its size to the
+    // table, the first highlight scrolled into view) runs now, round after round, until a
+    // round leaves the window's size as it was.
+    QSize before;
+    do {
+        before = harness.window->size();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    } while (harness.window->size() != before);
     if (!harness.window->grab().save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;

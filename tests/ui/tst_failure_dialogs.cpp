@@ -77,9 +77,11 @@ public:
     {
         if (!QTest::qWaitFor([&] { return texts.size() >= n; }, PATIENCE_MS))
             return false;
-        // Whatever the event loop still has queued for the failed request runs now.
+        // Whatever the event loop still has queued for the failed request runs now; the boxes
+        // closed are deleted (they delete themselves on close) once it has run.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(50);
+        if (!QTest::qWaitFor([&] { return window_->findChildren<QMessageBox *>().isEmpty(); }, PATIENCE_MS))
+            return false;
         // The window manager gives the window back its activation; the offscreen platform does not.
         window_->activateWindow();
         return QTest::qWaitForWindowActive(window_);

@@ -5,6 +5,7 @@
 #include "patience.h"
 #include "ui/table_view.h"
 #include "fixture_pages.h"
+#include "replies_on_their_way.h"
 #include "services/http_client.h"
 
 #include <QFrame>
@@ -377,6 +378,7 @@ void TestLookupFlow::escape_ends_a_stalled_lookup_and_the_entry_stays_live()
     QTest::keyClick(entry, Qt::Key_Escape);
     QVERIFY(!app.window->controller().busy());
     QCOMPARE(app.window->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(replies_on_their_way(*app.http) > 0);  // the cancelled lookup's, let finish
     // The status line says the lookup was cancelled, then what the table shown before (which
     // stays) is again.
     QCOMPARE(app.status(), QStringLiteral("キャンセルしました"));
@@ -384,7 +386,8 @@ void TestLookupFlow::escape_ends_a_stalled_lookup_and_the_entry_stays_live()
     // Escape with nothing under way has nothing to say.
     QTest::keyClick(entry, Qt::Key_Escape);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: добрий）"));
-    QTest::qWait(300);
+    // The cancelled lookup's answers come back, and nothing of them is shown.
+    QTRY_COMPARE_WITH_TIMEOUT(replies_on_their_way(*app.http), 0, velmora::testing::PATIENCE_MS);
     QCOMPARE(entry->text(), QStringLiteral("книгаs"));
     QCOMPARE(app.view_lines(), before);
     QCOMPARE(app.take_dialogs(), QStringList());

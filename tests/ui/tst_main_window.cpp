@@ -1,4 +1,4 @@
-// The main window as the user first sees it: its widgets, texts, fonts and order.
+// The main window as the user first sees it: its widgets, texts, letter sizes and order.
 
 #include "app_harness.h"
 #include "patience.h"
@@ -6,12 +6,15 @@
 #include "ui/table_view.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QFrame>
+#include <QGlyphRun>
 #include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace velmora;
@@ -65,26 +68,53 @@ void TestMainWindow::widgets_carry_their_names_and_texts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("points");
-    QTest::addColumn<bool>("bold");
-    QTest::newRow("fetch button in the large bold font") << "btn_fetch" << "取得" << 18 << true;
-    QTest::newRow("clipboard button starts off") << "btn_clipboard" << "クリップボード：OFF" << 14 << false;
-    QTest::newRow("audio button starts without a recording") << "btn_audio" << "🔊 発音" << 14 << false;
+    QTest::addColumn<bool>("in_top_bar_font");  // else the smaller, regular one of the other buttons
+    QTest::newRow("fetch button in the top bar's large bold letters") << "btn_fetch" << "取得" << true;
+    QTest::newRow("clipboard button starts off, in smaller letters") << "btn_clipboard" << "クリップボード：OFF" << false;
+    QTest::newRow("audio button starts without a recording, in smaller letters") << "btn_audio" << "🔊 発音" << false;
 }
 
+// What a user sees of the buttons' letters: 取得 reads as one with the label and the entry
+// before it, large and bold; the other buttons are visibly smaller and regular, though still
+// larger than the status line's; and every button's text fits inside it.
 void TestMainWindow::widgets_carry_their_names_and_texts()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QFETCH(int, points);
-    QFETCH(bool, bold);
+    QFETCH(bool, in_top_bar_font);
     AppHarness app;
     auto *button = app.window->findChild<QPushButton *>(name);
     QVERIFY(button);
     QCOMPARE(button->text(), text);
-    QCOMPARE(button->font().pointSize(), points);
-    QCOMPARE(button->font().bold(), bold);
-    QCOMPARE(button->font().family(), QStringLiteral("Arial"));
+
+    QLabel *label = nullptr;
+    for (QLabel *candidate : app.window->findChildren<QLabel *>())
+        if (candidate->text() == u"単語:")
+            label = candidate;
+    QVERIFY(label);
+    auto *status = app.window->findChild<QLabel *>(QStringLiteral("status"));
+    QVERIFY(status);
+    // As drawn: the fonts the window system resolved, not the ones asked for.
+    const QFontInfo shown(button->font());
+    const QFontInfo top_bar(label->font());
+    QCOMPARE(QFontInfo(app.window->entry()->font()).pixelSize(), top_bar.pixelSize());
+    QVERIFY(top_bar.bold());
+    QVERIFY2(top_bar.pixelSize() > QFontInfo(status->font()).pixelSize(),
+             qPrintable(QStringLiteral("the top bar's letters are %1 px, the status line's %2 px")
+                            .arg(top_bar.pixelSize()).arg(QFontInfo(status->font()).pixelSize())));
+    if (in_top_bar_font) {
+        QCOMPARE(shown.pixelSize(), top_bar.pixelSize());
+        QCOMPARE(shown.bold(), true);
+        QCOMPARE(shown.family(), top_bar.family());
+    } else {
+        QVERIFY2(shown.pixelSize() < top_bar.pixelSize(), qPrintable(QString::number(shown.pixelSize())));
+        QVERIFY2(shown.pixelSize() > QFontInfo(status->font()).pixelSize(), qPrintable(QString::number(shown.pixelSize())));
+        QCOMPARE(shown.bold(), false);
+    }
+    QVERIFY2(button->fontMetrics().horizontalAdvance(text) <= button->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px of text in a %2 px button")
+                            .arg(button->fontMetrics().horizontalAdvance(text))
+                            .arg(button->contentsRect().width())));
 }
 
 void TestMainWindow::table_area_is_stacked_scrollbar_ruler_view()
@@ -106,8 +136,23 @@ void TestMainWindow::table_area_is_stacked_scrollbar_ruler_view()
     QVERIFY(y(view) < y(status));
     QCOMPARE(ruler->height(), 24);
     QVERIFY(vertical->mapTo(app.window.get(), QPoint(0, 0)).x() > view->mapTo(app.window.get(), QPoint(0, 0)).x());
-    QCOMPARE(view->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(view->font().pointSize(), 16);
+    // The table's letters: regular, smaller than the top bar's and larger than the status
+    // line's (the headword line's are the table's, tst_headword_and_copy).
+    const QFontInfo table_font(view->font());
+    QVERIFY(!table_font.bold());
+    QVERIFY2(table_font.pixelSize() < QFontInfo(entry->font()).pixelSize(), qPrintable(QString::number(table_font.pixelSize())));
+    QVERIFY2(table_font.pixelSize() > QFontInfo(status->font()).pixelSize(), qPrintable(QString::number(table_font.pixelSize())));
+    // A stressed Cyrillic word is drawn by the table's own font, mark and letters alike: a
+    // stress mark taken from a fallback font sits beside its vowel, not on it.
+    QTextLayout stressed(QStringLiteral("кни\u0301га"), view->font());
+    stressed.beginLayout();
+    stressed.createLine();
+    stressed.endLayout();
+    const QList<QGlyphRun> runs = stressed.glyphRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].rawFont().familyName(), table_font.family());
+    for (const quint32 glyph : runs[0].glyphIndexes())
+        QVERIFY2(glyph != 0, "a character of кни́га has no glyph in the table's font");
     QCOMPARE(view->lineWrapMode(), QTextEdit::NoWrap);
     QCOMPARE(view->requested_lines(), 15);
     QCOMPARE(status->text(), QString());

@@ -184,7 +184,9 @@ namespace {
 // panel within the window, the window within the screen; the last button can be scrolled to.
 void check_fits_the_screen(QFrame *panel, const QList<QPushButton *> &buttons)
 {
-    QTest::qWait(0);  // let the layouts settle
+    // The layouts that the new buttons asked for are done now, inner ones after outer ones.
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect screen = panel->screen()->availableGeometry();
     QVERIFY2(panel->window()->frameGeometry().width() <= screen.width(),
              qPrintable(QString::number(panel->window()->frameGeometry().width())));

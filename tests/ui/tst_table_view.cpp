@@ -448,39 +448,40 @@ void TestTableView::double_click_copies_cell()
     }
 }
 
+// Two copies whose times overlap: the first copy's timer ends the second message too, and each
+// copy has its timer, never restarted. The overlap is made, not waited for: the second copy
+// comes straight after the first, with no wait between them, so it is there before the
+// first copy's timer is due, whatever the load.
 void TestTableView::status_is_cleared_by_first_copy_timer()
 {
     ShownView shown;
     TableView &view = shown.view;
     view.add_row({"перша", "друга"});
-    QSignalSpy copies(&view, &TableView::cell_copied);
-    QSignalSpy expiries(&view, &TableView::copy_status_expired);
+    QElapsedTimer clock;
+    QStringList said;  // the view's signals in order, each with when it came
+    QList<qint64> at;
+    connect(&view, &TableView::cell_copied, &view, [&](const QString &text) {
+        said << QStringLiteral("copied ") + text;
+        at << clock.elapsed();
+    });
+    connect(&view, &TableView::copy_status_expired, &view, [&] {
+        said << QStringLiteral("expired");
+        at << clock.elapsed();
+    });
     const QPoint first = rect_at(view, cell_start(view, 0, 0)).center() + QPoint(3, 0);
     const QPoint second = rect_at(view, cell_start(view, 0, 1)).center() + QPoint(3, 0);
 
-    QElapsedTimer clock;
     clock.start();
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, first);
-    QTest::qWait(600);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second);
-    const qint64 second_copy_at = clock.elapsed();
-    QCOMPARE(texts_of(copies), (QStringList{"перша", "друга"}));
-    if (second_copy_at < 1200)  // else the machine was too slow for the two copies to overlap
-        QCOMPARE(expiries.count(), 0);
+    QCOMPARE(said, (QStringList{"copied перша", "copied друга"}));
 
-    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 1, velmora::testing::PATIENCE_MS);
-    const qint64 first_expired_at = clock.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(expiries.count(), 2, velmora::testing::PATIENCE_MS);
-    const qint64 second_expired_at = clock.elapsed();
-    // One timer per copy, never restarted: the first copy's ends the second message too, 1200
-    // ms after the first copy; the second copy's comes on its own. Only lower bounds: a
-    // loaded machine may be late, never early.
-    QVERIFY2(first_expired_at >= 1200, qPrintable(QString::number(first_expired_at)));
-    QVERIFY2(second_expired_at >= second_copy_at + 1200,
-             qPrintable(QStringLiteral("second expiry after %1 ms, the second copy was at %2 ms")
-                            .arg(second_expired_at)
-                            .arg(second_copy_at)));
-    QCOMPARE(copies.count(), 2);
+    // A timer restarted by the second copy, or one the second copy left alone, expires once.
+    QTRY_COMPARE_WITH_TIMEOUT(said.size(), 4, velmora::testing::PATIENCE_MS);
+    QCOMPARE(said, (QStringList{"copied перша", "copied друга", "expired", "expired"}));
+    // Only lower bounds: a loaded machine may be late, never early.
+    QVERIFY2(at[2] >= at[0] + 1200, qPrintable(QStringLiteral("expired after %1 ms, copied at %2 ms").arg(at[2]).arg(at[0])));
+    QVERIFY2(at[3] >= at[1] + 1200, qPrintable(QStringLiteral("expired after %1 ms, copied at %2 ms").arg(at[3]).arg(at[1])));
 }
 
 void TestTableView::written_table_lines_up_every_column_data()
@@ -595,8 +596,13 @@ void TestTableView::first_highlight_is_scrolled_into_view()
              qPrintable(QStringLiteral("cell at %1,%2 %3x%4 outside the viewport %5x%6")
                             .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height())
                             .arg(view.viewport()->width()).arg(view.viewport()->height())));
-    // After the window has had its say, the cell is still in view.
-    QTest::qWait(20);
+    // After the window has had its say (what table_written left queued has run, round after
+    // round, until a round scrolls no more), the cell is still in view.
+    QPoint scrolled;
+    do {
+        scrolled = QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
+        QCoreApplication::processEvents();
+    } while (scrolled != QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()));
     QVERIFY(view.viewport()->rect().contains(*view.first_highlight_rect()));
 }
 
