@@ -6,13 +6,13 @@
 // SIGSEGV when a request outlived the network manager that carried it.)
 
 #include "system_world.h"
+#include "x_display.h"
 
 #include "app/crash_report.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -33,83 +33,25 @@ const QList<std::pair<const char *, int>> termination_signals{
     {"SIGHUP", SIGHUP},
 };
 
-QString run(const QString &program, const QStringList &arguments, const QString &display, bool *ok = nullptr)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(60'000);
-    if (ok)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-int count_requests(const QString &line)
-{
-    return int(SystemWorld::log(QStringLiteral("request")).count(line));
-}
-
 }  // namespace
 
 class TestSystemQuitting : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void a_termination_signal_ends_the_program_cleanly_data();
     void a_termination_signal_ends_the_program_cleanly();
 
 private:
-    QStringList visible_windows(qint64 pid) const;
-    void xdotool(const QStringList &arguments);
-
-    QProcess xvfb_;
-    QString display_;
+    XDisplay display_;
 };
 
 void TestSystemQuitting::initTestCase()
 {
     if (!SystemWorld::available())
         QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
-    for (const char *tool : {"Xvfb", "xdotool", "setxkbmap"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool))));
-    xvfb_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY2(xvfb_.waitForStarted(10'000), qPrintable(xvfb_.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb_.canReadLine(), 60'000);
-    display_ = QLatin1Char(':') + QString::fromLatin1(xvfb_.readLine()).trimmed();
-    // A Ukrainian keyboard layout, as a learner types with, so that xdotool types the words with
-    // the layout's own keys.
-    bool ok = false;
-    run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("ua")}, display_, &ok);
-    QVERIFY2(ok, "setxkbmap -layout ua failed (x11-xkb-utils, which Xvfb depends on)");
-}
-
-void TestSystemQuitting::cleanupTestCase()
-{
-    xvfb_.terminate();
-    xvfb_.waitForFinished(10'000);
-}
-
-QStringList TestSystemQuitting::visible_windows(qint64 pid) const
-{
-    const QString ids = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(pid)},
-                            display_);
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-void TestSystemQuitting::xdotool(const QStringList &arguments)
-{
-    bool ok = false;
-    run(QStringLiteral("xdotool"), arguments, display_, &ok);
-    QVERIFY2(ok, qPrintable(QStringLiteral("xdotool ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed")));
+    // One server for every row, the Ukrainian layout typing the words.
+    QVERIFY2(display_.start(QSize(1280, 800), XDisplay::Keyboard::Ukrainian), qPrintable(display_.error()));
 }
 
 void TestSystemQuitting::a_termination_signal_ends_the_program_cleanly_data()
@@ -145,49 +87,36 @@ void TestSystemQuitting::a_termination_signal_ends_the_program_cleanly()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     program.setWorkingDirectory(home.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
-    QVERIFY2(program.waitForStarted(10'000), qPrintable(program.errorString()));
+    QVERIFY2(display_.start_program(program, QStringLiteral(VELMORA_PROGRAM), display_.environment()),
+             qPrintable(display_.error()));
     auto stop = qScopeGuard([&] {
         program.kill();
         program.waitForFinished(10'000);
     });
 
-    QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT((windows = visible_windows(program.processId())).size() == 1, 60'000);
-    const QString main_window = windows.first();
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
+    const QString main_window = display_.only_window(program.processId());
+    QVERIFY2(!main_window.isEmpty(), "the program's window did not come");
+    display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
     const QString lemma_search =
         QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(word));
     // The fake's log runs on over the rows: what this row adds counts.
-    const int before = under_way.isEmpty() ? 0 : count_requests(under_way);
-    const int searches_before = count_requests(lemma_search);
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), word});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(count_requests(lemma_search) > searches_before, 60'000);
+    const int before = under_way.isEmpty() ? 0 : SystemWorld::count_requests(under_way);
+    const int searches_before = SystemWorld::count_requests(lemma_search);
+    display_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), word});
+    display_.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::count_requests(lemma_search) > searches_before, 60'000);
 
     if (press_audio) {
-        // 発音 is enabled once the table is shown, which nothing outside can see: press it
-        // until the download starts (see tst_system_failure_dialogs).
-        for (int attempt = 1; attempt <= 5 && count_requests(under_way) == before; ++attempt) {
-            if (attempt > 1) {
-                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), word});
-                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-            }
-            QTest::qWait(1000 * attempt);
-            xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                     QStringLiteral("space")});
-            if (QTest::qWaitFor([&] { return count_requests(under_way) > before; }, 5000))
-                break;
-        }
+        // 発音 turns light green once the table is shown: then it can be pressed (from the
+        // entry: 取得, the clipboard button, 発音).
+        QTRY_VERIFY_WITH_TIMEOUT(shows_colour(display_.grab(main_window), qRgb(0x90, 0xee, 0x90), 100), 60'000);
+        display_.xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                          QStringLiteral("space")});
     }
     if (under_way.isEmpty())
-        QTRY_COMPARE_WITH_TIMEOUT(visible_windows(program.processId()).size(), 2, 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(display_.visible_windows(program.processId()).size(), 2, 60'000);
     else
-        QTRY_VERIFY_WITH_TIMEOUT(count_requests(under_way) > before, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::count_requests(under_way) > before, 60'000);
     QCOMPARE(program.state(), QProcess::Running);
 
     QCOMPARE(::kill(pid_t(program.processId()), signal_number), 0);
