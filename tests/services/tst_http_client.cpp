@@ -5,6 +5,7 @@
 
 #include "https_server.h"
 #include "job_wait.h"
+#include "patience.h"
 #include "test_pki.h"
 #include "tunnel_proxy.h"
 
@@ -835,8 +836,8 @@ void TestHttpClient::error_answers_end_at_their_head()
     const HttpError &error = *outcome.error;
     QCOMPARE(error.description(), failure + QStringLiteral(" (%1)").arg(request.url.toString()));
     // The body was not read: the server could send little of it, the process holds none,
-    // and the transfer does not go on after the failure.
-    QTest::qWait(1000);
+    // and the transfer does not go on after the failure (its connection is closed).
+    QTRY_COMPARE_WITH_TIMEOUT(server_->open_connections(), 0, velmora::testing::PATIENCE_MS);
     QVERIFY2(server_->filler_bytes_sent() < 32 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
     QVERIFY2(peak_rss_mib() - peak_before < 150, qPrintable(QStringLiteral("%1 -> %2 MiB").arg(peak_before).arg(peak_rss_mib())));
     // And the connection it came on is gone with it, the next request is answered.
