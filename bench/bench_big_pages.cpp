@@ -54,9 +54,8 @@ void big_page(benchmark::State &state, const QString &input, Prepare prepare)
         QElapsedTimer since_tick;
         qint64 longest_gap_ms = 0;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest_gap_ms = std::max(longest_gap_ms, since_tick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longest_gap_ms = std::max(longest_gap_ms, since_tick.restart()); });
         state.ResumeTiming();
 
         QElapsedTimer clock;
@@ -87,9 +86,8 @@ void register_100k(benchmark::State &state)
 
 void headings_100k(benchmark::State &state)
 {
-    big_page(state, QStringLiteral("слова"), [](AppHarness &app) {
-        app.lemma.add_page(QStringLiteral("слова"), lemma_page_with_headings(100'000));
-    });
+    big_page(state, QStringLiteral("слова"),
+             [](AppHarness &app) { app.lemma.add_page(QStringLiteral("слова"), lemma_page_with_headings(100'000)); });
 }
 
 void table_100k(benchmark::State &state)
@@ -102,9 +100,10 @@ void table_100k(benchmark::State &state)
 void heading_2M(benchmark::State &state)
 {
     big_page(state, QStringLiteral("слово"), [](AppHarness &app) {
-        app.lemma.add_page(QStringLiteral("слово"), "<html><head><meta charset=\"utf-8\"></head><body>"
-                                                        "<h4 class=\"text-uppercase\">"
-                                                        + QString(2'000'000, u'ж').toUtf8() + "</h4></body></html>");
+        app.lemma.add_page(QStringLiteral("слово"),
+                           "<html><head><meta charset=\"utf-8\"></head><body>"
+                           "<h4 class=\"text-uppercase\">"
+                               + QString(2'000'000, u'ж').toUtf8() + "</h4></body></html>");
     });
 }
 

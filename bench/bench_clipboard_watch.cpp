@@ -42,7 +42,7 @@ double cpu_seconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop for `seconds`; the CPU share of the process meanwhile, in %.
@@ -74,9 +74,10 @@ int main(int argc, char **argv)
     QTest::mouseClick(app.window->clipboard_button(), Qt::LeftButton);
     const double on_share = cpu_share_over(seconds);
     const double on = rss_mib();
-    std::printf("watch on for %d s: RSS %.1f MiB (%+.1f MiB), CPU %.2f %%, clipboard read %d time(s), entry %lld characters\n",
-                seconds, on, on - baseline, on_share, app.window->clipboard_watch().reads(),
-                static_cast<long long>(app.window->clipboard_watch().last_clipboard().size()));
+    std::printf(
+        "watch on for %d s: RSS %.1f MiB (%+.1f MiB), CPU %.2f %%, clipboard read %d time(s), entry %lld characters\n",
+        seconds, on, on - baseline, on_share, app.window->clipboard_watch().reads(),
+        static_cast<long long>(app.window->clipboard_watch().last_clipboard().size()));
     // For comparison: the watch on with a word on the clipboard, the entry holding that word.
     QGuiApplication::clipboard()->setText(QStringLiteral("читати"));
     const double word_share = cpu_share_over(std::min(seconds, 10));

@@ -26,7 +26,8 @@ table::BuiltTable hostile_table(qsizetype rows)
 {
     table::BuiltTable built;
     table::ViewRow header;
-    header.cells = {QString(), cell_of(QStringLiteral("однина ")), QString(), QString(), cell_of(QStringLiteral("множина "))};
+    header.cells = {QString(), cell_of(QStringLiteral("однина ")), QString(), QString(),
+                    cell_of(QStringLiteral("множина "))};
     header.is_header = true;
     built.rows << header;
     const QString label = cell_of(QStringLiteral("1 особа чол. р. родовий кличний "));
@@ -34,8 +35,12 @@ table::BuiltTable hostile_table(qsizetype rows)
     for (qsizetype i = 0; i < rows; ++i) {
         table::ViewRow row;
         switch (i % 8) {
-        case 0: row.cells[0] = table::convert_ua_terms(u"МИНУЛИЙ ЧАС"); break;
-        case 1: row.cells[0] = table::convert_ua_terms(u"Пасивний дієприкметник"); break;
+        case 0:
+            row.cells[0] = table::convert_ua_terms(u"МИНУЛИЙ ЧАС");
+            break;
+        case 1:
+            row.cells[0] = table::convert_ua_terms(u"Пасивний дієприкметник");
+            break;
         case 2:
             // A participle row: a reading in the first column.
             row.cells[0] = form;
@@ -64,6 +69,10 @@ double fastest(const std::vector<double> &times) { return *std::min_element(time
 
 }  // namespace
 
-BENCHMARK(name_forms)->Arg(125)->Arg(table::MAX_TABLE_ROWS)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(name_forms)
+    ->Arg(125)
+    ->Arg(table::MAX_TABLE_ROWS)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

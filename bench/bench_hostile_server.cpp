@@ -100,10 +100,16 @@ void error_body(benchmark::State &state, int status, bool recording)
         request.body_sink = &file;
     });
 }
-BENCHMARK_CAPTURE(error_body, 404/page, 404, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(error_body, 500/page, 500, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(error_body, 404/recording, 404, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(error_body, 500/recording, 500, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 404 / page, 404, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 500 / page, 500, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 404 / recording, 404, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(error_body, 500 / recording, 500, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void drip_past_the_deadline(benchmark::State &state)
 {

@@ -33,9 +33,9 @@ const QString dic_path = QStringLiteral("/usr/share/hunspell/uk_UA.dic");
 // Forms a learner types: nouns, verbs, adjectives, a proper noun, capitals, and words that are
 // no form of anything.
 const QStringList forms{
-    QStringLiteral("книги"),  QStringLiteral("читаю"),   QStringLiteral("доброго"), QStringLiteral("замку"),
-    QStringLiteral("брав"),   QStringLiteral("пішов"),   QStringLiteral("столом"),  QStringLiteral("матері"),
-    QStringLiteral("Києва"),  QStringLiteral("КНИГИ"),   QStringLiteral("людей"),   QStringLiteral("м'яса"),
+    QStringLiteral("книги"),   QStringLiteral("читаю"),    QStringLiteral("доброго"),     QStringLiteral("замку"),
+    QStringLiteral("брав"),    QStringLiteral("пішов"),    QStringLiteral("столом"),      QStringLiteral("матері"),
+    QStringLiteral("Києва"),   QStringLiteral("КНИГИ"),    QStringLiteral("людей"),       QStringLiteral("м'яса"),
     QStringLiteral("кврпщаю"), QStringLiteral("написали"), QStringLiteral("українською"), QStringLiteral("дітьми"),
 };
 

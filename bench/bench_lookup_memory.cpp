@@ -70,7 +70,8 @@ QStringList words(int count)
 
 int main(int argc, char **argv)
 {
-    const bool default_arenas = argc > 1 && (std::strcmp(argv[1], "--default") == 0 || std::strcmp(argv[1], "--trim") == 0);
+    const bool default_arenas = argc > 1
+        && (std::strcmp(argv[1], "--default") == 0 || std::strcmp(argv[1], "--trim") == 0);
     const bool trim = argc > 1 && std::strcmp(argv[1], "--trim") == 0;
     if (!default_arenas)
         app::bound_heap_arenas();
@@ -106,8 +107,10 @@ int main(int argc, char **argv)
     }
     app.look_up(inputs.last());  // the connections and the first TLS set-up
     const double idle = rss_mib();
-    std::printf("heap: %s\n", trim ? "glibc default arenas, malloc_trim after each lookup"
-                                   : default_arenas ? "glibc default arenas" : "the program's (main.cpp)");
+    std::printf("heap: %s\n",
+                trim                 ? "glibc default arenas, malloc_trim after each lookup"
+                    : default_arenas ? "glibc default arenas"
+                                     : "the program's (main.cpp)");
     std::printf("after 1 lookup: %.1f MiB\n", idle);
     double at_200 = 0;
     for (int i = 0; i < total; ++i) {

@@ -52,10 +52,8 @@ struct DeclensionPage {
 };
 
 const DeclensionPage declension_pages[] = {
-    {"dictua-adjective-dobryi.html", "доброго", "добрий"},
-    {"dictua-indeclinable-duzhe.html", "дуже", "дуже"},
-    {"dictua-noun-zamok-homonym2.html", "замку", ""},
-    {"dictua-register-homonyms-zamok.html", "замок", "замок"},
+    {"dictua-adjective-dobryi.html", "доброго", "добрий"}, {"dictua-indeclinable-duzhe.html", "дуже", "дуже"},
+    {"dictua-noun-zamok-homonym2.html", "замку", ""},      {"dictua-register-homonyms-zamok.html", "замок", "замок"},
     {"dictua-verb-hovoryty.html", "говорю", "говорити"},
 };
 
@@ -136,8 +134,8 @@ int register_benchmarks()
         benchmark::RegisterBenchmark((std::string("table/") + entry.file).c_str(), table_page, response, input)
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
-        benchmark::RegisterBenchmark((std::string("result_page/") + entry.file).c_str(), result_page, response,
-                                     input, QString::fromUtf8(entry.register_lemma))
+        benchmark::RegisterBenchmark((std::string("result_page/") + entry.file).c_str(), result_page, response, input,
+                                     QString::fromUtf8(entry.register_lemma))
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
         registered += 2;

@@ -15,10 +15,10 @@
 // microseconds.
 // --rtt_ms=N sets the emulated round-trip time (default 200).
 
-#include "lookup/lookup_controller.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
+#include "lookup/lookup_controller.h"
 #include "test_pki.h"
 
 #include <benchmark/benchmark.h>
@@ -130,11 +130,11 @@ void settle(lookup::LookupController &controller)
 // A controller on a client of its own, as the program has one: its own connections. The
 // client is made first and goes last.
 struct OwnClient {
-    explicit OwnClient(const services::ServiceConfig &config) : client(config) {}
+    explicit OwnClient(const services::ServiceConfig &config) : client(config) { }
     services::HttpClient client;
 };
 struct Controller : OwnClient, lookup::LookupController {
-    explicit Controller(const services::ServiceConfig &config) : OwnClient(config), lookup::LookupController(client) {}
+    explicit Controller(const services::ServiceConfig &config) : OwnClient(config), lookup::LookupController(client) { }
 };
 
 std::unique_ptr<Controller> warm_controller(bool analyser = true)

@@ -14,7 +14,6 @@
 
 #include <functional>
 
-
 using velmora::html::ElementQuery;
 using velmora::html::Page;
 
@@ -58,9 +57,7 @@ struct Hostile {
 
 const Hostile hostile_inputs[] = {
     {"unclosed_tags",
-     [](qsizetype n) {
-         return filled(n, [](int) { return QStringLiteral("<p><td><li><a href=x>text "); });
-     }},
+     [](qsizetype n) { return filled(n, [](int) { return QStringLiteral("<p><td><li><a href=x>text "); }); }},
     {"unmatched_end_tags",
      [](qsizetype n) {
          return QStringLiteral("<div>").repeated(1000)
@@ -69,9 +66,7 @@ const Hostile hostile_inputs[] = {
     {"attribute_storm",
      [](qsizetype n) {
          return QStringLiteral("<a ")
-             + filled(n, [](int i) {
-                   return QStringLiteral("a%1='v' x=\"&amp;\" y=%2 ").arg(i % 5000).arg(i);
-               });
+             + filled(n, [](int i) { return QStringLiteral("a%1='v' x=\"&amp;\" y=%2 ").arg(i % 5000).arg(i); });
      }},
     {"ampersand_storm",
      [](qsizetype n) {
@@ -82,7 +77,9 @@ const Hostile hostile_inputs[] = {
          return QStringLiteral("<!--") + filled(n, [](int) { return QStringLiteral("- -- --! <p>x</p> "); });
      }},
     {"deep_nesting",
-     [](qsizetype n) { return filled(n, [](int i) { return i % 2 ? QStringLiteral("<b>") : QStringLiteral("<i>"); }); }},
+     [](qsizetype n) {
+         return filled(n, [](int i) { return i % 2 ? QStringLiteral("<b>") : QStringLiteral("<i>"); });
+     }},
     {"less_than_storm",
      [](qsizetype n) { return filled(n, [](int) { return QStringLiteral("a < b <3 <<</ </> "); }); }},
 };
@@ -114,7 +111,4 @@ void register_benchmarks()
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    return velmora::bench::run_size_benchmarks(argc, argv, register_benchmarks);
-}
+int main(int argc, char **argv) { return velmora::bench::run_size_benchmarks(argc, argv, register_benchmarks); }

@@ -4,12 +4,12 @@
 // long as the 1 MB run.
 #include "html/page.h"
 #include "pages/declension_page.h"
-#include "services/declension_service.h"
 #include "pages/headword_line.h"
+#include "services/declension_service.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
-#include "text/query_match.h"
 #include "table/term_annotation.h"
+#include "text/query_match.h"
 #include "text/unicode_text.h"
 
 #include "size_benchmark_main.h"
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
-
 
 using velmora::html::Page;
 namespace services = velmora::services;
@@ -55,15 +54,13 @@ QString word(int i)
 
 QString postback(int i)
 {
-    return QStringLiteral("javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;Select$%1&#39;)").arg(i);
+    return QStringLiteral("javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;Select$%1&#39;)")
+        .arg(i);
 }
 
 using Reader = std::function<qsizetype(const Page &)>;
 
-qsizetype build_table(const Page &page)
-{
-    return table::build_declension_table(page, u"книги").rows.size();
-}
+qsizetype build_table(const Page &page) { return table::build_declension_table(page, u"книги").rows.size(); }
 
 struct Shape {
     const char *name;
@@ -79,7 +76,8 @@ const Shape shapes[] = {
      build_table},
     {"table_unclosed_td",
      [](qsizetype n) {
-         return table_start + QStringLiteral("<tr>") + filled(n, [](int) { return QStringLiteral("<td>кни\u0301ги "); });
+         return table_start + QStringLiteral("<tr>")
+             + filled(n, [](int) { return QStringLiteral("<td>кни\u0301ги "); });
      },
      build_table},
     {"table_nested_tables",
@@ -95,15 +93,18 @@ const Shape shapes[] = {
      build_table},
     {"table_one_huge_cell",
      [](qsizetype n) {
-         return table_start + QStringLiteral("<tr><td>називний</td><td>")
-             + filled(n, [](int i) { return i % 3 ? QStringLiteral("кни\u0301ги, ") : QStringLiteral("однина чол. р. "); });
+         return table_start + QStringLiteral("<tr><td>називний</td><td>") + filled(n, [](int i) {
+                    return i % 3 ? QStringLiteral("кни\u0301ги, ") : QStringLiteral("однина чол. р. ");
+                });
      },
      build_table},
     {"lemma_nested_headings",
      [](qsizetype n) {
          return filled(n, [](int i) { return QStringLiteral("<h4 class=\"text-uppercase\"> %1 ").arg(word(i)); });
      },
-     [](const Page &page) { return velmora::pages::read_lemma_page(page, QUrl(QStringLiteral("https://x/"))).lemmas.size(); }},
+     [](const Page &page) {
+         return velmora::pages::read_lemma_page(page, QUrl(QStringLiteral("https://x/"))).lemmas.size();
+     }},
     {"register_nested_rows",
      [](qsizetype n) {
          return QStringLiteral("<table id=\"ContentPlaceHolder1_dgv\">")
@@ -121,11 +122,14 @@ const Shape shapes[] = {
      }},
     {"form_many_hidden_inputs",
      [](qsizetype n) {
-         return QStringLiteral("<form id=\"form1\">")
-             + filled(n, [](int i) { return QStringLiteral("<input type=\"hidden\" name=\"f%1\" value=\"v\">").arg(i); });
+         return QStringLiteral("<form id=\"form1\">") + filled(n, [](int i) {
+                    return QStringLiteral("<input type=\"hidden\" name=\"f%1\" value=\"v\">").arg(i);
+                });
      },
      [](const Page &page) {
-         return velmora::pages::search_fields(page, velmora::pages::find_form(page), QStringLiteral("замок")).encoded().size();
+         return velmora::pages::search_fields(page, velmora::pages::find_form(page), QStringLiteral("замок"))
+             .encoded()
+             .size();
      }},
 };
 
@@ -170,7 +174,8 @@ const TextShape text_shapes[] = {
      [](const QString &s) { return text::strip_accents(s).size(); }},
     {"gloss_long_cell",
      [](qsizetype n) {
-         return filled(n, [](int i) { return i % 2 ? QStringLiteral("1 особа однина ") : QStringLiteral("чол.  р. кличний "); });
+         return filled(
+             n, [](int i) { return i % 2 ? QStringLiteral("1 особа однина ") : QStringLiteral("чол.  р. кличний "); });
      },
      [](const QString &s) { return table::convert_ua_terms(s).size(); }},
     {"match_long_cell",
@@ -199,7 +204,8 @@ void register_benchmarks()
         const qsizetype chars = megabytes * 1024 * 1024 / 2;
         const std::string size = "/" + std::to_string(megabytes) + "MB";
         for (const Shape &shape : shapes) {
-            benchmark::RegisterBenchmark((std::string("reader/") + shape.name + size).c_str(), parse_and_read, shape, chars)
+            benchmark::RegisterBenchmark((std::string("reader/") + shape.name + size).c_str(), parse_and_read, shape,
+                                         chars)
                 ->Unit(benchmark::kMillisecond)
                 ->ComputeStatistics("min", fastest);
         }
@@ -213,7 +219,4 @@ void register_benchmarks()
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    return velmora::bench::run_size_benchmarks(argc, argv, register_benchmarks);
-}
+int main(int argc, char **argv) { return velmora::bench::run_size_benchmarks(argc, argv, register_benchmarks); }

@@ -38,8 +38,8 @@ public:
                 const long long at = monotonic_ns();
                 const QSize size = window ? window->size() : QSize();
                 char line[128];
-                const int n = std::snprintf(line, sizeof line, "velmora-first-frame %lld %dx%d\n", at,
-                                            size.width(), size.height());
+                const int n = std::snprintf(line, sizeof line, "velmora-first-frame %lld %dx%d\n", at, size.width(),
+                                            size.height());
                 if (n > 0 && write(STDERR_FILENO, line, size_t(n)) < 0)
                     return;
                 qApp->removeEventFilter(this);
@@ -52,10 +52,7 @@ private:
     bool reported_ = false;
 };
 
-void install_first_frame_probe()
-{
-    qApp->installEventFilter(new FirstFrameProbe(qApp));
-}
+void install_first_frame_probe() { qApp->installEventFilter(new FirstFrameProbe(qApp)); }
 
 }  // namespace
 

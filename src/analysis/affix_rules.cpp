@@ -21,15 +21,25 @@ namespace {
 bool changes_stems(const QString &directive)
 {
     static const QStringList refused{
-        QStringLiteral("PFX"),          QStringLiteral("FLAG"),         QStringLiteral("AF"),
-        QStringLiteral("AM"),           QStringLiteral("COMPLEXPREFIXES"), QStringLiteral("ONLYINCOMPOUND"),
-        QStringLiteral("NEEDAFFIX"),    QStringLiteral("PSEUDOROOT"),   QStringLiteral("CIRCUMFIX"),
-        QStringLiteral("FORBIDDENWORD"), QStringLiteral("KEEPCASE"),    QStringLiteral("FULLSTRIP"),
-        QStringLiteral("OCONV"),        QStringLiteral("LEMMA_PRESENT"), QStringLiteral("CHECKSHARPS"),
+        QStringLiteral("PFX"),
+        QStringLiteral("FLAG"),
+        QStringLiteral("AF"),
+        QStringLiteral("AM"),
+        QStringLiteral("COMPLEXPREFIXES"),
+        QStringLiteral("ONLYINCOMPOUND"),
+        QStringLiteral("NEEDAFFIX"),
+        QStringLiteral("PSEUDOROOT"),
+        QStringLiteral("CIRCUMFIX"),
+        QStringLiteral("FORBIDDENWORD"),
+        QStringLiteral("KEEPCASE"),
+        QStringLiteral("FULLSTRIP"),
+        QStringLiteral("OCONV"),
+        QStringLiteral("LEMMA_PRESENT"),
+        QStringLiteral("CHECKSHARPS"),
         QStringLiteral("SUBSTANDARD"),
     };
     return refused.contains(directive) || directive.startsWith(QLatin1String("COMPOUND"))
-           || directive.startsWith(QLatin1String("CHECKCOMPOUND"));
+        || directive.startsWith(QLatin1String("CHECKCOMPOUND"));
 }
 
 // The value of the first SET line, read before the rest of the file can be decoded.
@@ -138,16 +148,15 @@ bool AffixRules::condition_holds(const SuffixRule &rule, std::u32string_view wor
 
 std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes, const QString &path)
 {
-    const auto refuse = [&path](const QString &why) {
-        return GuesserError{QStringLiteral("%1: %2").arg(path, why)};
-    };
+    const auto refuse = [&path](const QString &why) { return GuesserError{QStringLiteral("%1: %2").arg(path, why)}; };
     AffixRules rules;
     std::vector<ReadRule> read_rules;
     rules.encoding_ = converter_name(declared_set(bytes));
     QStringDecoder decoder(rules.encoding_.constData(), QStringConverter::Flag::Stateless);
     QStringEncoder encoder(rules.encoding_.constData(), QStringConverter::Flag::Stateless);
     if (!decoder.isValid() || !encoder.isValid())
-        return refuse(QStringLiteral("the character set %1 is not supported").arg(QString::fromLatin1(rules.encoding_)));
+        return refuse(
+            QStringLiteral("the character set %1 is not supported").arg(QString::fromLatin1(rules.encoding_)));
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return refuse(QStringLiteral("not valid %1").arg(QString::fromLatin1(rules.encoding_)));
@@ -213,9 +222,11 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
                     return refuse(QStringLiteral("the suffix class %1 has %2").arg(fields[1], *error));
                 rule.condition = std::get<std::vector<ReadPosition>>(std::move(condition));
                 const auto too_long = [](std::size_t size) { return size > SuffixRule::longest_text; };
-                const bool long_set = std::any_of(rule.condition.begin(), rule.condition.end(),
-                                                  [&](const ReadPosition &position) { return too_long(position.chars.size()); });
-                if (too_long(rule.strip.size()) || too_long(rule.affix.size()) || too_long(rule.condition.size()) || long_set)
+                const bool long_set = std::any_of(
+                    rule.condition.begin(), rule.condition.end(),
+                    [&](const ReadPosition &position) { return too_long(position.chars.size()); });
+                if (too_long(rule.strip.size()) || too_long(rule.affix.size()) || too_long(rule.condition.size())
+                    || long_set)
                     return refuse(QStringLiteral("a suffix longer than %1 characters").arg(SuffixRule::longest_text));
                 read_rules.push_back(std::move(rule));
             }
@@ -258,8 +269,8 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
             spelling += position.chars;
             spelling += U'\0';
         }
-        auto [condition, added] =
-            placed_conditions.try_emplace(spelling, Place{placed_positions.size(), read_rule.condition.size()});
+        auto [condition, added] = placed_conditions.try_emplace(
+            spelling, Place{placed_positions.size(), read_rule.condition.size()});
         if (added) {
             for (const ReadPosition &position : read_rule.condition)
                 placed_positions.push_back({position.any, position.negated, place_text(position.chars)});
@@ -267,14 +278,15 @@ std::variant<AffixRules, GuesserError> AffixRules::read(const QByteArray &bytes,
         placed_rules.push_back({place_text(read_rule.strip), place_text(read_rule.affix), condition->second});
     }
 
-    if (pool.size() >= std::numeric_limits<std::uint32_t>::max() || placed_positions.size() >= std::numeric_limits<std::uint32_t>::max())
+    if (pool.size() >= std::numeric_limits<std::uint32_t>::max()
+        || placed_positions.size() >= std::numeric_limits<std::uint32_t>::max())
         return refuse(QStringLiteral("more suffix rules than this reader holds"));
     rules.texts_.assign(pool.begin(), pool.end());
     rules.texts_.shrink_to_fit();
     rules.positions_.reserve(placed_positions.size());
     for (const PlacedPosition &position : placed_positions) {
-        rules.positions_.push_back({position.any, position.negated, std::uint16_t(position.chars.size),
-                                    std::uint32_t(position.chars.at)});
+        rules.positions_.push_back(
+            {position.any, position.negated, std::uint16_t(position.chars.size), std::uint32_t(position.chars.at)});
     }
     rules.suffixes_.reserve(read_rules.size());
     for (std::size_t i = 0; i < read_rules.size(); ++i) {
@@ -330,8 +342,9 @@ std::u32string AffixRules::prepare(const std::u32string &word) const
 std::span<const int> AffixRules::rules_ending_in(std::u32string_view affix) const
 {
     const auto affix_of = [this](int index) { return this->affix(suffixes_[std::size_t(index)]); };
-    const auto first = std::lower_bound(by_affix_.begin(), by_affix_.end(), affix,
-                                        [&](int index, std::u32string_view wanted) { return affix_of(index) < wanted; });
+    const auto first = std::lower_bound(
+        by_affix_.begin(), by_affix_.end(), affix,
+        [&](int index, std::u32string_view wanted) { return affix_of(index) < wanted; });
     auto last = first;
     while (last != by_affix_.end() && affix_of(*last) == affix)
         ++last;

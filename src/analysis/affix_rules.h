@@ -63,14 +63,8 @@ public:
 
     const std::vector<SuffixRule> &suffixes() const { return suffixes_; }
     // What a rule takes off the dictionary word before its affix is added, and the affix.
-    std::u32string_view strip(const SuffixRule &rule) const
-    {
-        return {texts_.data() + rule.strip_at, rule.strip_size};
-    }
-    std::u32string_view affix(const SuffixRule &rule) const
-    {
-        return {texts_.data() + rule.affix_at, rule.affix_size};
-    }
+    std::u32string_view strip(const SuffixRule &rule) const { return {texts_.data() + rule.strip_at, rule.strip_size}; }
+    std::u32string_view affix(const SuffixRule &rule) const { return {texts_.data() + rule.affix_at, rule.affix_size}; }
     // Whether `word` (the dictionary word, strip included) ends as the rule's condition requires.
     bool condition_holds(const SuffixRule &rule, std::u32string_view word) const;
     // The rules whose affix is `affix`, last in the file first (the order in which Hunspell

@@ -88,9 +88,8 @@ std::optional<QString> from_dictionary(QByteArrayView bytes, const Charset &char
 // does: no special casing applies to them.
 bool cased_letter_by_letter(const QString &word)
 {
-    return std::all_of(word.begin(), word.end(), [](QChar c) {
-        return c.unicode() < 0x80 || (c.unicode() >= 0x400 && c.unicode() <= 0x52F);
-    });
+    return std::all_of(word.begin(), word.end(),
+                       [](QChar c) { return c.unicode() < 0x80 || (c.unicode() >= 0x400 && c.unicode() <= 0x52F); });
 }
 
 // The word in lower case with its first letter a capital. Through Qt where that is the same as
@@ -171,18 +170,20 @@ std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_from(const QStringList &di
         auto opened = open(aff, dic);
         if (auto *guesser = std::get_if<std::unique_ptr<DictionaryGuesser>>(&opened))
             return std::move(*guesser);
-        qCWarning(analysis_log).noquote() << "no lemma guesses from this dictionary:"
-                                          << std::get<GuesserError>(opened).description;
+        qCWarning(analysis_log).noquote()
+            << "no lemma guesses from this dictionary:" << std::get<GuesserError>(opened).description;
     }
     return nullptr;
 }
 
-std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_system() { return load_from(platform::hunspell_dictionary_dirs()); }
+std::unique_ptr<LemmaGuesser> DictionaryGuesser::load_system()
+{
+    return load_from(platform::hunspell_dictionary_dirs());
+}
 
 DictionaryGuesser::DictionaryGuesser(AffixRules rules, std::unique_ptr<WordList> words)
     : rules_(std::move(rules)), words_(std::move(words))
-{
-}
+{ }
 
 QString DictionaryGuesser::dictionary_encoding() const { return QString::fromLatin1(rules_.encoding()); }
 

@@ -35,15 +35,9 @@ QFuture<GuesserPtr> load_in_background(GuesserLoad load)
     return future;
 }
 
-GuesserLoader::GuesserLoader(QObject *parent)
-    : GuesserLoader(&DictionaryGuesser::load_system, parent)
-{
-}
+GuesserLoader::GuesserLoader(QObject *parent) : GuesserLoader(&DictionaryGuesser::load_system, parent) { }
 
-GuesserLoader::GuesserLoader(GuesserLoad load, QObject *parent)
-    : QObject(parent), load_(std::move(load))
-{
-}
+GuesserLoader::GuesserLoader(GuesserLoad load, QObject *parent) : QObject(parent), load_(std::move(load)) { }
 
 // A load still running goes on in the pool; its result is dropped with the future.
 GuesserLoader::~GuesserLoader() = default;

@@ -51,9 +51,7 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
                                                                      const std::vector<QByteArray> &ignored,
                                                                      const HiddenHomonym &hidden_homonym)
 {
-    const auto refuse = [&path](const QString &why) {
-        return GuesserError{QStringLiteral("%1: %2").arg(path, why)};
-    };
+    const auto refuse = [&path](const QString &why) { return GuesserError{QStringLiteral("%1: %2").arg(path, why)}; };
     auto mapped = platform::MappedFile::open(path, MAX_WORD_LIST_BYTES);
     if (const auto *refusal = std::get_if<QString>(&mapped))
         return refuse(*refusal);
@@ -120,7 +118,9 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
             entries.push_back({position, quint32(word.size())});
         }
         if (hidden_homonym) {
-            const std::string_view kept = has_ignored ? std::string_view(cleaned.constData(), std::size_t(cleaned.size())) : word;
+            const std::string_view kept = has_ignored
+                ? std::string_view(cleaned.constData(), std::size_t(cleaned.size()))
+                : word;
             const std::optional<QByteArray> hidden = hidden_homonym(kept, !flags.empty());
             if (hidden && !hidden->isEmpty() && !add_made(*hidden))
                 return refuse(QStringLiteral("is larger than a word list can be"));
@@ -128,7 +128,8 @@ std::variant<std::unique_ptr<WordList>, GuesserError> WordList::open(const QStri
     }
 
     const auto word_at = [&list](const Entry &entry) { return list->text_at(entry.position).substr(0, entry.length); };
-    std::sort(entries.begin(), entries.end(), [&word_at](const Entry &a, const Entry &b) { return word_at(a) < word_at(b); });
+    std::sort(entries.begin(), entries.end(),
+              [&word_at](const Entry &a, const Entry &b) { return word_at(a) < word_at(b); });
     list->index_.reserve(entries.size());
     for (const Entry &entry : entries)
         list->index_.push_back(entry.position);

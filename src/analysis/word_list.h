@@ -46,7 +46,7 @@ public:
     std::size_t memory_bytes() const;
 
 private:
-    explicit WordList(platform::MappedFile file) : file_(std::move(file)) {}
+    explicit WordList(platform::MappedFile file) : file_(std::move(file)) { }
     std::string_view text_at(quint32 position) const;
 
     platform::MappedFile file_;

@@ -12,12 +12,23 @@ QString escape_html(QStringView text)
     escaped.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'&': escaped += QLatin1String("&amp;"); break;
-        case u'<': escaped += QLatin1String("&lt;"); break;
-        case u'>': escaped += QLatin1String("&gt;"); break;
-        case u'"': escaped += QLatin1String("&quot;"); break;
-        case u'\'': escaped += QLatin1String("&#39;"); break;
-        default: escaped += c;
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            break;
+        case u'"':
+            escaped += QLatin1String("&quot;");
+            break;
+        case u'\'':
+            escaped += QLatin1String("&#39;");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -62,8 +73,9 @@ QString card_table_html(const table::BuiltTable &table)
             // writes none).
             const QString text = escape_html(row.cells[at].simplified());
             if (row.styles[at] == table::CellStyle::QueryMatch)
-                html += u'<' + tag + QLatin1String(" class=\"velmora-match\" style=\"background-color:gold;color:black\"><b>")
-                        + text + QLatin1String("</b></") + tag + u'>';
+                html += u'<' + tag
+                    + QLatin1String(" class=\"velmora-match\" style=\"background-color:gold;color:black\"><b>") + text
+                    + QLatin1String("</b></") + tag + u'>';
             else
                 html += u'<' + tag + u'>' + text + QLatin1String("</") + tag + u'>';
         }
@@ -147,7 +159,7 @@ QString browse_query(const Card &card)
 {
     // The field as stored (escaped HTML): Anki searches a field's content as it is kept.
     return quoted_term(QStringLiteral("note:") + NOTE_TYPE) + u' '
-           + quoted_term(FIELD_NAMES[Headword] + u':' + card.fields.value(Headword));
+        + quoted_term(FIELD_NAMES[Headword] + u':' + card.fields.value(Headword));
 }
 
 QString front_template()
@@ -165,13 +177,12 @@ QString back_template()
 
 QString note_css()
 {
-    return QStringLiteral(
-        ".card { font-family: Arial, sans-serif; font-size: 20px; text-align: center; }\n"
-        ".velmora-headword { font-size: 32px; }\n"
-        ".velmora-line, .velmora-forms { font-size: 16px; }\n"
-        ".velmora-table { margin: 12px auto; border-collapse: collapse; font-size: 16px; }\n"
-        ".velmora-table td, .velmora-table th { padding: 2px 8px; }\n"
-        ".velmora-match { background-color: gold; color: black; }\n");
+    return QStringLiteral(".card { font-family: Arial, sans-serif; font-size: 20px; text-align: center; }\n"
+                          ".velmora-headword { font-size: 32px; }\n"
+                          ".velmora-line, .velmora-forms { font-size: 16px; }\n"
+                          ".velmora-table { margin: 12px auto; border-collapse: collapse; font-size: 16px; }\n"
+                          ".velmora-table td, .velmora-table th { padding: 2px 8px; }\n"
+                          ".velmora-match { background-color: gold; color: black; }\n");
 }
 
 }  // namespace velmora::anki

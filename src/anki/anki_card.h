@@ -37,9 +37,9 @@ inline const QString FORMS_SEPARATOR = QStringLiteral(" ／ ");
 // What the window shows of an entry, the facts a card is made of.
 struct CardSource {
     std::optional<pages::HeadwordLine> headword;
-    QString headword_text;  // the headword line as shown (table::headword_text), "" for none
-    QString input;          // as typed, trimmed
-    QStringList form_names; // the names of the form the input is, in the table's order
+    QString headword_text;   // the headword line as shown (table::headword_text), "" for none
+    QString input;           // as typed, trimmed
+    QStringList form_names;  // the names of the form the input is, in the table's order
     table::BuiltTable table;
 };
 

@@ -43,13 +43,15 @@ std::variant<QJsonValue, AnkiError> read_answer(const QByteArray &body)
     const QJsonObject answer = document.object();
     if (parse_error.error != QJsonParseError::NoError || !document.isObject() || !answer.contains(u"result")
         || !answer.contains(u"error"))
-        return AnkiError{AnkiError::Kind::Other,
-                         QStringLiteral("the answer is not one of AnkiConnect's (no JSON object with \"result\" and \"error\")")};
+        return AnkiError{
+            AnkiError::Kind::Other,
+            QStringLiteral("the answer is not one of AnkiConnect's (no JSON object with \"result\" and \"error\")")};
     const QJsonValue error = answer.value(u"error");
     if (error.isNull())
         return answer.value(u"result");
-    const QString text = error.isString() ? error.toString()
-                                          : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact));
+    const QString text = error.isString()
+        ? error.toString()
+        : QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact));
     return AnkiError{error_kind(text), text};
 }
 
@@ -74,8 +76,7 @@ services::ServiceConfig loopback_config(const services::ServiceConfig &config)
 
 AnkiConnect::AnkiConnect(const QUrl &address, const services::ServiceConfig &config, QObject *parent)
     : QObject(parent), address_(address), http_(loopback_config(config)), timeout_ms_(config.declension_timeout_ms)
-{
-}
+{ }
 
 AnkiConnect::~AnkiConnect() = default;
 
@@ -85,9 +86,16 @@ AnkiCallPtr AnkiConnect::call(const QString &action, const QJsonObject &params)
     AnkiCallPtr call(new AnkiCall(action, nullptr));
     AnkiCall *c = call.get();
     if (!is_loopback_http(address_)) {
-        const QString why = QStringLiteral("refused to send to %1: AnkiConnect is only reached over http on this computer's loopback address")
-                                .arg(address_.toDisplayString());
-        QMetaObject::invokeMethod(c, [c, why] { c->finish(AnkiError{AnkiError::Kind::Other, why}); }, Qt::QueuedConnection);
+        const QString why =
+            QStringLiteral(
+                "refused to send to %1: AnkiConnect is only reached over http on this computer's loopback address")
+                .arg(address_.toDisplayString());
+        QMetaObject::invokeMethod(
+            c,
+            [c, why] {
+                c->finish(AnkiError{AnkiError::Kind::Other, why});
+            },
+            Qt::QueuedConnection);
         return call;
     }
     services::HttpRequest request;
@@ -106,9 +114,10 @@ AnkiCallPtr AnkiConnect::call(const QString &action, const QJsonObject &params)
             if (error->kind() == HttpKind::Transport)
                 return c->finish(AnkiError{AnkiError::Kind::NotRunning, error->description()});
             if (error->kind() == HttpKind::Redirects)
-                return c->finish(AnkiError{AnkiError::Kind::Other,
-                                           QStringLiteral("AnkiConnect's address answered with a redirect, which is not followed: ")
-                                               + error->description()});
+                return c->finish(
+                    AnkiError{AnkiError::Kind::Other,
+                              QStringLiteral("AnkiConnect's address answered with a redirect, which is not followed: ")
+                                  + error->description()});
             return c->finish(AnkiError{AnkiError::Kind::Other, error->description()});
         }
         const services::HttpResponse &response = job.response();

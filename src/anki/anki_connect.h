@@ -58,7 +58,7 @@ signals:
 
 private:
     friend class AnkiConnect;
-    AnkiCall(const QString &action, QObject *parent) : QObject(parent), action_(action) {}
+    AnkiCall(const QString &action, QObject *parent) : QObject(parent), action_(action) { }
     void finish(AnkiResult result);
 
     QString action_;

@@ -196,7 +196,8 @@ bool CardAdder::fall_back_to_can_add_notes(const AnkiError &error)
     // Older add-ons know only canAddNotes, which says whether but not why.
     if (error.kind != AnkiError::Kind::UnsupportedAction)
         return false;
-    send(QStringLiteral("canAddNotes"), {{QStringLiteral("notes"), QJsonArray{note_json(request_.card, *request_.deck)}}},
+    send(QStringLiteral("canAddNotes"),
+         {{QStringLiteral("notes"), QJsonArray{note_json(request_.card, *request_.deck)}}},
          &CardAdder::after_can_add_old);
     return true;
 }
@@ -223,9 +224,10 @@ void CardAdder::after_can_add_old(const QJsonValue &result)
     // The deck and the note type exist and the first field is never empty, so the one reason
     // left for a no is a note with the same first field.
     if (!verdicts.at(0).toBool())
-        return fail({AnkiError::Kind::Duplicate,
-                     QStringLiteral("AnkiConnect (canAddNotes): the note cannot be added; with its deck and note type in "
-                                    "place and its first field filled, that means a duplicate")});
+        return fail(
+            {AnkiError::Kind::Duplicate,
+             QStringLiteral("AnkiConnect (canAddNotes): the note cannot be added; with its deck and note type in "
+                            "place and its first field filled, that means a duplicate")});
     fetch_recording_then_store();
 }
 
@@ -234,7 +236,8 @@ void CardAdder::fetch_recording_then_store()
     if (!request_.audio_url)
         return add_note();
     const services::ServiceConfig &config = recordings_.config();
-    recording_job_ = fetch_recording(recordings_, *request_.audio_url, config.lemma_service_root, config.audio_timeout_ms);
+    recording_job_ = fetch_recording(recordings_, *request_.audio_url, config.lemma_service_root,
+                                     config.audio_timeout_ms);
     connect(recording_job_.get(), &services::HttpJob::finished, this, [this] {
         const services::HttpJobPtr job = std::move(recording_job_);
         if (const std::optional<services::HttpError> &error = job->error())

@@ -44,8 +44,8 @@ public:
     struct Outcome {
         enum class Kind { Added, Failed, Cancelled };
         Kind kind = Kind::Cancelled;
-        QString deck;                  // the deck used (Added), or chosen before the failure
-        qint64 note_id = 0;            // Added
+        QString deck;                    // the deck used (Added), or chosen before the failure
+        qint64 note_id = 0;              // Added
         std::optional<AnkiError> error;  // Failed
     };
 

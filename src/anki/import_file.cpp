@@ -10,8 +10,11 @@ QByteArray import_file_header()
 {
     return "#separator:tab\n"
            "#html:true\n"
-           "#columns:" + FIELD_NAMES.join(u'\t').toUtf8() + "\n"
-           "#tags:" + TAGS.join(u' ').toUtf8() + "\n";
+           "#columns:"
+        + FIELD_NAMES.join(u'\t').toUtf8()
+        + "\n"
+          "#tags:"
+        + TAGS.join(u' ').toUtf8() + "\n";
 }
 
 QByteArray import_file_line(const Card &card)
@@ -95,7 +98,8 @@ std::optional<ImportFileError> append_to_import_file(const QString &path, Card c
         const QDir dir = QFileInfo(path).absoluteDir();
         const std::optional<QString> name = free_media_name(dir, *media);
         if (!name)
-            return error(ImportFileError::Kind::Unwritable, QStringLiteral("no free name for the recording %1").arg(media->name),
+            return error(ImportFileError::Kind::Unwritable,
+                         QStringLiteral("no free name for the recording %1").arg(media->name),
                          dir.filePath(media->name));
         QFile file(dir.filePath(*name));
         if (!file.exists()) {

@@ -1,8 +1,8 @@
 #include "app/crash_report.h"
 
 #include "platform/platform.h"
-#include "ui/messages.h"
 #include "text/unicode_text.h"
+#include "ui/messages.h"
 
 #include <QApplication>
 #include <QMessageBox>

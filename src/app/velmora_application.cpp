@@ -18,8 +18,7 @@
 
 namespace velmora::app {
 
-VelmoraApplication::VelmoraApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+VelmoraApplication::VelmoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     auto *termination = new platform::TerminationSignals(this);
     connect(termination, &platform::TerminationSignals::received, this, [] { QCoreApplication::exit(0); });
@@ -42,8 +41,9 @@ void VelmoraApplication::load_qt_translations()
         return;
     }
     delete translator;
-    qCWarning(app_log, "Qt's Japanese translations (qtbase_ja.qm, Debian's qt6-translations-l10n) are not in %s:"
-                       " Qt's own buttons and menus stay in English",
+    qCWarning(app_log,
+              "Qt's Japanese translations (qtbase_ja.qm, Debian's qt6-translations-l10n) are not in %s:"
+              " Qt's own buttons and menus stay in English",
               qUtf8Printable(folder));
 }
 
@@ -78,8 +78,8 @@ void VelmoraApplication::set_icon_after_first_frame() { installEventFilter(new F
 
 QIcon VelmoraApplication::application_icon()
 {
-    return QIcon(new ResourceIconEngine(QStringLiteral(":/icons/%1x%1/") + QString::fromUtf8(APP_ID) + QStringLiteral(".png"),
-                                        {48, 128, 256}));
+    return QIcon(new ResourceIconEngine(
+        QStringLiteral(":/icons/%1x%1/") + QString::fromUtf8(APP_ID) + QStringLiteral(".png"), {48, 128, 256}));
 }
 
 bool VelmoraApplication::notify(QObject *receiver, QEvent *event)

@@ -19,8 +19,7 @@ public:
     ArenaAllocator() noexcept = default;
     template <typename U>
     ArenaAllocator(const ArenaAllocator<U> &) noexcept
-    {
-    }
+    { }
 
     T *allocate(std::size_t n)
     {

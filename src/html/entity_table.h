@@ -11,7 +11,7 @@ namespace velmora::html {
 extern const char named_reference_names[];
 
 struct NamedReference {
-    std::uint16_t name_at;      // in named_reference_names
+    std::uint16_t name_at;  // in named_reference_names
     std::uint8_t name_length;
     char32_t first;
     char32_t second;  // 0 when the reference stands for one character

@@ -6,10 +6,8 @@ namespace {
 
 // In the order of the fixed numbers in `known`.
 constexpr const char16_t *fixed_names[] = {
-    u"script", u"style", u"template", u"textarea", u"title",
-    u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link", u"meta",
-    u"source", u"track", u"wbr", u"param", u"keygen",
-    u"class",
+    u"script", u"style", u"template", u"textarea", u"title",  u"area",  u"base", u"br",    u"col",    u"embed", u"hr",
+    u"img",    u"input", u"link",     u"meta",     u"source", u"track", u"wbr",  u"param", u"keygen", u"class",
 };
 
 // Names are short: a plain multiplicative hash over the characters is enough and cheap.
@@ -23,8 +21,7 @@ std::size_t hash_of(QStringView name)
 
 }  // namespace
 
-NameTable::NameTable()
-    : slots_(64, no_name)
+NameTable::NameTable() : slots_(64, no_name)
 {
     for (const char16_t *name : fixed_names)
         intern(QStringView(name));
@@ -45,10 +42,7 @@ std::size_t NameTable::slot_of(QStringView name, std::size_t hash) const
     }
 }
 
-NameId NameTable::find(QStringView name) const
-{
-    return slots_[slot_of(name, hash_of(name))];
-}
+NameId NameTable::find(QStringView name) const { return slots_[slot_of(name, hash_of(name))]; }
 
 NameId NameTable::intern(QStringView name)
 {

@@ -1,7 +1,7 @@
 #include "html/page.h"
 
-#include "text/unicode_text.h"
 #include "html/tree_builder.h"
+#include "text/unicode_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -83,10 +83,7 @@ struct Page::ResolvedQuery {
     QStringView has_class;
 };
 
-Page::Page()
-{
-    nodes_.push_back({NodeKind::Document, false, false, no_name, no_node, 1, 0, 0});
-}
+Page::Page() { nodes_.push_back({NodeKind::Document, false, false, no_name, no_node, 1, 0, 0}); }
 
 Page Page::parse(QStringView html)
 {
@@ -98,10 +95,7 @@ Page Page::parse(QStringView html)
     return page;
 }
 
-qsizetype Page::node_count() const
-{
-    return static_cast<qsizetype>(nodes_.size());
-}
+qsizetype Page::node_count() const { return static_cast<qsizetype>(nodes_.size()); }
 
 const Page::Node *Page::node_at(NodeId node) const
 {

@@ -61,8 +61,8 @@ public:
     qsizetype node_count() const;
 
     NodeKind kind(NodeId node) const;
-    QString tag_name(NodeId node) const;  // lower case; empty for non-elements
-    NodeId parent(NodeId node) const;     // no_node for the document
+    QString tag_name(NodeId node) const;    // lower case; empty for non-elements
+    NodeId parent(NodeId node) const;       // no_node for the document
     NodeId subtree_end(NodeId node) const;  // one past the node's last descendant
 
     // Character data of a text or comment node.

@@ -9,31 +9,25 @@ using Char = char16_t;
 // Space, tab, LF, FF and CR separate the parts of a tag.
 bool is_tag_space(Char c)
 {
-    constexpr std::uint64_t spaces = (1ull << u' ') | (1ull << u'\n') | (1ull << u'\t') | (1ull << u'\f') | (1ull << u'\r');
+    constexpr std::uint64_t spaces = (1ull << u' ') | (1ull << u'\n') | (1ull << u'\t') | (1ull << u'\f')
+        | (1ull << u'\r');
     return c <= u' ' && ((spaces >> c) & 1u) != 0;
 }
 
-bool is_ascii_alpha(Char c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+bool is_ascii_alpha(Char c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-Char ascii_lower(Char c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + (u'a' - u'A')) : c;
-}
+Char ascii_lower(Char c) { return (c >= u'A' && c <= u'Z') ? static_cast<Char>(c + (u'a' - u'A')) : c; }
 
 }  // namespace
 
 Tokenizer::Tokenizer(QStringView source, QString &decoded, NameTable &names, TokenSink &sink)
-    : begin_(source.utf16())
-    , end_(source.utf16() + source.size())
-    , decoded_(decoded)
-    , names_(names)
-    , sink_(sink)
-    , state_(&Tokenizer::data_state)
-{
-}
+    : begin_(source.utf16()),
+      end_(source.utf16() + source.size()),
+      decoded_(decoded),
+      names_(names),
+      sink_(sink),
+      state_(&Tokenizer::data_state)
+{ }
 
 void Tokenizer::run()
 {
@@ -221,10 +215,7 @@ void Tokenizer::end_attribute_name(const Char *p)
     attributes_.push_back({intern_lower(attr_name_start_, p), TextRef{}});
 }
 
-void Tokenizer::finish_attribute_value(TextRef value)
-{
-    attributes_.back().value = value;
-}
+void Tokenizer::finish_attribute_value(TextRef value) { attributes_.back().value = value; }
 
 const Tokenizer::Char *Tokenizer::before_attribute_name_state(const Char *p)
 {

@@ -111,7 +111,7 @@ private:
     TokenSink &sink_;
     State state_;
 
-    Run text_;           // the pending run of character data
+    Run text_;  // the pending run of character data
     bool text_pending_ = false;
     const Char *markup_start_ = nullptr;  // the '<' being looked at
     const Char *comment_start_ = nullptr;

@@ -4,10 +4,7 @@
 
 namespace velmora::html {
 
-TreeBuilder::TreeBuilder(Page &page)
-    : page_(page)
-{
-}
+TreeBuilder::TreeBuilder(Page &page) : page_(page) { }
 
 void TreeBuilder::build(QStringView source)
 {
@@ -84,14 +81,8 @@ void TreeBuilder::add_data_node(NodeKind kind, TextRef text)
     page_.nodes_.push_back({kind, not_text, text.decoded, no_name, parent, id + 1, text.offset, text.length});
 }
 
-void TreeBuilder::text(TextRef text)
-{
-    add_data_node(NodeKind::Text, text);
-}
+void TreeBuilder::text(TextRef text) { add_data_node(NodeKind::Text, text); }
 
-void TreeBuilder::comment(TextRef text)
-{
-    add_data_node(NodeKind::Comment, text);
-}
+void TreeBuilder::comment(TextRef text) { add_data_node(NodeKind::Comment, text); }
 
 }  // namespace velmora::html

@@ -9,8 +9,12 @@ Failure failure_from(Dictionary dictionary, const services::HttpError &error)
     using Kind = services::HttpError::Kind;
     Failure failure{dictionary, FailureKind::Unreadable, 0, error.description()};
     switch (error.kind()) {
-    case Kind::Transport: failure.kind = FailureKind::NoConnection; break;
-    case Kind::Timeout: failure.kind = FailureKind::TimedOut; break;
+    case Kind::Transport:
+        failure.kind = FailureKind::NoConnection;
+        break;
+    case Kind::Timeout:
+        failure.kind = FailureKind::TimedOut;
+        break;
     case Kind::Status:
         failure.kind = FailureKind::ServerError;
         failure.status = error.status();
@@ -21,7 +25,9 @@ Failure failure_from(Dictionary dictionary, const services::HttpError &error)
     case Kind::Content:
     case Kind::TooLarge:
     case Kind::UnsupportedUrl:
-    case Kind::Sink: failure.kind = FailureKind::Unreadable; break;
+    case Kind::Sink:
+        failure.kind = FailureKind::Unreadable;
+        break;
     }
     return failure;
 }

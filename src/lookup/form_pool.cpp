@@ -34,8 +34,7 @@ bool FormPage::is_fresh() const { return QDateTime::currentMSecsSinceEpoch() - m
 
 FormPool::FormPool(services::HttpClient &client, const services::DeclensionService &declension)
     : client_(client), declension_(declension)
-{
-}
+{ }
 
 FormPool::~FormPool() = default;
 
@@ -63,8 +62,10 @@ void FormPool::give_back(FormPagePtr page)
 void FormPool::prepare_ahead()
 {
     // A failed or stale form page is no use to a search.
-    std::erase_if(pages_, [](const FormPagePtr &page) { return (page->is_settled() && page->error()) || !page->is_fresh(); });
-    const bool on_its_way = std::any_of(pages_.begin(), pages_.end(), [](const FormPagePtr &page) { return !page->is_settled(); });
+    std::erase_if(pages_,
+                  [](const FormPagePtr &page) { return (page->is_settled() && page->error()) || !page->is_fresh(); });
+    const bool on_its_way = std::any_of(pages_.begin(), pages_.end(),
+                                        [](const FormPagePtr &page) { return !page->is_settled(); });
     if (on_its_way || qsizetype(pages_.size()) >= ahead_)
         return;
     keep(fetch_new(), false);

@@ -26,7 +26,7 @@ void put(QCache<QString, T> &cache, const QString &key, const T &value)
 
 }  // namespace
 
-LookupCache::LookupCache(qsizetype capacity) : lemmas_(capacity), searches_(capacity), entries_(capacity) {}
+LookupCache::LookupCache(qsizetype capacity) : lemmas_(capacity), searches_(capacity), entries_(capacity) { }
 
 LookupCache::~LookupCache() = default;
 

@@ -43,9 +43,9 @@ public:
     bool is_filling() const;
 
 private:
-    QCache<QString, pages::LemmaPage> lemmas_;    // by query word
-    QCache<QString, SearchResult> searches_;      // by lemma
-    QCache<QString, SearchResult> entries_;       // by entry_key
+    QCache<QString, pages::LemmaPage> lemmas_;  // by query word
+    QCache<QString, SearchResult> searches_;    // by lemma
+    QCache<QString, SearchResult> entries_;     // by entry_key
 };
 
 }  // namespace velmora::lookup

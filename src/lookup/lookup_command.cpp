@@ -11,8 +11,7 @@ namespace velmora::lookup {
 
 LookupCommand::LookupCommand(CommandContext &context, QString input)
     : context_(context), input_(std::move(input)), query_(text::extract_query_word(input_))
-{
-}
+{ }
 
 // Ended or abandoned, it holds nothing on its way any more (it may be deleted after the
 // controller).
@@ -21,15 +20,21 @@ LookupCommand::~LookupCommand() = default;
 bool LookupCommand::may_follow(Step from, Step next)
 {
     switch (next) {
-    case Step::Created: return false;
-    case Step::SearchingLemmas: return from == Step::Created;
-    case Step::SearchingTable: return from == Step::Created || from == Step::SearchingLemmas;
+    case Step::Created:
+        return false;
+    case Step::SearchingLemmas:
+        return from == Step::Created;
+    case Step::SearchingTable:
+        return from == Step::Created || from == Step::SearchingLemmas;
     case Step::BuildingTable:  // also the meant entry's result from memory after the first entry's
         return from == Step::Created || from == Step::SearchingLemmas || from == Step::SearchingTable
             || from == Step::BuildingTable;
-    case Step::ChoosingEntry: return from == Step::SearchingTable || from == Step::BuildingTable;
-    case Step::Ended: return from != Step::Ended && from != Step::Abandoned;
-    case Step::Abandoned: return from != Step::Abandoned;
+    case Step::ChoosingEntry:
+        return from == Step::SearchingTable || from == Step::BuildingTable;
+    case Step::Ended:
+        return from != Step::Ended && from != Step::Abandoned;
+    case Step::Abandoned:
+        return from != Step::Abandoned;
     }
     return false;
 }
@@ -200,7 +205,8 @@ void LookupCommand::table_found(SearchResult result, table::BuiltTable table, bo
 {
     found_ = TableFound{std::move(result), std::move(table), from_cache, std::nullopt, std::nullopt};
     const SearchResult &shown = found_.result;
-    const std::optional<qsizetype> meant = meant_entry(input_, shown.register_entries, shown.current_entry, shown.headword);
+    const std::optional<qsizetype> meant = meant_entry(input_, shown.register_entries, shown.current_entry,
+                                                       shown.headword);
     if (!meant) {
         end(std::move(found_));
         return;

@@ -181,8 +181,8 @@ void LookupController::on_lookup_finished(LookupCommand &command)
                                 outcome.lemma_failure, what.headword, outcome.lemmas_guessed);
             } else {
                 static_assert(std::is_same_v<What, SearchFailed>);
-                end_with_notice(Notice::failed(Notice::During::Lookup, what.lemma, what.failure),
-                                outcome.lemma_failure, std::nullopt, outcome.lemmas_guessed);
+                end_with_notice(Notice::failed(Notice::During::Lookup, what.lemma, what.failure), outcome.lemma_failure,
+                                std::nullopt, outcome.lemmas_guessed);
             }
         },
         outcome.what);
@@ -267,7 +267,7 @@ void LookupController::show_register(qsizetype idx, const std::optional<pages::H
 QList<pages::RegisterEntry> LookupController::current_register_entries() const
 {
     return register_ && register_->result.register_entries.size() > 1 ? register_->result.register_entries
-                                                                        : QList<pages::RegisterEntry>();
+                                                                      : QList<pages::RegisterEntry>();
 }
 
 // ---- form pages prepared ahead ---------------------------------------------------------------
@@ -321,8 +321,8 @@ void LookupController::remember_headword(const QString &lemma, const pages::Regi
         seen_headwords_.insert(entry_key(lemma, entry), *headword);
 }
 
-QList<std::optional<pages::HeadwordLine>>
-LookupController::seen_headwords(const QString &lemma, const QList<pages::RegisterEntry> &entries) const
+QList<std::optional<pages::HeadwordLine>> LookupController::seen_headwords(
+    const QString &lemma, const QList<pages::RegisterEntry> &entries) const
 {
     QList<std::optional<pages::HeadwordLine>> seen;
     seen.reserve(entries.size());

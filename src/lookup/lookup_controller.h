@@ -5,6 +5,7 @@
 // next searches, the register the picker acts on, the history, and what the screen shows. It
 // knows no widget and no word of the window's: it reports facts (lookup_facts.h).
 
+#include "analysis/lemma_guesser.h"
 #include "lookup/command.h"
 #include "lookup/form_pool.h"
 #include "lookup/lookup_cache.h"
@@ -12,7 +13,6 @@
 #include "lookup/lookup_facts.h"
 #include "lookup/register_choice.h"
 #include "lookup/search_result.h"
-#include "analysis/lemma_guesser.h"
 #include "pages/declension_page.h"
 #include "pages/headword_line.h"
 #include "services/declension_service.h"
@@ -41,12 +41,12 @@ public:
     ~LookupController() override;
 
     // Commands.
-    void look_up(const QString &text);             // "取得" and Return
-    void choose_lemma(const QString &lemma);       // a lemma picker button
-    void choose_register_entry(qsizetype idx);     // a register picker button
-    void cancel();                                 // Escape
-    void back();                                   // Alt+Left, mouse back
-    void forward();                                // Alt+Right, mouse forward
+    void look_up(const QString &text);          // "取得" and Return
+    void choose_lemma(const QString &lemma);    // a lemma picker button
+    void choose_register_entry(qsizetype idx);  // a register picker button
+    void cancel();                              // Escape
+    void back();                                // Alt+Left, mouse back
+    void forward();                             // Alt+Right, mouse forward
 
     // Opens the TLS connections to both services ahead of the first request; again when the
     // user starts typing after the connections may have gone idle.
@@ -148,7 +148,7 @@ private:
     CommandContext context_;
     CommandPtr<Command> current_;  // the command in progress, if any
 
-    QString input_;  // of the lookup shown or under way, for highlighting
+    QString input_;                      // of the lookup shown or under way, for highlighting
     std::optional<QString> unrecorded_;  // the input of a lookup that is to join the history
     bool busy_ = false;
 

@@ -96,11 +96,11 @@ struct Notice {
     bool operator==(const Notice &) const = default;
 
     static Notice empty_input() { return with(Kind::EmptyInput, During::Lookup, {}, std::nullopt); }
-    static Notice no_table_for(const QString &lemma) { return with(Kind::NoTableForLemma, During::Lookup, lemma, std::nullopt); }
-    static Notice no_table_for_entry()
+    static Notice no_table_for(const QString &lemma)
     {
-        return with(Kind::NoTableForEntry, During::RegisterChoice, {}, std::nullopt);
+        return with(Kind::NoTableForLemma, During::Lookup, lemma, std::nullopt);
     }
+    static Notice no_table_for_entry() { return with(Kind::NoTableForEntry, During::RegisterChoice, {}, std::nullopt); }
     static Notice no_rows(During during) { return with(Kind::TableWithoutRows, during, {}, std::nullopt); }
     static Notice form_missing(During during) { return with(Kind::FormMissing, during, {}, std::nullopt); }
     static Notice failed(During during, const QString &lemma, const Failure &failure)

@@ -33,8 +33,8 @@ QString spelling(const QString &s) { return text::to_lower_full(text::strip_acce
 
 }  // namespace
 
-std::optional<qsizetype> meant_entry(const QString &input, const QList<pages::RegisterEntry> &entries,
-                                     qsizetype shown, const std::optional<pages::HeadwordLine> &headword)
+std::optional<qsizetype> meant_entry(const QString &input, const QList<pages::RegisterEntry> &entries, qsizetype shown,
+                                     const std::optional<pages::HeadwordLine> &headword)
 {
     if (shown < 0 || shown >= entries.size() || has_capital(input))
         return std::nullopt;
@@ -44,7 +44,8 @@ std::optional<qsizetype> meant_entry(const QString &input, const QList<pages::Re
         return std::nullopt;
     const QString spelt = spelling(shown_text);
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i != shown && first_letter_case(entries[i].display_text) == -1 && spelling(entries[i].display_text) == spelt)
+        if (i != shown && first_letter_case(entries[i].display_text) == -1
+            && spelling(entries[i].display_text) == spelt)
             return i;
     }
     return std::nullopt;

@@ -17,7 +17,7 @@ namespace velmora::lookup {
 // letter, the shown entry's headword (its line's, else its register text) starts with a
 // capital, and the register holds an entry spelt the same (stress and case aside) that starts
 // with a lower-case letter, the first such entry.
-std::optional<qsizetype> meant_entry(const QString &input, const QList<pages::RegisterEntry> &entries,
-                                     qsizetype shown, const std::optional<pages::HeadwordLine> &headword);
+std::optional<qsizetype> meant_entry(const QString &input, const QList<pages::RegisterEntry> &entries, qsizetype shown,
+                                     const std::optional<pages::HeadwordLine> &headword);
 
 }  // namespace velmora::lookup

@@ -6,8 +6,7 @@ namespace velmora::lookup {
 
 RegisterChoice::RegisterChoice(CommandContext &context, RegisterContext register_context, qsizetype entry)
     : context_(context), register_(std::move(register_context)), entry_(entry)
-{
-}
+{ }
 
 // Ended or abandoned, it holds nothing on its way any more (it may be deleted after the
 // controller).
@@ -16,12 +15,18 @@ RegisterChoice::~RegisterChoice() = default;
 bool RegisterChoice::may_follow(Step from, Step next)
 {
     switch (next) {
-    case Step::Created: return false;
-    case Step::Posting: return from == Step::Created || from == Step::Retrying;
-    case Step::Reading: return from == Step::Posting;
-    case Step::Retrying: return from == Step::Posting || from == Step::Reading;
-    case Step::Ended: return from != Step::Ended && from != Step::Abandoned;
-    case Step::Abandoned: return from != Step::Abandoned;
+    case Step::Created:
+        return false;
+    case Step::Posting:
+        return from == Step::Created || from == Step::Retrying;
+    case Step::Reading:
+        return from == Step::Posting;
+    case Step::Retrying:
+        return from == Step::Posting || from == Step::Reading;
+    case Step::Ended:
+        return from != Step::Ended && from != Step::Abandoned;
+    case Step::Abandoned:
+        return from != Step::Abandoned;
     }
     return false;
 }

@@ -17,7 +17,7 @@ class RegisterChoice : public Command {
     Q_OBJECT
 public:
     // The page to post the choice from has no form.
-    struct FormMissing {};
+    struct FormMissing { };
     // The chosen entry's article (with a table or without), the choice's failure, or no form.
     using Outcome = std::variant<Article, Failure, FormMissing>;
 

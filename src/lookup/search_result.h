@@ -22,7 +22,7 @@ struct SearchResult {
     services::HttpSessionPtr session;
     html::PagePtr page;
     QList<pages::RegisterEntry> register_entries;
-    qsizetype current_entry = 0;  // the entry the page shows: the first, for a search's own
+    qsizetype current_entry = 0;                  // the entry the page shows: the first, for a search's own
     std::optional<pages::HeadwordLine> headword;  // of the page
 };
 
@@ -40,7 +40,7 @@ struct RegisterContext {
 // What a worker thread made of a result page of the declension service.
 struct ResultPageRead {
     html::PagePtr page;
-    bool lost_session = false;  // see pages::looks_like_a_lost_session
+    bool lost_session = false;                     // see pages::looks_like_a_lost_session
     QList<pages::RegisterEntry> register_entries;  // when read for a search
     table::BuiltTable table;                       // for `input`, or its notice
     std::optional<pages::HeadwordLine> headword;

@@ -10,8 +10,7 @@ TableSearch::TableSearch(CommandContext &context, QString lemma, QString input, 
       lemma_(std::move(lemma)),
       input_(std::move(input)),
       form_(source == FormSource::PreparedAhead ? context.forms.take() : context.forms.fetch_new())
-{
-}
+{ }
 
 TableSearch::~TableSearch()
 {
@@ -43,7 +42,8 @@ void TableSearch::post_when_ready()
     if (const std::optional<Failure> &error = form_->error()) {
         // From the event loop, as every end: the caller may still be in start().
         go(Step::Reading);
-        QMetaObject::invokeMethod(this, [this, failure = *error] { end(failure); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, failure = *error] { end(failure); }, Qt::QueuedConnection);
         return;
     }
     // A session serves one search only: the page is kept, unused, until the search ends.
@@ -59,7 +59,9 @@ void TableSearch::post_when_ready()
         go(Step::Reading);
         read_in_background(
             this,
-            [response = job->response(), lemma = lemma_, input = input_] { return read_result_page(response, lemma, input); },
+            [response = job->response(), lemma = lemma_, input = input_] {
+                return read_result_page(response, lemma, input);
+            },
             [this, session = form_->session()](ResultPageRead read) {
                 QList<pages::RegisterEntry> entries = read.register_entries;
                 end(article_from(std::move(read), lemma_, session, std::move(entries), 0));

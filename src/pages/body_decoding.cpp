@@ -8,8 +8,7 @@ namespace velmora::pages {
 static QByteArray unquoted(QByteArray value)
 {
     value = value.trimmed();
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.mid(1, value.size() - 2).trimmed();
     return value;
 }

@@ -30,7 +30,8 @@ QString comparable(QStringView s) { return text::to_lower_full(text::strip_accen
 
 html::NodeId find_form(const html::Page &page)
 {
-    return page.find_first(page.document(), tag(QStringLiteral("form"), {{QStringLiteral("id"), QStringLiteral("form1")}}));
+    return page.find_first(page.document(),
+                           tag(QStringLiteral("form"), {{QStringLiteral("id"), QStringLiteral("form1")}}));
 }
 
 FormFields collect_hidden_fields(const html::Page &page, html::NodeId form)
@@ -38,8 +39,8 @@ FormFields collect_hidden_fields(const html::Page &page, html::NodeId form)
     FormFields fields;
     if (form == html::no_node)
         return fields;
-    const auto inputs =
-        page.find_all(form, tag(QStringLiteral("input"), {{QStringLiteral("type"), QStringLiteral("hidden")}}));
+    const auto inputs = page.find_all(
+        form, tag(QStringLiteral("input"), {{QStringLiteral("type"), QStringLiteral("hidden")}}));
     fields.reserve(inputs.size() + 3);  // and the few fields of a post
     for (const html::NodeId input : inputs) {
         const QString name = page.attribute_or(input, u"name", QString());
@@ -70,8 +71,10 @@ FormFields register_choice_fields(const html::Page &page, html::NodeId form, con
 
 html::NodeId find_inflection_table(const html::Page &page)
 {
-    return page.find_first(page.document(), tag(QStringLiteral("table"), {{QStringLiteral("border"), QStringLiteral("1")},
-                                                                         {QStringLiteral("align"), QStringLiteral("center")}}));
+    return page.find_first(
+        page.document(),
+        tag(QStringLiteral("table"),
+            {{QStringLiteral("border"), QStringLiteral("1")}, {QStringLiteral("align"), QStringLiteral("center")}}));
 }
 
 QList<RegisterEntry> read_register_entries(const html::Page &page, const QString &lemma)
@@ -80,8 +83,8 @@ QList<RegisterEntry> read_register_entries(const html::Page &page, const QString
 
     QList<RegisterEntry> entries;
     const QString norm_lemma = comparable(lemma);
-    const html::NodeId grid =
-        page.find_first(page.document(), tag(QStringLiteral("table"), {{QStringLiteral("id"), register_table_id}}));
+    const html::NodeId grid = page.find_first(
+        page.document(), tag(QStringLiteral("table"), {{QStringLiteral("id"), register_table_id}}));
     if (grid == html::no_node)
         return entries;
 

@@ -50,7 +50,8 @@ std::optional<HeadwordLine> read_headword_line(const html::Page &page)
     const html::NodeId sense = page.find_first(page.document(), with_class(QStringLiteral("comment_style")));
     // The note sits in a centred paragraph; the same class marks every centred cell of a table,
     // so there may be many, and their texts are read together with the others in one pass.
-    const QList<html::NodeId> centred = page.find_all(page.document(), with_class(QStringLiteral("td_inner_center_style")));
+    const QList<html::NodeId> centred = page.find_all(page.document(),
+                                                      with_class(QStringLiteral("td_inner_center_style")));
 
     // The word, the grammar and the sense may lie inside each other (on the page of a word
     // without forms the grammar is written inside the word's paragraph); each keeps its own

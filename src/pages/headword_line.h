@@ -16,9 +16,9 @@ namespace velmora::pages {
 inline constexpr qsizetype MAX_HEADWORD_PART_CHARS = 200;
 
 struct HeadwordLine {
-    QString headword;          // stress marks kept, spaces normalised, never empty
-    QString grammar;           // the leading dash taken off; empty when the page has none
-    QString sense;             // the sense note as written, parentheses kept; may be empty
+    QString headword;           // stress marks kept, spaces normalised, never empty
+    QString grammar;            // the leading dash taken off; empty when the page has none
+    QString sense;              // the sense note as written, parentheses kept; may be empty
     bool indeclinable = false;  // the article says the word has no forms
     bool operator==(const HeadwordLine &) const = default;
 };

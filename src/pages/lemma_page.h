@@ -14,7 +14,7 @@ namespace velmora::pages {
 inline constexpr qsizetype MAX_LEMMA_CHARS = 64;
 
 struct LemmaPage {
-    QStringList lemmas;              // distinct, lower case, in heading order
+    QStringList lemmas;             // distinct, lower case, in heading order
     std::optional<QUrl> audio_url;  // http or https only
 };
 

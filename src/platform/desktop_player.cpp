@@ -9,7 +9,7 @@ namespace velmora::platform {
 // The file association of the freedesktop.org desktops (docs/porting.md: macOS's and Windows').
 QString DesktopPlayer::program() { return QStringLiteral("xdg-open"); }
 
-DesktopPlayer::DesktopPlayer(const QString &file, QObject *parent) : QObject(parent), file_(file) {}
+DesktopPlayer::DesktopPlayer(const QString &file, QObject *parent) : QObject(parent), file_(file) { }
 
 DesktopPlayer::~DesktopPlayer() = default;
 

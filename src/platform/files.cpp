@@ -55,8 +55,7 @@ std::variant<MappedFile, QString> MappedFile::open(const QString &path, qint64 m
 
 MappedFile::MappedFile(MappedFile &&other) noexcept
     : file_(std::move(other.file_)), data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
-{
-}
+{ }
 
 MappedFile &MappedFile::operator=(MappedFile &&other) noexcept
 {

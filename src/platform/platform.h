@@ -126,9 +126,9 @@ class DesktopPlayer : public QObject {
     Q_OBJECT
 public:
     struct Failure {
-        QString player;         // the program that was started, as a dialog may name it
-        bool started = false;   // false: it could not be started at all
-        int exit_code = 0;      // when it started
+        QString player;        // the program that was started, as a dialog may name it
+        bool started = false;  // false: it could not be started at all
+        int exit_code = 0;     // when it started
     };
 
     DesktopPlayer(const QString &file, QObject *parent);

@@ -36,8 +36,7 @@ void on_signal(int signal_number)
 
 [[noreturn]] void fail(const char *what)
 {
-    throw std::runtime_error(std::string("cannot handle termination signals: ") + what + ": "
-                             + std::strerror(errno));
+    throw std::runtime_error(std::string("cannot handle termination signals: ") + what + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     notifier_ = new QSocketNotifier(signal_socket[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::read_signal);
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -11,8 +11,7 @@ HttpError missing_form_error(const QUrl &url)
 
 DeclensionService::DeclensionService(HttpClient &client, QUrl base_url, int timeout_ms)
     : client_(client), base_url_(std::move(base_url)), timeout_ms_(timeout_ms)
-{
-}
+{ }
 
 HttpJobPtr DeclensionService::fetch_form_page(const HttpSessionPtr &session) const
 {

@@ -15,10 +15,7 @@ namespace velmora::services {
 
 // ---- cookies -------------------------------------------------------------------------------
 
-QList<QNetworkCookie> HttpSession::cookies_for(const QUrl &url) const
-{
-    return jar_.cookiesForUrl(url);
-}
+QList<QNetworkCookie> HttpSession::cookies_for(const QUrl &url) const { return jar_.cookiesForUrl(url); }
 
 void HttpSession::store(const QList<QNetworkCookie> &cookies, const QUrl &from)
 {
@@ -41,15 +38,9 @@ void HttpSession::keep_cookies(const QNetworkReply &reply, const QUrl &url)
 
 // ---- the steps of a request ----------------------------------------------------------------
 
-static bool is_web_scheme(const QUrl &url)
-{
-    return url.scheme() == u"http" || url.scheme() == u"https";
-}
+static bool is_web_scheme(const QUrl &url) { return url.scheme() == u"http" || url.scheme() == u"https"; }
 
-static QString seconds_text(int ms)
-{
-    return QString::number(ms / 1000.0, 'g', 6) + QStringLiteral(" s");
-}
+static QString seconds_text(int ms) { return QString::number(ms / 1000.0, 'g', 6) + QStringLiteral(" s"); }
 
 static QString size_text(qint64 bytes)
 {
@@ -63,7 +54,8 @@ std::variant<QUrl, HttpError> redirect_target(const QUrl &from, const QByteArray
 {
     const QUrl target = from.resolved(QUrl::fromEncoded(location));
     if (!target.isValid() || !is_web_scheme(target) || target.host().isEmpty())
-        return HttpError(HttpError::Kind::Redirects, QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
+        return HttpError(HttpError::Kind::Redirects,
+                         QStringLiteral("redirect to an unsupported URL: %1 (from %2)")
                              .arg(QString::fromUtf8(location), from.toDisplayString()));
     if (from.scheme() == u"https" && target.scheme() != u"https")
         return HttpError(HttpError::Kind::Redirects,
@@ -86,8 +78,7 @@ static bool type_matches(const QByteArray &type, const QByteArray &pattern)
     return type == pattern;
 }
 
-std::optional<HttpError> check_content_type(const HttpRequest &request, const QByteArray &content_type,
-                                            const QUrl &url)
+std::optional<HttpError> check_content_type(const HttpRequest &request, const QByteArray &content_type, const QUrl &url)
 {
     if (request.accepted_types.isEmpty())
         return std::nullopt;
@@ -95,10 +86,10 @@ std::optional<HttpError> check_content_type(const HttpRequest &request, const QB
     for (const QByteArray &pattern : request.accepted_types)
         if (type_matches(type, pattern.toLower()))
             return std::nullopt;
-    return HttpError(HttpError::Kind::Content, QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
+    return HttpError(HttpError::Kind::Content,
+                     QStringLiteral("unexpected content type \"%1\", expected %2 (%3)")
                          .arg(QString::fromLatin1(content_type),
-                              QString::fromLatin1(request.accepted_types.join(" or ")),
-                              url.toDisplayString()));
+                              QString::fromLatin1(request.accepted_types.join(" or ")), url.toDisplayString()));
 }
 
 // What the network thread may hold of an answer that we have not taken yet.
@@ -107,15 +98,17 @@ constexpr qint64 read_ahead_bytes = 1024 * 1024;
 std::optional<HttpError> check_body_size(const HttpRequest &request, qint64 received, const QUrl &url)
 {
     if (received > request.max_body_bytes)
-        return HttpError(HttpError::Kind::TooLarge, QStringLiteral("the answer is larger than %1 (%2)")
+        return HttpError(HttpError::Kind::TooLarge,
+                         QStringLiteral("the answer is larger than %1 (%2)")
                              .arg(size_text(request.max_body_bytes), url.toDisplayString()));
     return std::nullopt;
 }
 
 HttpError connection_timeout_error(int timeout_ms, const QUrl &url)
 {
-    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: no connection within %1 (%2)")
-                         .arg(seconds_text(timeout_ms), url.toDisplayString()));
+    return HttpError(
+        HttpError::Kind::Timeout,
+        QStringLiteral("timed out: no connection within %1 (%2)").arg(seconds_text(timeout_ms), url.toDisplayString()));
 }
 
 HttpError head_timeout_error(int timeout_ms, const QUrl &url)
@@ -127,13 +120,15 @@ HttpError head_timeout_error(int timeout_ms, const QUrl &url)
 
 HttpError body_timeout_error(int timeout_ms, const QUrl &url)
 {
-    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: nothing more of the answer received for %1 (%2)")
+    return HttpError(HttpError::Kind::Timeout,
+                     QStringLiteral("timed out: nothing more of the answer received for %1 (%2)")
                          .arg(seconds_text(timeout_ms), url.toDisplayString()));
 }
 
 HttpError deadline_error(int deadline_ms, const QUrl &url)
 {
-    return HttpError(HttpError::Kind::Timeout, QStringLiteral("timed out: no complete answer within %1 (%2)")
+    return HttpError(HttpError::Kind::Timeout,
+                     QStringLiteral("timed out: no complete answer within %1 (%2)")
                          .arg(seconds_text(deadline_ms), url.toDisplayString()));
 }
 
@@ -144,9 +139,11 @@ HttpError decompression_error(const QByteArray &content_encoding, const QString 
     // times the compressed size for deflate and gzip), and nothing else tells the two apart.
     const QString why = reason.isEmpty()
         ? QStringLiteral("its bytes are not valid %1 data, or they unpack to far more than their own size, "
-                         "as a compression bomb does").arg(QString::fromLatin1(content_encoding))
+                         "as a compression bomb does")
+              .arg(QString::fromLatin1(content_encoding))
         : reason;
-    return HttpError(HttpError::Kind::Content, QStringLiteral("the answer (Content-Encoding: %1) could not be decompressed: %2 (%3)")
+    return HttpError(HttpError::Kind::Content,
+                     QStringLiteral("the answer (Content-Encoding: %1) could not be decompressed: %2 (%3)")
                          .arg(QString::fromLatin1(content_encoding), why, url.toDisplayString()));
 }
 
@@ -170,7 +167,8 @@ std::optional<HttpError> check_answer_head(const HttpRequest &request, int statu
     if (request.accepted_types.isEmpty())
         return std::nullopt;
     if (status < 200 || status > 299)
-        return HttpError(HttpError::Kind::Content, QStringLiteral("HTTP %1%2 is not a successful answer, expected 2xx (%3)")
+        return HttpError(HttpError::Kind::Content,
+                         QStringLiteral("HTTP %1%2 is not a successful answer, expected 2xx (%3)")
                              .arg(status)
                              .arg(reason.isEmpty() ? QString() : u' ' + reason)
                              .arg(url.toDisplayString()),
@@ -234,9 +232,8 @@ public:
         QObject::connect(reply, &QNetworkReply::finished, reply, [this] { done_(); });
         deadline_timer_.setSingleShot(true);
         deadline_timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % late
-        QObject::connect(&deadline_timer_, &QTimer::timeout, reply, [this, deadline_ms] {
-            fail(deadline_error(deadline_ms, url_));
-        });
+        QObject::connect(&deadline_timer_, &QTimer::timeout, reply,
+                         [this, deadline_ms] { fail(deadline_error(deadline_ms, url_)); });
         deadline_timer_.start(std::chrono::milliseconds(deadline.remainingTime()));
         done_later_.setSingleShot(true);
         done_later_.setInterval(0);
@@ -331,15 +328,17 @@ private:
         // Qt 6.4 keeps none of the headers of a head it cannot read (more than 100 lines, or a
         // malformed one), only the status; it would then wait for a body without a length.
         if (reply_->rawHeaderList().isEmpty() && code != 204 && code != 304)
-            return HttpError(HttpError::Kind::Content,
-                             QStringLiteral("the answer's headers could not be read: more than 100 lines, or a malformed one (%1)")
-                                 .arg(url_.toDisplayString()));
+            return HttpError(
+                HttpError::Kind::Content,
+                QStringLiteral("the answer's headers could not be read: more than 100 lines, or a malformed one (%1)")
+                    .arg(url_.toDisplayString()));
         if (is_hop())
             return std::nullopt;
         // Without a Location its body would pass for the page asked for (an ASP.NET
         // "Object moved" page has no table), telling the learner the word has none.
         if (is_redirect(code))
-            return HttpError(HttpError::Kind::Redirects, QStringLiteral("HTTP %1%2 is a redirect without a Location (%3)")
+            return HttpError(HttpError::Kind::Redirects,
+                             QStringLiteral("HTTP %1%2 is a redirect without a Location (%3)")
                                  .arg(code)
                                  .arg(reason_suffix(*reply_))
                                  .arg(url_.toDisplayString()),
@@ -371,8 +370,9 @@ private:
         received_ += available;
         if (request_.body_sink) {
             if (request_.body_sink->write(data) != data.size())
-                return HttpError(HttpError::Kind::Sink, QStringLiteral("cannot keep the answer: %1 (%2)")
-                                                             .arg(request_.body_sink->errorString(), url_.toDisplayString()));
+                return HttpError(HttpError::Kind::Sink,
+                                 QStringLiteral("cannot keep the answer: %1 (%2)")
+                                     .arg(request_.body_sink->errorString(), url_.toDisplayString()));
         } else {
             body_ += data;
         }
@@ -394,15 +394,11 @@ private:
     std::optional<HttpError> failure_;
 };
 
-
 // ---- requests ------------------------------------------------------------------------------
 
 HttpClient::HttpClient(const ServiceConfig &config, QObject *parent)
-    : QObject(parent),
-      config_(config),
-      manager_(make_manager())
-{
-}
+    : QObject(parent), config_(config), manager_(make_manager())
+{ }
 
 QNetworkAccessManager *HttpClient::make_manager()
 {
@@ -430,9 +426,8 @@ void HttpClient::drop_connections()
             old->deleteLater();
     };
     for (QNetworkReply *reply : old->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
-        connect(reply, &QObject::destroyed, old, [old, delete_when_idle] {
-            QMetaObject::invokeMethod(old, delete_when_idle, Qt::QueuedConnection);
-        });
+        connect(reply, &QObject::destroyed, old,
+                [old, delete_when_idle] { QMetaObject::invokeMethod(old, delete_when_idle, Qt::QueuedConnection); });
         if (reply->property(warm_up_property).toBool())
             reply->abort();  // finishing deletes it
     }
@@ -566,7 +561,7 @@ HttpJob::~HttpJob() { abort(); }
 
 void HttpJob::abort()
 {
-    finished_ = true;  // nothing more is reported
+    finished_ = true;   // nothing more is reported
     exchange_.reset();  // aborts the reply
 }
 
@@ -575,12 +570,15 @@ void HttpJob::finish_with(HttpError error)
     exchange_.reset();
     error_ = std::move(error);
     // Reported from the event loop, never from within start(): the caller connects first.
-    QMetaObject::invokeMethod(this, [this] {
-        if (finished_)
-            return;
-        finished_ = true;
-        emit finished();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (finished_)
+                return;
+            finished_ = true;
+            emit finished();
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpJob::send()
@@ -623,7 +621,7 @@ void HttpJob::on_hop_finished()
     // A connection that was never open in time may be a stalled handshake that Qt would
     // keep: the next request must not wait behind it.
     const bool never_connected = exchange_ && exchange_->stage() == Exchange::Stage::Connecting
-                                 && error->kind() == HttpError::Kind::Timeout;
+        && error->kind() == HttpError::Kind::Timeout;
     finish_with(std::move(*error));
     if (never_connected)
         client_.drop_connections();
@@ -646,13 +644,16 @@ std::optional<HttpError> HttpJob::finish_hop()
         // Nothing else cancels a request we did not abort: Qt's transfer time-out, which
         // counts from the start until the head is in, then from each piece of the body.
         switch (exchange.stage()) {
-        case Exchange::Stage::Connecting: return connection_timeout_error(request_.timeout_ms, url);
-        case Exchange::Stage::Sent: return head_timeout_error(request_.timeout_ms, url);
-        case Exchange::Stage::HeadIn: return body_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::Connecting:
+            return connection_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::Sent:
+            return head_timeout_error(request_.timeout_ms, url);
+        case Exchange::Stage::HeadIn:
+            return body_timeout_error(request_.timeout_ms, url);
         }
     }
-    if (const QByteArray encoding = reply.rawHeader("Content-Encoding");
-        error == QNetworkReply::UnknownContentError && !encoding.isEmpty() && exchange.stage() == Exchange::Stage::HeadIn) {
+    if (const QByteArray encoding = reply.rawHeader("Content-Encoding"); error == QNetworkReply::UnknownContentError
+        && !encoding.isEmpty() && exchange.stage() == Exchange::Stage::HeadIn) {
         // Qt's text is "Decompression failed: " and its reason, which Qt 6.4 leaves empty.
         QString reason = reply.errorString();
         if (const qsizetype colon = reason.indexOf(u':'); colon >= 0)
@@ -660,14 +661,16 @@ std::optional<HttpError> HttpJob::finish_hop()
         return decompression_error(encoding, reason, url);
     }
     if (error != QNetworkReply::NoError)
-        return HttpError(HttpError::Kind::Transport, QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
+        return HttpError(HttpError::Kind::Transport,
+                         QStringLiteral("%1 (%2)").arg(reply.errorString(), url.toDisplayString()));
 
     const QByteArray location = reply.rawHeader("Location");
     if (is_redirect(status) && !location.isEmpty()) {
         if (redirects_ >= request_.max_redirects)
-            return HttpError(HttpError::Kind::Redirects, QStringLiteral("too many redirects (more than %1) from %2")
-                                                             .arg(request_.max_redirects)
-                                                             .arg(request_.url.toDisplayString()));
+            return HttpError(HttpError::Kind::Redirects,
+                             QStringLiteral("too many redirects (more than %1) from %2")
+                                 .arg(request_.max_redirects)
+                                 .arg(request_.url.toDisplayString()));
         std::variant<QUrl, HttpError> target = redirect_target(url, location);
         if (HttpError *refused = std::get_if<HttpError>(&target))
             return std::move(*refused);
@@ -686,7 +689,8 @@ std::optional<HttpError> HttpJob::finish_hop()
     // a chunked answer whose first chunk size is not a hexadecimal number ("zz", "-10"): it
     // takes it for the last chunk and reports no error.
     if (exchange.received() == 0 && status != 204 && status != 205)
-        return HttpError(HttpError::Kind::Content, QStringLiteral("the answer has no body: HTTP %1%2, %3 (%4)")
+        return HttpError(HttpError::Kind::Content,
+                         QStringLiteral("the answer has no body: HTTP %1%2, %3 (%4)")
                              .arg(status)
                              .arg(reason_suffix(reply))
                              .arg(reply.hasRawHeader("Transfer-Encoding")

@@ -12,10 +12,10 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QList>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QIODevice>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -57,11 +57,11 @@ using HttpSessionPtr = std::shared_ptr<HttpSession>;
 
 struct HttpRequest {
     QUrl url;
-    QByteArray method = "GET";  // GET or POST
-    QByteArray body;             // for POST
-    QByteArray content_type;     // for POST
+    QByteArray method = "GET";                         // GET or POST
+    QByteArray body;                                   // for POST
+    QByteArray content_type;                           // for POST
     QList<std::pair<QByteArray, QByteArray>> headers;  // extra headers (e.g. User-Agent)
-    int timeout_ms = 15000;      // connecting and each wait for data
+    int timeout_ms = 15000;                            // connecting and each wait for data
     int max_redirects = 30;
     qint64 max_body_bytes = MAX_PAGE_BYTES;  // of any answer's body, after decompression
     // Media types the final answer may have ("audio/*" stands for every audio type);
@@ -150,7 +150,7 @@ private:
     HttpClient &client_;
     HttpRequest request_;
     std::shared_ptr<HttpSession> session_;
-    QUrl url_;  // where the current hop goes
+    QUrl url_;                 // where the current hop goes
     QDeadlineTimer deadline_;  // for the whole request, redirects included
     int redirects_ = 0;
     std::unique_ptr<Exchange> exchange_;

@@ -22,16 +22,26 @@ RecordingFailure recording_failure_from(const HttpError &error, qint64 bytes_kep
         // Once part of the body is in, the connection was there: it broke off.
         failure.kind = bytes_kept > 0 ? Kind::CutOff : Kind::NoConnection;
         break;
-    case HttpError::Kind::Timeout: failure.kind = Kind::TimedOut; break;
+    case HttpError::Kind::Timeout:
+        failure.kind = Kind::TimedOut;
+        break;
     case HttpError::Kind::Status:
         failure.kind = Kind::ServerError;
         failure.status = error.status();
         break;
     case HttpError::Kind::Redirects:
-    case HttpError::Kind::UnsupportedUrl: failure.kind = Kind::Refused; break;
-    case HttpError::Kind::TooLarge: failure.kind = Kind::TooLarge; break;
-    case HttpError::Kind::Content: failure.kind = Kind::NotARecording; break;
-    case HttpError::Kind::Sink: failure.kind = Kind::NotSaved; break;
+    case HttpError::Kind::UnsupportedUrl:
+        failure.kind = Kind::Refused;
+        break;
+    case HttpError::Kind::TooLarge:
+        failure.kind = Kind::TooLarge;
+        break;
+    case HttpError::Kind::Content:
+        failure.kind = Kind::NotARecording;
+        break;
+    case HttpError::Kind::Sink:
+        failure.kind = Kind::NotSaved;
+        break;
     }
     return failure;
 }
@@ -63,7 +73,8 @@ public:
     bool make()
     {
         if (!file_.open_for_writing()) {
-            setErrorString(QStringLiteral("cannot make a file for the recording in %1: %2").arg(folder_, file_.errorString()));
+            setErrorString(
+                QStringLiteral("cannot make a file for the recording in %1: %2").arg(folder_, file_.errorString()));
             return false;
         }
         // Qt makes the file without a name where the system can (O_TMPFILE) and names it when
@@ -150,16 +161,15 @@ HttpRequest recording_request(const QUrl &url, int timeout_ms, QIODevice *sink)
 // One recording on its way: its file, its request and the asks it answers.
 class RecordingDownloads::Download {
 public:
-    explicit Download(const QString &folder) : file(folder) {}
+    explicit Download(const QString &folder) : file(folder) { }
     RecordingFile file;
-    HttpJobPtr job;  // after `file`: the job goes first, while its sink is still there
+    HttpJobPtr job;        // after `file`: the job goes first, while its sink is still there
     QList<QUrl> asked_as;  // one per fetch() call waiting
 };
 
 RecordingDownloads::RecordingDownloads(HttpClient &client, int timeout_ms, QObject *parent)
     : QObject(parent), client_(client), timeout_ms_(timeout_ms)
-{
-}
+{ }
 
 RecordingDownloads::~RecordingDownloads()
 {
@@ -201,9 +211,10 @@ void RecordingDownloads::start_download(const QUrl &fetch_url, const QUrl &audio
     // system names is not there; the file must then not go to the working folder instead.
     const QString folder = QDir::tempPath();
     if (folder.isEmpty()) {
-        fail_later(audio_url, {RecordingFailure::Kind::NotSaved, 0,
-                               QStringLiteral("cannot make a file for the recording: the temporary folder "
-                                              "that the system names is not there")});
+        fail_later(audio_url,
+                   {RecordingFailure::Kind::NotSaved, 0,
+                    QStringLiteral("cannot make a file for the recording: the temporary folder "
+                                   "that the system names is not there")});
         return;
     }
     auto download = std::make_unique<Download>(folder);
@@ -253,13 +264,14 @@ void RecordingDownloads::finish_download(const QUrl &fetch_url)
 
 void RecordingDownloads::answer_later(const QUrl &audio_url, const QString &path)
 {
-    QMetaObject::invokeMethod(this, [this, audio_url, path] { emit fetched(audio_url, path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, audio_url, path] { emit fetched(audio_url, path); }, Qt::QueuedConnection);
 }
 
 void RecordingDownloads::fail_later(const QUrl &audio_url, const RecordingFailure &failure)
 {
-    QMetaObject::invokeMethod(this, [this, audio_url, failure] { emit failed(audio_url, failure); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, audio_url, failure] { emit failed(audio_url, failure); }, Qt::QueuedConnection);
 }
 
 }  // namespace velmora::services

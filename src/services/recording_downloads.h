@@ -79,7 +79,7 @@ private:
 
     HttpClient &client_;
     int timeout_ms_;
-    QHash<QUrl, KeptFile> kept_;                       // fetched in this run
+    QHash<QUrl, KeptFile> kept_;                         // fetched in this run
     std::map<QUrl, std::unique_ptr<Download>> running_;  // on their way
 };
 

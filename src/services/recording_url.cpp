@@ -29,12 +29,11 @@ std::variant<QUrl, HttpError> recording_fetch_url(const QUrl &url, const QUrl &s
                 secure.setPort(-1);
             return secure;
         }
-        return HttpError(HttpError::Kind::UnsupportedUrl,
-                         QStringLiteral("refused to fetch a recording over unencrypted http: %1")
-                             .arg(url.toDisplayString()));
+        return HttpError(
+            HttpError::Kind::UnsupportedUrl,
+            QStringLiteral("refused to fetch a recording over unencrypted http: %1").arg(url.toDisplayString()));
     }
-    return HttpError(HttpError::Kind::UnsupportedUrl,
-                     QStringLiteral("unsupported URL: %1").arg(url.toDisplayString()));
+    return HttpError(HttpError::Kind::UnsupportedUrl, QStringLiteral("unsupported URL: %1").arg(url.toDisplayString()));
 }
 
 }  // namespace velmora::services

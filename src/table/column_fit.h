@@ -13,8 +13,7 @@ inline constexpr int COLUMN_GAP = 20;  // the least room between a column's wide
 // the start of column i plus its widest cell plus `gap` would pass it; the stops after it keep
 // their spacing and move with it. No stop ever moves left. Columns without a stop after
 // them (the last one, and any beyond the stops) move nothing.
-QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &widest,
-                                 int gap = COLUMN_GAP);
+QList<int> stops_fitting_columns(const QList<int> &stops, const QList<double> &widest, int gap = COLUMN_GAP);
 
 // The stops for a newly shown table, so that it never inherits another table's widths. Each
 // column starts at its default width (the distance between its stops in `defaults`; column 0

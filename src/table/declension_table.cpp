@@ -1,9 +1,9 @@
 #include "table/declension_table.h"
 
 #include "pages/declension_page.h"
-#include "text/query_match.h"
 #include "table/row_classification.h"
 #include "table/term_annotation.h"
+#include "text/query_match.h"
 #include "text/unicode_text.h"
 
 #include <algorithm>
@@ -48,8 +48,8 @@ int colspan_of(const html::Page &page, html::NodeId cell)
 // belongs to the nearest tr above it, so that rows written inside rows (an unclosed <tr>) do
 // not repeat each other's cells.
 struct TableCells {
-    QList<html::NodeId> cells;      // every td/th of a row, in document order
-    QList<QList<qsizetype>> rows;   // per row with at least one cell: indices into `cells`
+    QList<html::NodeId> cells;     // every td/th of a row, in document order
+    QList<QList<qsizetype>> rows;  // per row with at least one cell: indices into `cells`
 };
 
 TableCells read_table_cells(const html::Page &page, html::NodeId table)
@@ -192,15 +192,14 @@ BuiltTable build_declension_table(const html::Page &page, QStringView original_i
     qsizetype data_start = 0;
     if (gender_idx) {
         built.rows.append(plain_row(number_header(QStringLiteral("відмінок（格）"), wide), true));
-        built.rows.append(plain_row({QString(), table::convert_ua_terms(u"чол. р."),
-                                     table::convert_ua_terms(u"жін. р."),
-                                     table::convert_ua_terms(u"сер. р."), QString()},
-                                    false));
+        built.rows.append(
+            plain_row({QString(), table::convert_ua_terms(u"чол. р."), table::convert_ua_terms(u"жін. р."),
+                       table::convert_ua_terms(u"сер. р."), QString()},
+                      false));
         data_start = *gender_idx + 1;
     } else {
         if (!infinitive_lemma.isEmpty())
-            built.rows.append(
-                plain_row({table::convert_ua_terms(u"Інфінітив"), infinitive_lemma}, false));
+            built.rows.append(plain_row({table::convert_ua_terms(u"Інфінітив"), infinitive_lemma}, false));
         built.rows.append(plain_row(number_header(QString(), wide), true));
         data_start = table::first_data_row_index_for_verbs(kinds);
     }

@@ -36,8 +36,8 @@ struct Glosses {
     QString singular;
     QString plural;
     QStringList cases;
-    QSet<QString> all;          // every gloss of the table's terms
-    qsizetype longest = 0;      // the longest of them
+    QSet<QString> all;      // every gloss of the table's terms
+    qsizetype longest = 0;  // the longest of them
 };
 
 const Glosses &glosses()
@@ -50,8 +50,8 @@ const Glosses &glosses()
             out.tenses << gloss_of(t);
         out.imperative = gloss_of(u"Наказовий спосіб");
         out.forms << out.imperative;
-        for (QStringView t : {u"Активний дієприкметник", u"Пасивний дієприкметник", u"Безособова форма",
-                              u"Дієприслівник"})
+        for (QStringView t :
+             {u"Активний дієприкметник", u"Пасивний дієприкметник", u"Безособова форма", u"Дієприслівник"})
             out.forms << gloss_of(t);
         for (QStringView t : {u"1 особа", u"2 особа", u"3 особа"})
             out.persons << gloss_of(t);
@@ -59,8 +59,7 @@ const Glosses &glosses()
             out.genders << gloss_of(t);
         out.singular = gloss_of(u"однина");
         out.plural = gloss_of(u"множина");
-        for (QStringView t : {u"називний", u"родовий", u"давальний", u"знахідний", u"орудний", u"місцевий",
-                              u"кличний"})
+        for (QStringView t : {u"називний", u"родовий", u"давальний", u"знахідний", u"орудний", u"місцевий", u"кличний"})
             out.cases << gloss_of(t);
         for (const TermRule &rule : UA_JP_REGEX_RULES()) {
             out.all.insert(rule.label);
@@ -171,7 +170,7 @@ QStringList form_names(const BuiltTable &table, QStringView input)
         }
     };
 
-    std::array<QString, MAX_COLS> numbers;        // from the header row
+    std::array<QString, MAX_COLS> numbers;         // from the header row
     std::array<QString, MAX_COLS> column_genders;  // from the gender row under it
     bool under_header = false;
     QString tense;

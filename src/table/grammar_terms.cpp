@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace velmora::table {
 
@@ -47,10 +47,10 @@ GrammarRule before_noun(QStringView word, std::initializer_list<QStringView> sib
     for (QStringView s : siblings)
         alternatives << caseless_literal(s);
     const QString ws = whitespace_class() + u'+';
-    const QString joined = QStringLiteral("(?:%1(?:%2)%1(?:%3))*").arg(ws, caseless_literal(u"і") + u'|'
-                                                                          + caseless_literal(u"та") + u'|'
-                                                                          + caseless_literal(u"або"),
-                                                                      alternatives.join(u'|'));
+    const QString joined =
+        QStringLiteral("(?:%1(?:%2)%1(?:%3))*")
+            .arg(ws, caseless_literal(u"і") + u'|' + caseless_literal(u"та") + u'|' + caseless_literal(u"або"),
+                 alternatives.join(u'|'));
     return rule(caseless_literal(word) + QStringLiteral("(?=") + joined + ws + caseless_literal(noun)
                     + not_before_word_char() + u')',
                 label);
@@ -101,8 +101,7 @@ QStringList grammar_term_labels(QStringView text)
         while (it.hasNext())
             found.emplace_back(it.next().capturedStart(), r.label);
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList labels;
     for (const auto &[position, label] : found)
         if (!labels.contains(label))

@@ -16,20 +16,16 @@ constexpr qsizetype HEADER_SEARCH_ROWS = 8;
 const QRegularExpression &GENDER_PAT()
 {
     static const QRegularExpression pat = [] {
-        QRegularExpression re(QStringLiteral("(?:") + caseless_literal(u"чол.") + u'|'
-                              + caseless_literal(u"жін.") + u'|' + caseless_literal(u"сер.")
-                              + QStringLiteral(")") + whitespace_class() + QStringLiteral("*")
-                              + caseless_literal(u"р") + QStringLiteral("\\.?"));
+        QRegularExpression re(QStringLiteral("(?:") + caseless_literal(u"чол.") + u'|' + caseless_literal(u"жін.")
+                              + u'|' + caseless_literal(u"сер.") + QStringLiteral(")") + whitespace_class()
+                              + QStringLiteral("*") + caseless_literal(u"р") + QStringLiteral("\\.?"));
         re.optimize();
         return re;
     }();
     return pat;
 }
 
-bool names_number(const QString &lowered)
-{
-    return lowered.contains(u"однина") || lowered.contains(u"множина");
-}
+bool names_number(const QString &lowered) { return lowered.contains(u"однина") || lowered.contains(u"множина"); }
 
 }  // namespace
 

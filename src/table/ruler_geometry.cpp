@@ -64,14 +64,8 @@ int scroll_extent(int content_width, const QList<int> &stops)
     return std::max(content_width, stops.last() + ROOM_AFTER_LAST_STOP);
 }
 
-int ruler_x_at(int widget_x, int scroll_offset, int text_origin)
-{
-    return widget_x + scroll_offset - text_origin;
-}
+int ruler_x_at(int widget_x, int scroll_offset, int text_origin) { return widget_x + scroll_offset - text_origin; }
 
-int widget_x_of(int ruler_x, int scroll_offset, int text_origin)
-{
-    return ruler_x - scroll_offset + text_origin;
-}
+int widget_x_of(int ruler_x, int scroll_offset, int text_origin) { return ruler_x - scroll_offset + text_origin; }
 
 }  // namespace velmora::table

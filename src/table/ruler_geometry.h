@@ -27,8 +27,7 @@ std::optional<int> grab_handle(const QList<int> &stops, int ruler_x);
 // `column_room`, when given, holds the room each column of the shown table needs (column 0
 // starts at x 0, column i at stop i - 1): a column is never made narrower than that, so a
 // drag cannot push a cell past the next stop and break the alignment.
-int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x,
-                          const QList<int> &column_room = {});
+int dragged_stop_position(const QList<int> &stops_at_press, int idx, int ruler_x, const QList<int> &column_room = {});
 
 // `stops` with stop `idx` at `position` and every stop after it moved by the same distance,
 // so the columns to its right keep their widths, as in a spreadsheet. The stops before it
@@ -48,8 +47,7 @@ RulerDrag press_on_ruler(const QList<int> &stops, int ruler_x);
 // Motion to `ruler_x` with the button held: the stops at the press with the dragged stop at
 // dragged_stop_position and the ones after it moved along; `stops` unchanged when nothing is
 // being dragged.
-QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x,
-                       const QList<int> &column_room = {});
+QList<int> drag_motion(const RulerDrag &drag, const QList<int> &stops, int ruler_x, const QList<int> &column_room = {});
 
 // How far the view and the ruler must be able to scroll, in ruler coordinates: the wider of
 // the table's own text width and ROOM_AFTER_LAST_STOP past the last stop, so a stop dragged

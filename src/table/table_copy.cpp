@@ -46,7 +46,8 @@ QString html_document(const QStringList &leading_lines, const QList<CopiedRow> &
         html += QStringLiteral("<tr>");
         const qsizetype n = columns < 0 ? row.cells.size() : columns;
         for (qsizetype i = 0; i < n; ++i)
-            html += u'<' + cell_tag + u'>' + row.cells.value(i).toHtmlEscaped() + QStringLiteral("</") + cell_tag + u'>';
+            html += u'<' + cell_tag + u'>' + row.cells.value(i).toHtmlEscaped() + QStringLiteral("</") + cell_tag
+                + u'>';
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table></body></html>");

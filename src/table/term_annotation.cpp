@@ -26,28 +26,22 @@ QString term(std::initializer_list<QStringView> words, QStringView gap)
 
 TermRule rule(const QString &body, Whole whole, const QString &label)
 {
-    const QString pattern = whole == Whole::Word
-        ? not_after_word_char() + body + not_before_word_char()
-        : body;
+    const QString pattern = whole == Whole::Word ? not_after_word_char() + body + not_before_word_char() : body;
     TermRule r{QRegularExpression(pattern), label};
     r.pattern.optimize();
     return r;
 }
 
 // "жін." + optional whitespace + "р" + optional ".".
-QString gender(QStringView abbreviation)
-{
-    return term({abbreviation, u"р"}, u"*") + QStringLiteral("\\.?");
-}
+QString gender(QStringView abbreviation) { return term({abbreviation, u"р"}, u"*") + QStringLiteral("\\.?"); }
 
 QList<TermRule> build_rules()
 {
     const auto W = Whole::Word;
     const auto A = Whole::Anywhere;
     // «Наказовий спосіб» is taken as one term when «спосіб» follows as a whole word.
-    const QString imperative = caseless_literal(u"Наказовий") + QStringLiteral("(?:")
-        + whitespace_class() + QStringLiteral("+") + caseless_literal(u"спосіб")
-        + not_before_word_char() + QStringLiteral(")?");
+    const QString imperative = caseless_literal(u"Наказовий") + QStringLiteral("(?:") + whitespace_class()
+        + QStringLiteral("+") + caseless_literal(u"спосіб") + not_before_word_char() + QStringLiteral(")?");
     return {
         rule(term({u"1", u"особа"}, u"*"), W, QStringLiteral("1人称")),
         rule(term({u"2", u"особа"}, u"*"), W, QStringLiteral("2人称")),

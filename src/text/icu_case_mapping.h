@@ -11,8 +11,7 @@ namespace velmora::text {
 
 // An ICU full case mapping with its locale or options given, as u_strToLower and
 // u_strFoldCase are: writes at most `capacity` units to `dest`, returns the mapped length.
-using IcuCaseMapping = int32_t (*)(UChar *dest, int32_t capacity, const UChar *src, int32_t length,
-                                   UErrorCode *status);
+using IcuCaseMapping = int32_t (*)(UChar *dest, int32_t capacity, const UChar *src, int32_t length, UErrorCode *status);
 // The same mapping without ICU: Qt's, which maps character by character.
 using QtCaseMapping = QString (*)(QStringView s);
 

@@ -10,10 +10,27 @@ namespace {
 bool is_separator(QChar c)
 {
     switch (c.unicode()) {
-    case u',': case 0xFF0C: case u';': case 0x061B: case u'/': case u'|':
-    case 0x00B7: case 0x2022: case 0x2219: case 0x30FB:
-    case u'(': case u')': case u'[': case u']': case u'{': case u'}': case u'<': case u'>':
-    case u':': case u'!': case u'?':
+    case u',':
+    case 0xFF0C:
+    case u';':
+    case 0x061B:
+    case u'/':
+    case u'|':
+    case 0x00B7:
+    case 0x2022:
+    case 0x2219:
+    case 0x30FB:
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'}':
+    case u'<':
+    case u'>':
+    case u':':
+    case u'!':
+    case u'?':
         return true;
     default:
         return false;
@@ -24,7 +41,12 @@ bool is_separator(QChar c)
 bool is_edge(QChar c)
 {
     switch (c.unicode()) {
-    case 0x0027: case 0x002D: case 0x2014: case 0x2013: case 0x2010: case 0x2011:
+    case 0x0027:
+    case 0x002D:
+    case 0x2014:
+    case 0x2013:
+    case 0x2010:
+    case 0x2011:
         return true;
     default:
         return false;
@@ -35,8 +57,7 @@ QString comparable(QStringView s) { return case_fold_full(strip_accents(s)); }
 
 bool word_test(const QString &cell, const QString &query)
 {
-    for (TextSpan run = find_word_pat(cell); run.found();
-         run = find_word_pat(cell, run.start + run.length)) {
+    for (TextSpan run = find_word_pat(cell); run.found(); run = find_word_pat(cell, run.start + run.length)) {
         if (QStringView(cell).sliced(run.start, run.length) == query)
             return true;
     }

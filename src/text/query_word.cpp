@@ -49,8 +49,7 @@ QString cleaned_input(QStringView s)
             kept.append(without_stress_mark(c));
     }
     for (qsizetype i = 1; i + 1 < kept.size(); ++i) {
-        if (is_apostrophe_stand_in(kept[i]) && is_word_pat_char(kept[i - 1])
-            && is_word_pat_char(kept[i + 1]))
+        if (is_apostrophe_stand_in(kept[i]) && is_word_pat_char(kept[i - 1]) && is_word_pat_char(kept[i + 1]))
             kept[i] = u'\'';
     }
     return QString::fromUcs4(kept.constData(), kept.size());

@@ -48,9 +48,8 @@ QStringList split_spaces(QStringView s)
 
 bool is_word_pat_char(char32_t c)
 {
-    return (c >= 0x0410 && c <= 0x044F) || c == 0x0406 || c == 0x0456 || c == 0x0407
-        || c == 0x0457 || c == 0x0404 || c == 0x0454 || c == 0x0490 || c == 0x0491
-        || c == 0x02BC || c == 0x0027 || c == 0x002D;
+    return (c >= 0x0410 && c <= 0x044F) || c == 0x0406 || c == 0x0456 || c == 0x0407 || c == 0x0457 || c == 0x0404
+        || c == 0x0454 || c == 0x0490 || c == 0x0491 || c == 0x02BC || c == 0x0027 || c == 0x002D;
 }
 
 // All word-pattern characters are in the BMP as well.
@@ -183,21 +182,21 @@ QString icu_case_map(QStringView s, IcuCaseMapping map, QtCaseMapping fallback)
     // Room for a few units more than `s`, the usual growth, counted in ICU's int32_t.
     constexpr qsizetype slack = 8;
     if (s.size() > std::numeric_limits<int32_t>::max() - slack) {
-        qCWarning(text_log, "a text of %lld UTF-16 units is too long for ICU's case mapping; "
-                            "Qt's case mapping is used instead", static_cast<long long>(s.size()));
+        qCWarning(text_log,
+                  "a text of %lld UTF-16 units is too long for ICU's case mapping; "
+                  "Qt's case mapping is used instead",
+                  static_cast<long long>(s.size()));
         return fallback(s);
     }
     const auto *src = reinterpret_cast<const UChar *>(s.utf16());
     const auto src_len = static_cast<int32_t>(s.size());
     QString out(s.size() + slack, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    int32_t len = map(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()),
-                      src, src_len, &status);
+    int32_t len = map(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()), src, src_len, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR && len >= 0) {
         out.resize(len);
         status = U_ZERO_ERROR;
-        len = map(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()), src,
-                  src_len, &status);
+        len = map(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()), src, src_len, &status);
     }
     if (U_FAILURE(status) || len < 0 || len > out.size()) {
         qCWarning(text_log, "ICU's case mapping failed (%s); Qt's case mapping is used instead",

@@ -36,8 +36,8 @@ QString lemma_of(const anki::CardSource &source)
 }  // namespace
 
 AnkiExport::AnkiExport(QPushButton *button, QWidget *window, Dialogs &dialogs, lookup::LookupController &controller,
-                       services::HttpClient &http, const services::ServiceConfig &config, std::function<void(const QString &)> set_status,
-                       QObject *parent)
+                       services::HttpClient &http, const services::ServiceConfig &config,
+                       std::function<void(const QString &)> set_status, QObject *parent)
     : QObject(parent),
       button_(button),
       window_(window),
@@ -217,10 +217,12 @@ void AnkiExport::show_failure(const anki::AnkiError &error)
         return dialogs_.show(DialogKind::Error, messages::title_anki,
                              messages::anki_note_type_fields(anki::NOTE_TYPE, anki::FIELD_NAMES), error.description);
     case Kind::Recording:
-        return dialogs_.show(DialogKind::Error, messages::title_anki, messages::anki_recording_failed, error.description);
+        return dialogs_.show(DialogKind::Error, messages::title_anki, messages::anki_recording_failed,
+                             error.description);
     case Kind::Other:
         return dialogs_.show(DialogKind::Error, messages::title_anki,
-                             messages::anki_other(cut_in_the_middle(error.description, MAX_ERROR_CHARS)), error.description);
+                             messages::anki_other(cut_in_the_middle(error.description, MAX_ERROR_CHARS)),
+                             error.description);
     }
 }
 
@@ -328,7 +330,8 @@ void AnkiExport::append_to(const QString &path, const Attempt &attempt)
             emit attempt_ended();
             return;
         }
-        const anki::MediaFile media{anki::recording_file_name(lemma, job->response().content_type), job->response().body};
+        const anki::MediaFile media{anki::recording_file_name(lemma, job->response().content_type),
+                                    job->response().body};
         end_saving(path, anki::append_to_import_file(path, card, media));
     });
 }

@@ -39,8 +39,8 @@ public:
     // the status line. Two clients: the program's `http` for the recording (its trust and
     // limits), and a loopback-only one of its own for AnkiConnect at config.anki_connect.
     AnkiExport(QPushButton *button, QWidget *window, Dialogs &dialogs, lookup::LookupController &controller,
-               services::HttpClient &http, const services::ServiceConfig &config, std::function<void(const QString &)> set_status,
-               QObject *parent = nullptr);
+               services::HttpClient &http, const services::ServiceConfig &config,
+               std::function<void(const QString &)> set_status, QObject *parent = nullptr);
     ~AnkiExport() override;
 
     // A lookup of `input` (typed, or recalled from the history) has started: the input the

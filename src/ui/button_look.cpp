@@ -30,8 +30,11 @@ public:
         switch (event->type()) {
         case QEvent::ApplicationPaletteChange:
         case QEvent::PaletteChange:
-        case QEvent::ParentChange: apply(); break;
-        default: break;
+        case QEvent::ParentChange:
+            apply();
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -48,7 +51,8 @@ private:
         QColor disabled = inherited.color(QPalette::Disabled, QPalette::ButtonText);
         if (disabled == text) {
             const QColor button = inherited.color(QPalette::Active, QPalette::Button);
-            disabled = QColor::fromRgbF(float((text.redF() + button.redF()) / 2), float((text.greenF() + button.greenF()) / 2),
+            disabled = QColor::fromRgbF(float((text.redF() + button.redF()) / 2),
+                                        float((text.greenF() + button.greenF()) / 2),
                                         float((text.blueF() + button.blueF()) / 2));
         }
         QPalette own = button_->palette();

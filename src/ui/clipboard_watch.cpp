@@ -1,8 +1,8 @@
 #include "ui/clipboard_watch.h"
 
+#include "text/unicode_text.h"
 #include "ui/button_look.h"
 #include "ui/messages.h"
-#include "text/unicode_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

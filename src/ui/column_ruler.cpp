@@ -82,15 +82,9 @@ int ColumnRuler::text_origin() const
     return x + qRound(view_->document()->documentMargin());
 }
 
-int ColumnRuler::ruler_x(int widget_x) const
-{
-    return table::ruler_x_at(widget_x, scroll_offset(), text_origin());
-}
+int ColumnRuler::ruler_x(int widget_x) const { return table::ruler_x_at(widget_x, scroll_offset(), text_origin()); }
 
-int ColumnRuler::widget_x(int ruler_x) const
-{
-    return table::widget_x_of(ruler_x, scroll_offset(), text_origin());
-}
+int ColumnRuler::widget_x(int ruler_x) const { return table::widget_x_of(ruler_x, scroll_offset(), text_origin()); }
 
 void ColumnRuler::on_handle_press(int x)
 {
@@ -117,8 +111,7 @@ void ColumnRuler::on_handle_drag(int x)
 {
     if (!drag_.dragging_idx)
         return;
-    view_->drag_stops(*drag_.dragging_idx,
-                      table::drag_motion(drag_, view_->stops(), ruler_x(x), view_->column_room()));
+    view_->drag_stops(*drag_.dragging_idx, table::drag_motion(drag_, view_->stops(), ruler_x(x), view_->column_room()));
     draw_ruler();
     emit stops_changed();
 }
@@ -153,8 +146,7 @@ void ColumnRuler::paintEvent(QPaintEvent *)
         const int x = widget_x(stop);
         painter.setPen(colours.stop_line);
         painter.drawLine(x, 0, x, h - 1);
-        painter.fillRect(QRect(QPoint(x - HANDLE_HALF_WIDTH, 0), QPoint(x + HANDLE_HALF_WIDTH, h - 1)),
-                         colours.handle);
+        painter.fillRect(QRect(QPoint(x - HANDLE_HALF_WIDTH, 0), QPoint(x + HANDLE_HALF_WIDTH, h - 1)), colours.handle);
     }
     // Lines end short of their end point, like the surface's: 0 to w covers w pixels.
     painter.setPen(colours.bottom_line);

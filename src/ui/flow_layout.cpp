@@ -5,8 +5,7 @@
 
 namespace velmora::ui {
 
-FlowLayout::FlowLayout(int preferred_width, QWidget *parent)
-    : QLayout(parent), preferred_width_(preferred_width)
+FlowLayout::FlowLayout(int preferred_width, QWidget *parent) : QLayout(parent), preferred_width_(preferred_width)
 {
     setSpacing(0);
     setContentsMargins(0, 0, 0, 0);

@@ -1,30 +1,30 @@
 #include "ui/main_window.h"
 
+#include "table/form_names.h"
+#include "table/headword_text.h"
+#include "text/query_word.h"
+#include "text/unicode_text.h"
 #include "ui/accessible_names.h"
 #include "ui/anki_export.h"
 #include "ui/button_look.h"
 #include "ui/clipboard_watch.h"
+#include "ui/column_ruler.h"
 #include "ui/message_box_dialogs.h"
+#include "ui/messages.h"
 #include "ui/outside_text.h"
 #include "ui/pickers.h"
-#include "ui/messages.h"
 #include "ui/pronunciation.h"
 #include "ui/scrollbar_link.h"
 #include "ui/status_line.h"
-#include "ui/window_fit.h"
-#include "ui/column_ruler.h"
-#include "table/form_names.h"
-#include "table/headword_text.h"
 #include "ui/table_view.h"
-#include "text/query_word.h"
-#include "text/unicode_text.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -122,8 +122,9 @@ MainWindow::MainWindow(services::HttpClient &http, Dialogs *dialogs, analysis::G
     clipboard_watch_ = new ClipboardWatch(clipboard_button_, entry_, this);
     connect(audio_button_, &QPushButton::clicked, pronunciation_, &Pronunciation::play_audio);
     connect(clipboard_button_, &QPushButton::clicked, clipboard_watch_, &ClipboardWatch::toggle_clipboard);
-    anki_export_ = new AnkiExport(anki_button_, this, *dialogs_, *controller_, http, config,
-                                  [this](const QString &text) { set_status(text); }, this);
+    anki_export_ = new AnkiExport(
+        anki_button_, this, *dialogs_, *controller_, http, config, [this](const QString &text) { set_status(text); },
+        this);
     connect(anki_export_, &AnkiExport::dialog_closed, this, &MainWindow::return_to_entry);
     table_view_->add_context_action(anki_export_->add_action());
     table_view_->add_context_action(anki_export_->save_action());
@@ -225,8 +226,8 @@ void MainWindow::cancel_lookup()
     // The controller says idle at once when it had a command to let go of, and says nothing
     // when there was none: only a lookup that was under way is said to be cancelled.
     bool cancelled = false;
-    const QMetaObject::Connection watch =
-        connect(controller_, &lookup::LookupController::idle, this, [&cancelled] { cancelled = true; });
+    const QMetaObject::Connection watch = connect(controller_, &lookup::LookupController::idle, this,
+                                                  [&cancelled] { cancelled = true; });
     controller_->cancel();
     disconnect(watch);
     if (!cancelled)

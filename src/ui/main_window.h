@@ -3,13 +3,13 @@
 // table view) and the status line. It owns the application state and the parts that act
 // on it; everything runs on the GUI thread.
 
-#include "analysis/guesser_loader.h"
 #include "analysis/dictionary_guesser.h"
-#include "ui/dialogs.h"
+#include "analysis/guesser_loader.h"
 #include "lookup/input_recall.h"
 #include "lookup/lookup_controller.h"
 #include "services/http_client.h"
 #include "services/service_config.h"
+#include "ui/dialogs.h"
 
 #include <QWidget>
 #include <memory>

@@ -20,8 +20,7 @@ class FittedMessageBox : public QMessageBox {
 public:
     FittedMessageBox(Icon icon, const QString &title, const QString &text, QWidget *parent)
         : QMessageBox(icon, title, text, QMessageBox::Ok, parent)
-    {
-    }
+    { }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -62,16 +61,21 @@ private:
 
 }  // namespace
 
-MessageBoxDialogs::MessageBoxDialogs(QWidget *parent) : parent_(parent) {}
+MessageBoxDialogs::MessageBoxDialogs(QWidget *parent) : parent_(parent) { }
 
-void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QString &message,
-                             const QString &details)
+void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QString &message, const QString &details)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-    case DialogKind::Information: icon = QMessageBox::Information; break;
-    case DialogKind::Warning: icon = QMessageBox::Warning; break;
-    case DialogKind::Error: icon = QMessageBox::Critical; break;
+    case DialogKind::Information:
+        icon = QMessageBox::Information;
+        break;
+    case DialogKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case DialogKind::Error:
+        icon = QMessageBox::Critical;
+        break;
     }
     // Cut to a size that fits the screen; a longer message is whole in the details.
     const DialogText text = dialog_text(message);

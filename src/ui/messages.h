@@ -17,8 +17,8 @@ namespace velmora::ui::messages {
 
 using ui::DialogKind;
 
-inline const QString window_title =
-    QStringLiteral("ウクライナ語変化表（変化形入力対応・同音異義語対応・発音機能付き）");
+inline const QString window_title = QStringLiteral(
+    "ウクライナ語変化表（変化形入力対応・同音異義語対応・発音機能付き）");
 inline const QString word_label = QStringLiteral("単語:");
 inline const QString fetch_button = QStringLiteral("取得");
 inline const QString clipboard_off = QStringLiteral("クリップボード：OFF");
@@ -45,10 +45,7 @@ inline QString word_too_long(qsizetype max_chars)
                           "検索しませんでした。調べたい単語だけを入力してください。")
         .arg(max_chars);
 }
-inline QString searching_lemma(const QString &host)
-{
-    return QStringLiteral("原型を検索中（%1）…").arg(host);
-}
+inline QString searching_lemma(const QString &host) { return QStringLiteral("原型を検索中（%1）…").arg(host); }
 inline QString fetching_table(const QString &lemma)
 {
     return QStringLiteral("変化表取得中（原型: ") + lemma + QStringLiteral("）…");
@@ -68,8 +65,10 @@ inline const QString fetch_failed = QStringLiteral("取得に失敗しました:
 inline QString dictionary_name(lookup::Dictionary dictionary)
 {
     switch (dictionary) {
-    case lookup::Dictionary::Lemma: return QStringLiteral("「語形辞書」");
-    case lookup::Dictionary::Declension: return QStringLiteral("「変化表辞書」");
+    case lookup::Dictionary::Lemma:
+        return QStringLiteral("「語形辞書」");
+    case lookup::Dictionary::Declension:
+        return QStringLiteral("「変化表辞書」");
     }
     return {};
 }
@@ -78,11 +77,14 @@ inline QString what_failed(const lookup::Failure &failure)
 {
     const QString name = dictionary_name(failure.dictionary);
     switch (failure.kind) {
-    case lookup::FailureKind::NoConnection: return name + QStringLiteral("に接続できませんでした。");
-    case lookup::FailureKind::TimedOut: return name + QStringLiteral("から時間内に応答がありませんでした。");
+    case lookup::FailureKind::NoConnection:
+        return name + QStringLiteral("に接続できませんでした。");
+    case lookup::FailureKind::TimedOut:
+        return name + QStringLiteral("から時間内に応答がありませんでした。");
     case lookup::FailureKind::ServerError:
         return name + QStringLiteral("がエラーを返しました（ステータス %1）。").arg(failure.status);
-    case lookup::FailureKind::Unreadable: return name + QStringLiteral("のページを読み取れませんでした。");
+    case lookup::FailureKind::Unreadable:
+        return name + QStringLiteral("のページを読み取れませんでした。");
     }
     return {};
 }
@@ -94,9 +96,11 @@ inline QString what_to_do(lookup::FailureKind kind)
         return QStringLiteral("インターネット接続を確認してから、もう一度「取得」を押してください。");
     case lookup::FailureKind::TimedOut:
     case lookup::FailureKind::ServerError:
-        return QStringLiteral("辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「取得」を押してください。");
+        return QStringLiteral("辞書サイトが混み合っているか停止している可能性があります。しばらく待ってから、もう一度「"
+                              "取得」を押してください。");
     case lookup::FailureKind::Unreadable:
-        return QStringLiteral("辞書サイトが一時的に別のページを返した可能性があります。しばらく待ってから、もう一度「取得」を押してください。続く場合は、このプログラムの更新をお待ちください。");
+        return QStringLiteral("辞書サイトが一時的に別のページを返した可能性があります。しばらく待ってから、もう一度「取"
+                              "得」を押してください。続く場合は、このプログラムの更新をお待ちください。");
     }
     return {};
 }
@@ -146,7 +150,9 @@ inline QString several_lemmas(qsizetype n)
 }
 inline QString rows_omitted(qsizetype shown, qsizetype omitted)
 {
-    return QStringLiteral("表が長すぎるため、最初の%1行だけを表示しています（残り%2行は省略）。").arg(shown).arg(omitted);
+    return QStringLiteral("表が長すぎるため、最初の%1行だけを表示しています（残り%2行は省略）。")
+        .arg(shown)
+        .arg(omitted);
 }
 inline QString more_choices(qsizetype shown, qsizetype total)
 {
@@ -156,10 +162,7 @@ inline QString fetching_register_entry(qsizetype number)
 {
     return QStringLiteral("同音異義語 %1 の変化表取得中…").arg(number);
 }
-inline QString done_register_entry(qsizetype number)
-{
-    return QStringLiteral("完了（同音異義語 %1）").arg(number);
-}
+inline QString done_register_entry(qsizetype number) { return QStringLiteral("完了（同音異義語 %1）").arg(number); }
 inline const QString form_not_found = QStringLiteral("フォームが見つかりません");
 inline const QString register_choice_failed = QStringLiteral("同音異義語の取得に失敗しました: ");
 
@@ -168,16 +171,21 @@ inline QString status_text(const lookup::Status &status)
 {
     using Step = lookup::Status::Step;
     switch (status.step) {
-    case Step::None: return QString();
-    case Step::SearchingLemmas: return searching_lemma(status.host);
-    case Step::FetchingTable: return fetching_table(status.lemma);
-    case Step::FetchingRegisterEntry: return fetching_register_entry(status.entry + 1);
+    case Step::None:
+        return QString();
+    case Step::SearchingLemmas:
+        return searching_lemma(status.host);
+    case Step::FetchingTable:
+        return fetching_table(status.lemma);
+    case Step::FetchingRegisterEntry:
+        return fetching_register_entry(status.entry + 1);
     case Step::TableShown:
         if (!status.lemma_failure)
             return done_lemma(status.lemma);
         return status.lemmas_guessed ? done_lemma_after_guess(status.lemma, *status.lemma_failure)
                                      : done_lemma_after_fallback(status.lemma, *status.lemma_failure);
-    case Step::RegisterEntryShown: return done_register_entry(status.entry + 1);
+    case Step::RegisterEntryShown:
+        return done_register_entry(status.entry + 1);
     case Step::LemmaSearchFailed:
         if (!status.lemma_failure)
             return QString();
@@ -199,7 +207,8 @@ struct DialogText {
 inline DialogText input_problem_dialog(text::InputProblem problem)
 {
     switch (problem) {
-    case text::InputProblem::NoCyrillic: return {DialogKind::Warning, title_input_error, enter_a_ukrainian_word, QString()};
+    case text::InputProblem::NoCyrillic:
+        return {DialogKind::Warning, title_input_error, enter_a_ukrainian_word, QString()};
     case text::InputProblem::TooLong:
         return {DialogKind::Warning, title_input_error, word_too_long(text::MAX_QUERY_WORD_CHARS), QString()};
     }
@@ -210,18 +219,22 @@ inline DialogText notice_dialog(const lookup::Notice &notice)
 {
     using Kind = lookup::Notice::Kind;
     switch (notice.kind) {
-    case Kind::EmptyInput: return {DialogKind::Warning, title_input_error, enter_a_word, QString()};
+    case Kind::EmptyInput:
+        return {DialogKind::Warning, title_input_error, enter_a_word, QString()};
     case Kind::NoTableForLemma:
         return {DialogKind::Information, title_result, no_table_for_lemma(notice.lemma), QString()};
     case Kind::NoTableForEntry:
         return {DialogKind::Information, title_result, table_notice(table::TableNotice::NoTable), QString()};
     case Kind::TableWithoutRows:
         return {DialogKind::Information, title_result, table_notice(table::TableNotice::NoRows), QString()};
-    case Kind::FormMissing: return {DialogKind::Error, title_error, form_not_found, QString()};
-    case Kind::Failed: break;
+    case Kind::FormMissing:
+        return {DialogKind::Error, title_error, form_not_found, QString()};
+    case Kind::Failed:
+        break;
     }
     const lookup::Failure failure = notice.failure.value_or(lookup::Failure{});
-    const QString &prefix = notice.during == lookup::Notice::During::RegisterChoice ? register_choice_failed : fetch_failed;
+    const QString &prefix = notice.during == lookup::Notice::During::RegisterChoice ? register_choice_failed
+                                                                                    : fetch_failed;
     return {DialogKind::Error, title_error, failure_message(prefix, failure), failure.details};
 }
 
@@ -233,18 +246,24 @@ inline QString what_failed(const services::RecordingFailure &failure)
     using Kind = services::RecordingFailure::Kind;
     switch (failure.kind) {
     case Kind::Refused:
-        return QStringLiteral("録音のアドレスが暗号化されていないか使えない転送先を指しているため、取得しませんでした。");
-    case Kind::NoConnection: return QStringLiteral("録音のサーバーに接続できませんでした。");
-    case Kind::TimedOut: return QStringLiteral("録音のサーバーから時間内に応答がありませんでした。");
+        return QStringLiteral(
+            "録音のアドレスが暗号化されていないか使えない転送先を指しているため、取得しませんでした。");
+    case Kind::NoConnection:
+        return QStringLiteral("録音のサーバーに接続できませんでした。");
+    case Kind::TimedOut:
+        return QStringLiteral("録音のサーバーから時間内に応答がありませんでした。");
     case Kind::ServerError:
         return QStringLiteral("録音のサーバーがエラーを返しました（ステータス %1）。").arg(failure.status);
     case Kind::TooLarge:
         return QStringLiteral("録音が大きすぎます（%1 MiB を超えています）。")
             .arg(services::MAX_RECORDING_BYTES / (1024 * 1024));
-    case Kind::NotARecording: return QStringLiteral("サーバーの応答は録音ではありませんでした。");
-    case Kind::CutOff: return QStringLiteral("録音のダウンロードが途中で切れました。");
+    case Kind::NotARecording:
+        return QStringLiteral("サーバーの応答は録音ではありませんでした。");
+    case Kind::CutOff:
+        return QStringLiteral("録音のダウンロードが途中で切れました。");
     case Kind::NotSaved:
-        return QStringLiteral("録音を一時フォルダーに保存できませんでした（空き容量の不足か、書き込みできないフォルダーです）。");
+        return QStringLiteral(
+            "録音を一時フォルダーに保存できませんでした（空き容量の不足か、書き込みできないフォルダーです）。");
     }
     return {};
 }
@@ -255,14 +274,17 @@ inline QString what_to_do(services::RecordingFailure::Kind kind)
     switch (kind) {
     case Kind::Refused:
     case Kind::TooLarge:
-    case Kind::NotARecording: return QStringLiteral("この単語の録音は再生できません。");
+    case Kind::NotARecording:
+        return QStringLiteral("この単語の録音は再生できません。");
     case Kind::NoConnection:
         return QStringLiteral("インターネット接続を確認してから、もう一度「発音」を押してください。");
     case Kind::TimedOut:
     case Kind::ServerError:
-    case Kind::CutOff: return QStringLiteral("しばらく待ってから、もう一度「発音」を押してください。");
+    case Kind::CutOff:
+        return QStringLiteral("しばらく待ってから、もう一度「発音」を押してください。");
     case Kind::NotSaved:
-        return QStringLiteral("ディスクの空き容量と一時フォルダーの書き込み権限を確認してから、もう一度「発音」を押してください。");
+        return QStringLiteral(
+            "ディスクの空き容量と一時フォルダーの書き込み権限を確認してから、もう一度「発音」を押してください。");
     }
     return {};
 }
@@ -281,9 +303,11 @@ inline DialogText player_failure_dialog(const PlayerFailure &failure)
         what = QStringLiteral("再生のためのプログラム %1 を起動できませんでした。").arg(failure.player);
         break;
     case PlayerFailure::Kind::NoApplication:
-        what = QStringLiteral("MP3 ファイルを再生できるアプリケーションが見つかりませんでした（%1 が終了コード %2 で終了しました）。")
-                   .arg(failure.player)
-                   .arg(failure.exit_code);
+        what =
+            QStringLiteral(
+                "MP3 ファイルを再生できるアプリケーションが見つかりませんでした（%1 が終了コード %2 で終了しました）。")
+                .arg(failure.player)
+                .arg(failure.exit_code);
         break;
     case PlayerFailure::Kind::Failed:
         what = QStringLiteral("%1 が終了コード %2 で終了しました。").arg(failure.player).arg(failure.exit_code);
@@ -291,7 +315,8 @@ inline DialogText player_failure_dialog(const PlayerFailure &failure)
     }
     return {DialogKind::Error, title_error,
             audio_failed + what
-                + QStringLiteral("MP3 を再生できるアプリケーションをインストールし、MP3 ファイルの既定のアプリケーションに設定してください。"),
+                + QStringLiteral("MP3 を再生できるアプリケーションをインストールし、MP3 "
+                                 "ファイルの既定のアプリケーションに設定してください。"),
             failure.description};
 }
 
@@ -319,10 +344,7 @@ inline QString forms_line(const QString &input, const QStringList &names)
 }
 
 // A register button's tooltip when its entry is the one shown.
-inline QString shown_entry(const QString &headword_line)
-{
-    return QStringLiteral("表示中: ") + headword_line;
-}
+inline QString shown_entry(const QString &headword_line) { return QStringLiteral("表示中: ") + headword_line; }
 
 // Cards for Anki: the top bar's button, the table's context menu item, the dialogs and the
 // status line.
@@ -333,7 +355,8 @@ inline const QString title_anki = QStringLiteral("Anki に追加");
 inline const QString title_anki_file = QStringLiteral("Anki 用のファイルに保存");
 inline const QString anki_file_filter = QStringLiteral("テキストファイル (*.txt);;すべてのファイル (*)");
 inline const QString anki_default_deck = QStringLiteral("ウクライナ語");
-inline const QString anki_choose_deck = QStringLiteral("カードを追加するデッキを選んでください（この実行中はずっとこのデッキに追加します）：");
+inline const QString anki_choose_deck = QStringLiteral(
+    "カードを追加するデッキを選んでください（この実行中はずっとこのデッキに追加します）：");
 inline const QString anki_adding = QStringLiteral("Anki に追加中…");
 inline const QString anki_saving = QStringLiteral("ファイルに保存中…");
 inline QString anki_added(const QString &deck)
@@ -347,29 +370,30 @@ inline QString anki_saved(const QString &path)
 inline const QString anki_not_added = QStringLiteral("Anki に追加できませんでした");
 inline const QString anki_not_saved = QStringLiteral("ファイルに保存できませんでした");
 inline const QString anki_cancelled = QStringLiteral("Anki への追加を取り消しました");
-inline const QString anki_not_running = QStringLiteral(
-    "Anki に接続できませんでした。Anki を起動し、AnkiConnect アドオン（コード 2055492159）が入っているか確かめてください。");
+inline const QString anki_not_running = QStringLiteral("Anki に接続できませんでした。Anki を起動し、AnkiConnect "
+                                                       "アドオン（コード 2055492159）が入っているか確かめてください。");
 inline const QString anki_or_save = QStringLiteral("代わりに、Anki で読み込めるファイルに保存することもできます。");
 inline const QString anki_duplicate = QStringLiteral("このカードはもう Anki にあります。");
 inline const QString anki_api_key = QStringLiteral(
-    "AnkiConnect アドオンに API キーが設定されているため、カードを追加できませんでした。このプログラムは API キーを使いません。"
-    "Anki の「ツール」→「アドオン」で AnkiConnect を選び、「設定」で \"apiKey\" の値を null にして保存し、Anki を再起動してください。");
+    "AnkiConnect アドオンに API キーが設定されているため、カードを追加できませんでした。このプログラムは API "
+    "キーを使いません。"
+    "Anki の「ツール」→「アドオン」で AnkiConnect を選び、「設定」で \"apiKey\" の値を null にして保存し、Anki "
+    "を再起動してください。");
 inline const QString anki_old_addon = QStringLiteral(
-    "AnkiConnect アドオンが古く、このプログラムが使う操作に対応していません。Anki の「ツール」→「アドオン」で AnkiConnect を更新してください。");
+    "AnkiConnect アドオンが古く、このプログラムが使う操作に対応していません。Anki の「ツール」→「アドオン」で "
+    "AnkiConnect を更新してください。");
 inline QString anki_note_type_fields(const QString &note_type, const QStringList &fields)
 {
-    return QStringLiteral("Anki のノートタイプ「%1」のフィールドが、このプログラムのものと違うため、カードを追加しませんでした。"
-                          "このプログラムのノートタイプのフィールドは %2 です。Anki でノートタイプの名前を変えると、"
-                          "次のカードで新しく作られます。")
+    return QStringLiteral(
+               "Anki のノートタイプ「%1」のフィールドが、このプログラムのものと違うため、カードを追加しませんでした。"
+               "このプログラムのノートタイプのフィールドは %2 です。Anki でノートタイプの名前を変えると、"
+               "次のカードで新しく作られます。")
         .arg(note_type, fields.join(QStringLiteral("・")));
 }
-inline const QString anki_recording_failed = QStringLiteral(
-    "発音データをダウンロードできなかったため、カードを追加しませんでした。しばらく待ってから、もう一度押してください。");
+inline const QString anki_recording_failed = QStringLiteral("発音データをダウンロードできなかったため、カードを追加しま"
+                                                            "せんでした。しばらく待ってから、もう一度押してください。");
 // Any other error of Anki's: its own words, cut like other outside text.
-inline QString anki_other(const QString &error)
-{
-    return QStringLiteral("Anki への追加に失敗しました: ") + error;
-}
+inline QString anki_other(const QString &error) { return QStringLiteral("Anki への追加に失敗しました: ") + error; }
 inline const QString anki_file_foreign = QStringLiteral(
     "このファイルは、このプログラムのカードのファイルではない（先頭の行が違う）ため、何も追加しませんでした。"
     "新しいファイルか、以前このプログラムで保存したファイルを選んでください。");

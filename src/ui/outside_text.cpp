@@ -29,8 +29,10 @@ bool breaks_anywhere(QChar c)
     switch (c.script()) {
     case QChar::Script_Han:
     case QChar::Script_Hiragana:
-    case QChar::Script_Katakana: return true;
-    default: return false;
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -75,7 +77,7 @@ DialogText dialog_text(const QString &message)
         const QStringList lines = shown.split(u'\n');
         const qsizetype head = dialog_lines / 2;
         shown = lines.mid(0, head).join(u'\n') + QStringLiteral("\n…\n")
-                + lines.mid(lines.size() - (dialog_lines - head - 1)).join(u'\n');
+            + lines.mid(lines.size() - (dialog_lines - head - 1)).join(u'\n');
     }
     const QString details = shown == message ? QString() : cut_in_the_middle(message, details_chars);
     return {with_line_breaks(shown, dialog_run), details};
@@ -97,11 +99,20 @@ QString plain_tooltip(const QString &text)
             run = 1;
         }
         switch (c.unicode()) {
-        case u'<': html += QStringLiteral("&lt;"); break;
-        case u'>': html += QStringLiteral("&gt;"); break;
-        case u'&': html += QStringLiteral("&amp;"); break;
-        case u'"': html += QStringLiteral("&quot;"); break;
-        default: html += c;
+        case u'<':
+            html += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            html += QStringLiteral("&gt;");
+            break;
+        case u'&':
+            html += QStringLiteral("&amp;");
+            break;
+        case u'"':
+            html += QStringLiteral("&quot;");
+            break;
+        default:
+            html += c;
         }
     }
     return html + QStringLiteral("</p>");

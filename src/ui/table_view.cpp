@@ -9,23 +9,23 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 
-#include <memory>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtMath>
+#include <memory>
 
 namespace velmora::ui {
 
@@ -44,7 +44,8 @@ QTextCharFormat cell_format(table::CellStyle style)
 {
     QTextCharFormat format;
     switch (style) {
-    case table::CellStyle::Plain: break;
+    case table::CellStyle::Plain:
+        break;
     case table::CellStyle::QueryMatch:
         format.setBackground(QColor(QStringLiteral("gold")));
         // Gold is light whatever the palette: the text on it is dark in dark palettes too.
@@ -127,8 +128,7 @@ void TableView::clear_view()
     reveal_armed_ = false;
 }
 
-void TableView::add_row(const QStringList &cells, const QList<table::CellStyle> &styles,
-                        bool is_header)
+void TableView::add_row(const QStringList &cells, const QList<table::CellStyle> &styles, bool is_header)
 {
     const QScopedValueRollback<bool> own_formatting(applying_tabs_, true);
     rows_.append(table::CopiedRow{cells, is_header});
@@ -404,8 +404,7 @@ void TableView::copy_cell_at_click(const QPoint &pos)
         cursor.movePosition(QTextCursor::PreviousCharacter);
     const QTextBlock block = cursor.block();
     const QString line_text = block.text();
-    const qsizetype offset =
-        code_point_count(QStringView(line_text).left(cursor.position() - block.position()));
+    const qsizetype offset = code_point_count(QStringView(line_text).left(cursor.position() - block.position()));
 
     const QStringList parts = line_text.split(u'\t');
     qsizetype column_start = 0;
@@ -426,7 +425,7 @@ void TableView::copy_cell_at_click(const QPoint &pos)
         auto *copied = new QMimeData;
         copied->setText(cell_text);
         ClipboardWatch::mark_own_copy(*copied);  // not fed back into the entry
-        clipboard->setMimeData(copied);  // the clipboard owns it
+        clipboard->setMimeData(copied);          // the clipboard owns it
     }
     QCoreApplication::processEvents();
     emit cell_copied(cell_text);

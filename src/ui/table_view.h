@@ -29,8 +29,7 @@ public:
 
     void clear_view();
     // `styles`: one per cell; cells past its end are plain. A header line is bold.
-    void add_row(const QStringList &cells, const QList<table::CellStyle> &styles = {},
-                 bool is_header = false);
+    void add_row(const QStringList &cells, const QList<table::CellStyle> &styles = {}, bool is_header = false);
     // Applies stops() to every line.
     void apply_stops();
     void adjust_table_height(int min_lines = 9, int max_lines = 18);

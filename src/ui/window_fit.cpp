@@ -9,8 +9,8 @@
 
 namespace velmora::ui {
 
-QRect fitted_window_geometry(const QRect &current, QSize wanted, const QMargins &frame,
-                             const QRect &available, bool opening)
+QRect fitted_window_geometry(const QRect &current, QSize wanted, const QMargins &frame, const QRect &available,
+                             bool opening)
 {
     // Room from the window's frame edge to the available area's right and bottom edges.
     const int room_w = available.x() + available.width() - (current.x() - frame.left()) - frame.left() - frame.right();
@@ -18,8 +18,9 @@ QRect fitted_window_geometry(const QRect &current, QSize wanted, const QMargins 
     auto limited = [opening](int want, int now, int room) {
         return std::max(1, std::min(want, opening ? room : std::max(room, now)));
     };
-    return {current.topLeft(), QSize(limited(wanted.width(), current.width(), room_w),
-                                     limited(wanted.height(), current.height(), room_h))};
+    return {
+        current.topLeft(),
+        QSize(limited(wanted.width(), current.width(), room_w), limited(wanted.height(), current.height(), room_h))};
 }
 
 QSize wanted_window_size(QSize content_hint, QSize current, bool user_resized)
@@ -42,8 +43,8 @@ void fit_window_to_content(QWidget *window, bool user_resized, bool opening)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect inner = window->geometry();
     const QRect outer = window->frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
     const QSize wanted = wanted_window_size(window->sizeHint(), inner.size(), user_resized);
     const QRect fitted = fitted_window_geometry(inner, wanted, frame, screen->availableGeometry(), opening);
     if (fitted != inner)

@@ -17,8 +17,8 @@ namespace velmora::ui {
 // reaches from where it stands; a window already wider or higher than that room (placed so by
 // the user) keeps its size there rather than shrink, unless `opening`: the window's first fit,
 // once the window system has placed it, cuts it to that room.
-QRect fitted_window_geometry(const QRect &current, QSize wanted, const QMargins &frame,
-                             const QRect &available, bool opening = false);
+QRect fitted_window_geometry(const QRect &current, QSize wanted, const QMargins &frame, const QRect &available,
+                             bool opening = false);
 
 // The size the window asks for. It grows to its content's size hint (a wider or taller table)
 // and never shrinks below its current size, which is what the user last saw. A window the user

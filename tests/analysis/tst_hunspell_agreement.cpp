@@ -202,42 +202,42 @@ void TestHunspellAgreement::agrees_on_small_dictionaries_data()
 
     const QByteArray plural = "SET UTF-8\nSFX A Y 1\nSFX A а и а\n";
     QTest::newRow("a stress mark in the word list is ignored")
-        << "SET UTF-8\nIGNORE \u0301\nSFX A Y 1\nSFX A а и а\n"_ba << "1\nкни\u0301га/A\n"_ba << u"книги"_s
-        << QStringList{u"книга"_s};
-    QTest::newRow("a stress mark in a rule is ignored")
-        << "SET UTF-8\nIGNORE \u0301\nSFX A Y 1\nSFX A а и\u0301 а\n"_ba << "1\nкнига/A\n"_ba << u"книги"_s
-        << QStringList{u"книга"_s};
-    QTest::newRow("the input is converted first")
-        << "SET UTF-8\nICONV 1\nICONV ґ г\nSFX B Y 1\nSFX B ок ку ок\n"_ba << "1\nганок/B\n"_ba << u"ґанку"_s
-        << QStringList{u"ганок"_s};
-    QTest::newRow("lines that end in CR LF") << plural << "1\r\nкнига/A\r\n"_ba << u"книги"_s << QStringList{u"книга"_s};
+        << "SET UTF-8\nIGNORE \u0301\nSFX A Y 1\nSFX A а и а\n"_ba
+        << "1\nкни\u0301га/A\n"_ba << u"книги"_s << QStringList{u"книга"_s};
+    QTest::newRow("a stress mark in a rule is ignored") << "SET UTF-8\nIGNORE \u0301\nSFX A Y 1\nSFX A а и\u0301 а\n"_ba
+                                                        << "1\nкнига/A\n"_ba << u"книги"_s << QStringList{u"книга"_s};
+    QTest::newRow("the input is converted first") << "SET UTF-8\nICONV 1\nICONV ґ г\nSFX B Y 1\nSFX B ок ку ок\n"_ba
+                                                  << "1\nганок/B\n"_ba << u"ґанку"_s << QStringList{u"ганок"_s};
+    QTest::newRow("lines that end in CR LF")
+        << plural << "1\r\nкнига/A\r\n"_ba << u"книги"_s << QStringList{u"книга"_s};
     QTest::newRow("a condition on the letter before the ending, met")
-        << "SET UTF-8\nSFX A Y 2\nSFX A ок ку [^з]ок\nSFX A 0 у зок\n"_ba << "2\nзамок/A\nвізок/A\n"_ba
-        << u"замку"_s << QStringList{u"замок"_s};
+        << "SET UTF-8\nSFX A Y 2\nSFX A ок ку [^з]ок\nSFX A 0 у зок\n"_ba
+        << "2\nзамок/A\nвізок/A\n"_ba << u"замку"_s << QStringList{u"замок"_s};
     QTest::newRow("a condition on the letter before the ending, not met")
-        << "SET UTF-8\nSFX A Y 2\nSFX A ок ку [^з]ок\nSFX A 0 у зок\n"_ba << "2\nзамок/A\nвізок/A\n"_ba
-        << u"візку"_s << QStringList{};
+        << "SET UTF-8\nSFX A Y 2\nSFX A ок ку [^з]ок\nSFX A 0 у зок\n"_ba
+        << "2\nзамок/A\nвізок/A\n"_ba << u"візку"_s << QStringList{};
     QTest::newRow("a rule of another class does not apply")
-        << "SET UTF-8\nSFX A Y 1\nSFX A а и а\nSFX B Y 1\nSFX B 0 у .\n"_ba << "1\nкнига/B\n"_ba << u"книги"_s
-        << QStringList{};
+        << "SET UTF-8\nSFX A Y 1\nSFX A а и а\nSFX B Y 1\nSFX B 0 у .\n"_ba
+        << "1\nкнига/B\n"_ba << u"книги"_s << QStringList{};
     QTest::newRow("one ending in two classes: the later class first")
-        << "SET UTF-8\nSFX A Y 1\nSFX A а и а\nSFX B Y 1\nSFX B 0 и .\n"_ba << "2\nмата/A\nмат/B\n"_ba
-        << u"мати"_s << QStringList{u"мат"_s, u"мата"_s};
+        << "SET UTF-8\nSFX A Y 1\nSFX A а и а\nSFX B Y 1\nSFX B 0 и .\n"_ba
+        << "2\nмата/A\nмат/B\n"_ba << u"мати"_s << QStringList{u"мат"_s, u"мата"_s};
     QTest::newRow("the word itself first, then the shorter ending first")
-        << "SET UTF-8\nSFX A Y 1\nSFX A 0 и .\nSFX B Y 1\nSFX B ти ті ти\n"_ba << "3\nматі\nмат/A\nмати/B\n"_ba
-        << u"маті"_s << QStringList{u"маті"_s, u"мати"_s};
-    QTest::newRow("nothing of the word is left before the ending")
-        << "SET UTF-8\nSFX A Y 1\nSFX A я ия я\n"_ba << "1\nя/A\n"_ba << u"ия"_s << QStringList{};
+        << "SET UTF-8\nSFX A Y 1\nSFX A 0 и .\nSFX B Y 1\nSFX B ти ті ти\n"_ba
+        << "3\nматі\nмат/A\nмати/B\n"_ba << u"маті"_s << QStringList{u"маті"_s, u"мати"_s};
+    QTest::newRow("nothing of the word is left before the ending") << "SET UTF-8\nSFX A Y 1\nSFX A я ия я\n"_ba
+                                                                   << "1\nя/A\n"_ba << u"ия"_s << QStringList{};
     QTest::newRow("a word of capitals inside has a capitalised homonym")
         << plural << "1\nДонНУ\n"_ba << u"Донну"_s << QStringList{u"донну"_s};
     QTest::newRow("an abbreviation with flags has a capitalised homonym")
-        << "SET UTF-8\nSFX A Y 1\nSFX A 0 і .\n"_ba << "1\nВАЗ/A\n"_ba << u"Вазі"_s << QStringList{u"ваз"_s};
-    QTest::newRow("an abbreviation without flags has none")
-        << plural << "1\nКА\n"_ba << u"Ка"_s << QStringList{};
+        << "SET UTF-8\nSFX A Y 1\nSFX A 0 і .\n"_ba
+        << "1\nВАЗ/A\n"_ba << u"Вазі"_s << QStringList{u"ваз"_s};
+    QTest::newRow("an abbreviation without flags has none") << plural << "1\nКА\n"_ba << u"Ка"_s << QStringList{};
     QTest::newRow("an upper-case word with an apostrophe")
-        << "SET UTF-8\nSFX B Y 1\nSFX B о а о\n"_ba << "1\nм'ясо/B\n"_ba << u"М'ЯСА"_s << QStringList{u"м'ясо"_s};
-    QTest::newRow("an upper-case word finds a proper noun")
-        << "SET UTF-8\nSFX C Y 1\nSFX C їв єва їв\n"_ba << "1\nКиїв/C\n"_ba << u"КИЄВА"_s << QStringList{u"київ"_s};
+        << "SET UTF-8\nSFX B Y 1\nSFX B о а о\n"_ba
+        << "1\nм'ясо/B\n"_ba << u"М'ЯСА"_s << QStringList{u"м'ясо"_s};
+    QTest::newRow("an upper-case word finds a proper noun") << "SET UTF-8\nSFX C Y 1\nSFX C їв єва їв\n"_ba
+                                                            << "1\nКиїв/C\n"_ba << u"КИЄВА"_s << QStringList{u"київ"_s};
 }
 
 void TestHunspellAgreement::agrees_on_small_dictionaries()

@@ -1,8 +1,8 @@
 // The local lemma analyser: Hunspell's stems on the system's Ukrainian dictionary and on a small
 // dictionary in another character set, the dictionary files that may be missing, and the
 // loader that reads the dictionary off the window's thread.
-#include "analysis/guesser_loader.h"
 #include "analysis/dictionary_guesser.h"
+#include "analysis/guesser_loader.h"
 #include "platform/platform.h"
 
 #include "dictionary_files.h"
@@ -24,18 +24,18 @@
 #include <variant>
 #include <vector>
 
+using velmora::analysis::DictionaryGuesser;
 using velmora::analysis::GuesserError;
 using velmora::analysis::GuesserLoader;
 using velmora::analysis::GuesserPtr;
-using velmora::analysis::DictionaryGuesser;
 using velmora::analysis::LemmaGuesser;
-using velmora::analysis::MAX_WORD_CHARS;
 using velmora::analysis::MAX_AFFIX_FILE_BYTES;
+using velmora::analysis::MAX_WORD_CHARS;
 using velmora::analysis::MAX_WORD_LIST_BYTES;
 using velmora::testing::LogCapture;
+using velmora::testing::PATIENCE_MS;
 using velmora::testing::write_dictionary;
 using velmora::testing::write_file;
-using velmora::testing::PATIENCE_MS;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,13 +54,13 @@ QString system_dictionary_missing()
 }
 
 // scripts/setup installs the dictionary, so on CI its absence is a failure, not a skip.
-#define NEED_SYSTEM_DICTIONARY()                                                              \
-    do {                                                                                      \
-        if (!system_guesser()) {                                                              \
-            if (qEnvironmentVariable("CI") == u"true"_s)                                       \
-                QFAIL(qPrintable(system_dictionary_missing() + u" (CI=true: it must be there)"_s)); \
-            QSKIP(qPrintable(system_dictionary_missing()));                                   \
-        }                                                                                     \
+#define NEED_SYSTEM_DICTIONARY()                                                                                       \
+    do {                                                                                                               \
+        if (!system_guesser()) {                                                                                       \
+            if (qEnvironmentVariable("CI") == u"true"_s)                                                               \
+                QFAIL(qPrintable(system_dictionary_missing() + u" (CI=true: it must be there)"_s));                    \
+            QSKIP(qPrintable(system_dictionary_missing()));                                                            \
+        }                                                                                                              \
     } while (false)
 
 // A dictionary in KOI8-U, written byte by byte: книга and Книга (a proper noun of the same
@@ -80,7 +80,7 @@ const QByteArray koi8_dic = "4\n"
 // A guesser that answers every word with the same lemmas.
 class FixedGuesser : public LemmaGuesser {
 public:
-    explicit FixedGuesser(QStringList lemmas) : lemmas_(std::move(lemmas)) {}
+    explicit FixedGuesser(QStringList lemmas) : lemmas_(std::move(lemmas)) { }
     QStringList candidate_lemmas(const QString &) const override { return lemmas_; }
 
 private:
@@ -174,8 +174,7 @@ void TestLemmaGuesser::gives_nothing_for_what_it_does_not_know_data()
     QTest::newRow("made-up Cyrillic word") << u"кврпщаю"_s;
     QTest::newRow("Latin letters") << u"qwerty"_s;
     QTest::newRow("digits") << u"12345"_s;
-    QTest::newRow("a known word grown past the length limit")
-        << u"книги"_s + QString(MAX_WORD_CHARS, u'и');
+    QTest::newRow("a known word grown past the length limit") << u"книги"_s + QString(MAX_WORD_CHARS, u'и');
     QTest::newRow("a megabyte of letters") << QString(1024 * 1024, u'а');
 }
 
@@ -323,15 +322,17 @@ void TestLemmaGuesser::refuses_what_it_does_not_follow_data()
     QTest::newRow("compounds") << suffix + "COMPOUNDFLAG Z\n" << words << u"COMPOUNDFLAG"_s;
     QTest::newRow("words that need an affix") << suffix + "NEEDAFFIX Z\n" << words << u"NEEDAFFIX"_s;
     QTest::newRow("an output conversion") << suffix + "OCONV 1\nOCONV а б\n" << words << u"OCONV"_s;
-    QTest::newRow("continuation classes") << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A а и/B а\n") << words << u"continuation"_s;
-    QTest::newRow("a suffix class shorter than its count") << QByteArray("SET UTF-8\nSFX A Y 2\nSFX A а и а\n") << words
-                                                            << u"shorter than its count"_s;
-    QTest::newRow("an unclosed condition") << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A а и [^а\n") << words << u"unclosed"_s;
+    QTest::newRow("continuation classes")
+        << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A а и/B а\n") << words << u"continuation"_s;
+    QTest::newRow("a suffix class shorter than its count")
+        << QByteArray("SET UTF-8\nSFX A Y 2\nSFX A а и а\n") << words << u"shorter than its count"_s;
+    QTest::newRow("an unclosed condition")
+        << QByteArray("SET UTF-8\nSFX A Y 1\nSFX A а и [^а\n") << words << u"unclosed"_s;
     QTest::newRow("a flag of two bytes") << QByteArray("SET UTF-8\nSFX Ж Y 1\nSFX Ж а и а\n") << words << u"one byte"_s;
     QTest::newRow("an ICONV table shorter than its count") << suffix + "ICONV 2\nICONV ʼ '\n" << words << u"ICONV"_s;
     QTest::newRow("words with descriptions") << suffix << QByteArray("1\nкнига/A po:noun\n") << u"descriptions"_s;
-    QTest::newRow("an affix longer than a rule holds")
-        << "SET UTF-8\nSFX A Y 1\nSFX A а " + QByteArray(256, 'x') + " а\n" << words << u"longer than 255"_s;
+    QTest::newRow("an affix longer than a rule holds") << "SET UTF-8\nSFX A Y 1\nSFX A а " + QByteArray(256, 'x')
+            + " а\n" << words << u"longer than 255"_s;
     QTest::newRow("an escaped slash") << suffix << QByteArray("1\nа\\/б/A\n") << u"escaped slash"_s;
     QTest::newRow("an empty word list") << suffix << QByteArray() << u"empty"_s;
     QTest::newRow("an affix file in another character set than it says")
@@ -367,15 +368,17 @@ const QByteArray small_dic = "1\nкнига/A\n";
 
 void TestLemmaGuesser::refuses_a_file_above_its_size_limit_data()
 {
-    QTest::addColumn<QString>("file");   // the one made large
-    QTest::addColumn<qint64>("size");    // it is made this large, sparse: no room is taken
+    QTest::addColumn<QString>("file");  // the one made large
+    QTest::addColumn<qint64>("size");   // it is made this large, sparse: no room is taken
     QTest::addColumn<QString>("reason");
     QTest::newRow("an affix file a byte over 16 MiB")
         << u"uk_UA.aff"_s << MAX_AFFIX_FILE_BYTES + 1 << u"uk_UA.aff: is larger than 16 MiB"_s;
-    QTest::newRow("an affix file of 3 GiB") << u"uk_UA.aff"_s << (qint64(3) << 30) << u"uk_UA.aff: is larger than 16 MiB"_s;
+    QTest::newRow("an affix file of 3 GiB")
+        << u"uk_UA.aff"_s << (qint64(3) << 30) << u"uk_UA.aff: is larger than 16 MiB"_s;
     QTest::newRow("a word list a byte over 64 MiB")
         << u"uk_UA.dic"_s << MAX_WORD_LIST_BYTES + 1 << u"uk_UA.dic: is larger than 64 MiB"_s;
-    QTest::newRow("a word list of 3 GiB") << u"uk_UA.dic"_s << (qint64(3) << 30) << u"uk_UA.dic: is larger than 64 MiB"_s;
+    QTest::newRow("a word list of 3 GiB")
+        << u"uk_UA.dic"_s << (qint64(3) << 30) << u"uk_UA.dic: is larger than 64 MiB"_s;
 }
 
 void TestLemmaGuesser::refuses_a_file_above_its_size_limit()
@@ -414,7 +417,8 @@ void TestLemmaGuesser::reads_files_as_large_as_their_limits()
     const auto opened = DictionaryGuesser::open(dir.filePath(u"uk_UA.aff"_s), dir.filePath(u"uk_UA.dic"_s));
     const auto *error = std::get_if<GuesserError>(&opened);
     QVERIFY2(!error, qPrintable(error ? error->description : QString()));
-    QCOMPARE(std::get<std::unique_ptr<DictionaryGuesser>>(opened)->candidate_lemmas(u"книги"_s), QStringList{u"книга"_s});
+    QCOMPARE(std::get<std::unique_ptr<DictionaryGuesser>>(opened)->candidate_lemmas(u"книги"_s),
+             QStringList{u"книга"_s});
 }
 
 void TestLemmaGuesser::loader_delivers_on_its_thread_without_blocking_it()

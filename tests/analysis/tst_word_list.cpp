@@ -170,8 +170,9 @@ void TestWordList::finds_what_a_multimap_finds()
             for (const char flag : {'\0', 'A', 'B', 'C', 'D'}) {
                 const bool there = has(word, flag);
                 if (list->contains(view(word), flag) != there)
-                    QFAIL(qPrintable(u"%1 with flag %2: expected %3"_s.arg(QString::fromUtf8(word), QChar(flag ? flag : '-'))
-                                         .arg(there)));
+                    QFAIL(qPrintable(
+                        u"%1 with flag %2: expected %3"_s.arg(QString::fromUtf8(word), QChar(flag ? flag : '-'))
+                            .arg(there)));
                 found += there;
             }
         }

@@ -26,19 +26,18 @@ namespace {
 QString article(const QString &headword, const QString &grammar, const QString &sense, const QString &rows)
 {
     QString html = QStringLiteral("<html><body><form method=\"post\" action=\"./\" id=\"form1\"><p>")
-                   + QStringLiteral("<span class=\"word_style\">") + headword + QStringLiteral("</span>");
+        + QStringLiteral("<span class=\"word_style\">") + headword + QStringLiteral("</span>");
     if (!grammar.isEmpty())
         html += QStringLiteral("<span class=\"gram_style\">– ") + grammar + QStringLiteral("</span>");
     if (!sense.isEmpty())
         html += QStringLiteral("<span class=\"comment_style\">") + sense + QStringLiteral("</span>");
     return html + QStringLiteral("</p><table align=\"center\" border=\"1\" width=\"51%\">") + rows
-           + QStringLiteral("</table></form></body></html>");
+        + QStringLiteral("</table></form></body></html>");
 }
 
-const QString noun_rows = QStringLiteral(
-    "<tr><td>відмінок</td><td>однина</td><td>множина</td></tr>"
-    "<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>"
-    "<tr><td>родовий</td><td>кни\u0301ги</td><td>книг</td></tr>");
+const QString noun_rows = QStringLiteral("<tr><td>відмінок</td><td>однина</td><td>множина</td></tr>"
+                                         "<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>"
+                                         "<tr><td>родовий</td><td>кни\u0301ги</td><td>книг</td></tr>");
 
 // What the window would hold for `input` on `html`.
 CardSource source_of(const QString &html, const QString &input)
@@ -123,22 +122,27 @@ void TestAnkiCard::builds_the_fields_data()
         "<tr><td>родовий（生格）</td>"
         "<td class=\"velmora-match\" style=\"background-color:gold;color:black\"><b>кни\u0301ги</b></td>"
         "<td>книг</td></tr></table>");
-    const QString html = article(QStringLiteral("кни\u0301га"), QStringLiteral("іменник жіночого роду"), QString(), noun_rows);
+    const QString html = article(QStringLiteral("кни\u0301га"), QStringLiteral("іменник жіночого роду"), QString(),
+                                 noun_rows);
     const CardSource source = source_of(html, QStringLiteral("книги"));
     QTest::newRow("a noun with its recording: headword, input, forms, line, table with the input marked, sound")
         << html << QStringLiteral("книги") << QStringLiteral("velmora_книга.mp3")
-        << QStringList{QStringLiteral("кни\u0301га"), QStringLiteral("книги"),
+        << QStringList{QStringLiteral("кни\u0301га"),
+                       QStringLiteral("книги"),
                        source.form_names.join(QStringLiteral(" ／ ")),
-                       QStringLiteral("кни\u0301га — іменник жіночого роду（名詞・女性）"), table_html,
+                       QStringLiteral("кни\u0301га — іменник жіночого роду（名詞・女性）"),
+                       table_html,
                        QStringLiteral("[sound:velmora_книга.mp3]")};
     QTest::newRow("a same-spelled entry: its sense note in the first field, which Anki checks for duplicates")
-        << article(QStringLiteral("за\u0301мок"), QStringLiteral("іменник чоловічого роду"), QStringLiteral("(будівля)"),
-                   QStringLiteral("<tr><td>називний</td><td>за\u0301мок</td></tr>"))
+        << article(QStringLiteral("за\u0301мок"), QStringLiteral("іменник чоловічого роду"),
+                   QStringLiteral("(будівля)"), QStringLiteral("<tr><td>називний</td><td>за\u0301мок</td></tr>"))
         << QStringLiteral("замок") << QString()
-        << QStringList{QStringLiteral("за\u0301мок (будівля)"), QStringLiteral("замок"),
+        << QStringList{QStringLiteral("за\u0301мок (будівля)"),
+                       QStringLiteral("замок"),
                        QString(),  // the forms line is compared with form_names
                        QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"),
-                       QString(), QString()};
+                       QString(),
+                       QString()};
 }
 
 void TestAnkiCard::builds_the_fields()
@@ -185,9 +189,10 @@ void TestAnkiCard::page_text_never_becomes_markup_data()
                    QStringLiteral("<tr><td>називний</td><td>книга</td></tr>"))
         << QStringLiteral("книга")
         << QStringList{QStringLiteral("<svg onload=alert(1)>"), QStringLiteral("<iframe src=javascript:alert(1)>")};
-    QTest::newRow("markup typed into the entry")
-        << article(QStringLiteral("кни\u0301га"), QString(), QString(), QStringLiteral("<tr><td>називний</td><td>книга</td></tr>"))
-        << QStringLiteral("<img src=x onerror=alert(1)>") << QStringList{QStringLiteral("<img src=x onerror=alert(1)>")};
+    QTest::newRow("markup typed into the entry") << article(QStringLiteral("кни\u0301га"), QString(), QString(),
+                                                            QStringLiteral("<tr><td>називний</td><td>книга</td></tr>"))
+                                                 << QStringLiteral("<img src=x onerror=alert(1)>")
+                                                 << QStringList{QStringLiteral("<img src=x onerror=alert(1)>")};
 }
 
 void TestAnkiCard::page_text_never_becomes_markup()
@@ -206,7 +211,8 @@ void TestAnkiCard::page_text_never_becomes_markup()
     }
     const QString all = card.fields.join(u'\n');
     for (const QString &text : texts)
-        QVERIFY2(all.contains(anki::escape_html(text)), qPrintable(text + QStringLiteral(" not shown as text in ") + all));
+        QVERIFY2(all.contains(anki::escape_html(text)),
+                 qPrintable(text + QStringLiteral(" not shown as text in ") + all));
     QCOMPARE(anki::escape_html(QStringLiteral("<a href='x'>\"&\"</a>")),
              QStringLiteral("&lt;a href=&#39;x&#39;&gt;&quot;&amp;&quot;&lt;/a&gt;"));
 }
@@ -216,12 +222,12 @@ void TestAnkiCard::recording_file_names_data()
     QTest::addColumn<QString>("lemma");
     QTest::addColumn<QByteArray>("type");
     QTest::addColumn<QString>("name");
-    QTest::newRow("a lemma as it is, MP3") << QStringLiteral("книга") << QByteArray("audio/mpeg")
-                                           << QStringLiteral("velmora_книга.mp3");
+    QTest::newRow("a lemma as it is, MP3")
+        << QStringLiteral("книга") << QByteArray("audio/mpeg") << QStringLiteral("velmora_книга.mp3");
     QTest::newRow("stress marks go") << QStringLiteral("за\u0301мок") << QByteArray("audio/mpeg; charset=x")
                                      << QStringLiteral("velmora_замок.mp3");
-    QTest::newRow("an apostrophe and a space become underscores") << QStringLiteral("м'ясо на") << QByteArray("audio/ogg")
-                                                                   << QStringLiteral("velmora_м_ясо_на.ogg");
+    QTest::newRow("an apostrophe and a space become underscores")
+        << QStringLiteral("м'ясо на") << QByteArray("audio/ogg") << QStringLiteral("velmora_м_ясо_на.ogg");
     QTest::newRow("a path or a sound reference's end cannot get through")
         << QStringLiteral("../../x]y[sound:z") << QByteArray("application/octet-stream")
         << QStringLiteral("velmora_______x_y_sound_z.mp3");
@@ -284,10 +290,11 @@ void TestAnkiCard::a_new_file_gets_the_header_and_the_card()
     const Card card = simple_card(QStringLiteral("книга"));
     QCOMPARE(anki::append_to_import_file(path, card, std::nullopt), std::nullopt);
     const QByteArray expected = QByteArray("#separator:tab\n#html:true\n")
-                                + QStringLiteral("#columns:見出し語\t入力形\t語形\t見出し行\t変化表\t発音\n").toUtf8()
-                                + "#tags:velmora ukrainian\n"
-                                + QStringLiteral("\"книга\"\t\"книга\"\t\"\"\t\"\"\t\"<table class=\"\"velmora-table\"\" "
-                                                 "border=\"\"1\"\"></table>\"\t\"\"\n").toUtf8();
+        + QStringLiteral("#columns:見出し語\t入力形\t語形\t見出し行\t変化表\t発音\n").toUtf8()
+        + "#tags:velmora ukrainian\n"
+        + QStringLiteral("\"книга\"\t\"книга\"\t\"\"\t\"\"\t\"<table class=\"\"velmora-table\"\" "
+                         "border=\"\"1\"\"></table>\"\t\"\"\n")
+              .toUtf8();
     QCOMPARE(read_all(path), expected);
     // An empty file that is there already gets the header too.
     const QString empty = dir.filePath(QStringLiteral("empty.txt"));
@@ -318,8 +325,8 @@ void TestAnkiCard::a_foreign_file_is_refused_and_left_as_it_was_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("another separator") << QByteArray("#separator:comma\n#html:true\nfront,back\n");
-    QTest::newRow("other columns")
-        << QByteArray("#separator:tab\n#html:true\n#columns:Front\tBack\n#tags:velmora ukrainian\nq\ta\n");
+    QTest::newRow("other columns") << QByteArray(
+        "#separator:tab\n#html:true\n#columns:Front\tBack\n#tags:velmora ukrainian\nq\ta\n");
     QTest::newRow("no HTML") << (QByteArray("#separator:tab\n#html:false\n#columns:")
                                  + QStringLiteral("見出し語\t入力形\t語形\t見出し行\t変化表\t発音\n").toUtf8());
     QTest::newRow("a text without a header") << QByteArray("shopping list\nmilk\n");
@@ -347,9 +354,14 @@ void TestAnkiCard::a_foreign_file_is_refused_and_left_as_it_was()
 void TestAnkiCard::a_field_cannot_split_or_shift_the_columns()
 {
     Card card;
-    card.fields = {QStringLiteral("\"quoted\""), QStringLiteral("a\tb"), QStringLiteral("line\nend"), QString(), QString(),
+    card.fields = {QStringLiteral("\"quoted\""),
+                   QStringLiteral("a\tb"),
+                   QStringLiteral("line\nend"),
+                   QString(),
+                   QString(),
                    QString()};
-    QCOMPARE(anki::import_file_line(card), QByteArray("\"\"\"quoted\"\"\"\t\"a\tb\"\t\"line\nend\"\t\"\"\t\"\"\t\"\"\n"));
+    QCOMPARE(anki::import_file_line(card),
+             QByteArray("\"\"\"quoted\"\"\"\t\"a\tb\"\t\"line\nend\"\t\"\"\t\"\"\t\"\"\n"));
 }
 
 void TestAnkiCard::the_recording_is_saved_beside_the_file()
@@ -384,7 +396,8 @@ void TestAnkiCard::a_file_that_cannot_be_written_adds_no_recording()
                                                     anki::MediaFile{QStringLiteral("velmora_книга.mp3"), "ID3"});
     QVERIFY(failed);
     QCOMPARE(failed->kind, anki::ImportFileError::Kind::Unwritable);
-    QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("velmora_книга.mp3"))), "the recording saved for it is removed");
+    QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("velmora_книга.mp3"))),
+             "the recording saved for it is removed");
 }
 
 QTEST_GUILESS_MAIN(TestAnkiCard)

@@ -67,8 +67,9 @@ private slots:
 
 private:
     // Runs a card to its end; the deck dialog, when asked, is answered with `deck`.
-    CardAdder::Outcome add(const anki::CardRequest &request, const std::optional<QString> &deck = QStringLiteral("ウクライナ語"),
-                           bool *asked = nullptr, QStringList *offered = nullptr);
+    CardAdder::Outcome add(const anki::CardRequest &request,
+                           const std::optional<QString> &deck = QStringLiteral("ウクライナ語"), bool *asked = nullptr,
+                           QStringList *offered = nullptr);
     anki::CardRequest request_for(const QString &headword, bool with_recording) const;
 
     std::unique_ptr<FakeAnkiConnect> fake_;
@@ -142,8 +143,8 @@ void TestCardAdder::a_first_card_asks_for_the_deck_and_makes_deck_and_note_type(
     QVERIFY(asked);
     QCOMPARE(offered, QStringList{QStringLiteral("Default")});
     QCOMPARE(fake_->actions(),
-             (QStringList{"version", "modelNames", "deckNames", "createDeck", "createModel", "canAddNotesWithErrorDetail",
-                          "storeMediaFile", "addNote"}));
+             (QStringList{"version", "modelNames", "deckNames", "createDeck", "createModel",
+                          "canAddNotesWithErrorDetail", "storeMediaFile", "addNote"}));
     for (const FakeAnkiConnect::Request &sent : fake_->requests()) {
         QCOMPARE(sent.version, 6);
         QCOMPARE(sent.method, QByteArray("POST"));
@@ -157,7 +158,8 @@ void TestCardAdder::a_first_card_asks_for_the_deck_and_makes_deck_and_note_type(
     QVERIFY(front.contains(QStringLiteral("{{見出し語}}")) && front.contains(QStringLiteral("{{見出し行}}")));
     QVERIFY(!front.contains(QStringLiteral("{{変化表}}")));
     const QString back = templates.at(0).toObject().value(u"Back").toString();
-    for (const QString &field : {QStringLiteral("入力形"), QStringLiteral("語形"), QStringLiteral("変化表"), QStringLiteral("発音")})
+    for (const QString &field :
+         {QStringLiteral("入力形"), QStringLiteral("語形"), QStringLiteral("変化表"), QStringLiteral("発音")})
         QVERIFY2(back.contains(QStringLiteral("{{") + field + QStringLiteral("}}")), qPrintable(field));
     // The deck, the recording, the note.
     QVERIFY(fake_->decks.contains(QStringLiteral("ウクライナ語")));
@@ -186,7 +188,8 @@ void TestCardAdder::a_later_card_goes_to_the_runs_deck_without_asking()
     const CardAdder::Outcome outcome = add(second, std::nullopt, &asked);
     QCOMPARE(outcome.kind, CardAdder::Outcome::Kind::Added);
     QVERIFY(!asked);
-    QCOMPARE(fake_->actions(), (QStringList{"version", "modelNames", "modelFieldNames", "canAddNotesWithErrorDetail", "addNote"}));
+    QCOMPARE(fake_->actions(),
+             (QStringList{"version", "modelNames", "modelFieldNames", "canAddNotesWithErrorDetail", "addNote"}));
     QCOMPARE(fake_->notes.size(), 2);
     QCOMPARE(fake_->notes.last().fields.value(QStringLiteral("見出し語")), QStringLiteral("до\u0301брий"));
     QCOMPARE(fake_->notes.last().fields.value(QStringLiteral("発音")), QString());
@@ -236,7 +239,8 @@ void TestCardAdder::a_card_that_fails_adds_nothing()
     existing.fields.insert(QStringLiteral("見出し語"), QStringLiteral("кни\u0301га"));
     fake_->notes << existing;
 
-    anki::CardRequest request = request_for(fault == u"duplicate" ? QStringLiteral("кни\u0301га") : QStringLiteral("ру\u0301ка"), true);
+    anki::CardRequest request = request_for(
+        fault == u"duplicate" ? QStringLiteral("кни\u0301га") : QStringLiteral("ру\u0301ка"), true);
     request.deck = QStringLiteral("ウクライナ語");
     if (fault == u"down")
         client_ = std::make_unique<anki::AnkiConnect>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed_port())),

@@ -155,8 +155,9 @@ void TestCrashReport::second_crash_replaces_the_log()
     QTemporaryDir dir;
     run_program(dir.path(), {{QStringLiteral("VELMORA_TEST_STARTUP_FAILURE"), QStringLiteral("3000")}});
     const QString first = read_log(dir.path());
-    run_program(dir.path(), {{QStringLiteral("VELMORA_TEST_STARTUP_FAILURE"), QStringLiteral("40")},
-                             {QStringLiteral("VELMORA_TEST_NESTED"), QStringLiteral("1")}});
+    run_program(dir.path(),
+                {{QStringLiteral("VELMORA_TEST_STARTUP_FAILURE"), QStringLiteral("40")},
+                 {QStringLiteral("VELMORA_TEST_NESTED"), QStringLiteral("1")}});
     const QString second = read_log(dir.path());
     QVERIFY(first.size() > 3000);
     QVERIFY(second.size() < first.size());
@@ -190,8 +191,9 @@ void TestCrashReport::unwritable_log_still_shows_dialog()
 void TestCrashReport::no_dialog_falls_back_to_standard_output()
 {
     QTemporaryDir dir;
-    const Run run = run_program(dir.path(), {{QStringLiteral("VELMORA_TEST_STARTUP_FAILURE"), QStringLiteral("100")},
-                                             {QStringLiteral("VELMORA_TEST_NO_DIALOG"), QStringLiteral("1")}});
+    const Run run = run_program(dir.path(),
+                                {{QStringLiteral("VELMORA_TEST_STARTUP_FAILURE"), QStringLiteral("100")},
+                                 {QStringLiteral("VELMORA_TEST_NO_DIALOG"), QStringLiteral("1")}});
     QVERIFY(run.exit_code != 0);
     QVERIFY(!run.out.contains(QStringLiteral("DIALOG-BEGIN")));
     QCOMPARE(run.out, read_log(dir.path()) + QLatin1Char('\n'));
@@ -234,9 +236,11 @@ void TestCrashReport::the_log_replaces_a_symlink_and_is_owner_only()
     const QFileInfo log(log_path);
     QVERIFY(!log.isSymLink());
     QVERIFY(log.isFile());
-    QVERIFY2(read_log(dir.path()).contains(QStringLiteral("std::runtime_error: 起動に失敗")), qPrintable(read_log(dir.path())));
-    QCOMPARE(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                  | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+    QVERIFY2(read_log(dir.path()).contains(QStringLiteral("std::runtime_error: 起動に失敗")),
+             qPrintable(read_log(dir.path())));
+    QCOMPARE(log.permissions()
+                 & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                    | QFileDevice::ExeGroup | QFileDevice::ExeOther),
              QFileDevice::Permissions());
     if (before == u"symlink") {
         QFile precious(target);

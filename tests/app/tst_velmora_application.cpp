@@ -3,15 +3,15 @@
 // on), and a termination signal, which ends the event loop with status 0.
 
 #include "app/velmora_application.h"
-#include "patience.h"
 #include "app_harness.h"
+#include "patience.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QXmlStreamReader>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <csignal>

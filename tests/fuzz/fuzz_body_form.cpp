@@ -11,7 +11,8 @@ using velmora::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
 {
-    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
+                                                     static_cast<qsizetype>(size));
     const qsizetype eol = input.indexOf('\n');
     const QByteArray content_type = eol < 0 ? input : input.first(eol);
     const QByteArray body = eol < 0 ? QByteArray() : input.sliced(eol + 1);

@@ -19,7 +19,8 @@ QList<ElementQuery> queries()
     h4.has_class = QStringLiteral("text-uppercase");
     ElementQuery table;
     table.tags = {QStringLiteral("table")};
-    table.attrs_equal = {{QStringLiteral("border"), QStringLiteral("1")}, {QStringLiteral("align"), QStringLiteral("center")}};
+    table.attrs_equal = {{QStringLiteral("border"), QStringLiteral("1")},
+                         {QStringLiteral("align"), QStringLiteral("center")}};
     ElementQuery link;
     link.tags = {QStringLiteral("a")};
     link.attr_contains_name = QStringLiteral("href");

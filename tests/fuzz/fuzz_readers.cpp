@@ -3,8 +3,8 @@
 #include "fuzz_check.h"
 #include "html/page.h"
 #include "pages/declension_page.h"
-#include "services/declension_service.h"
 #include "pages/headword_line.h"
+#include "services/declension_service.h"
 #include "services/lemma_service.h"
 #include "table/declension_table.h"
 #include "table/form_names.h"
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     check(built.notice.has_value() == built.rows.isEmpty(), "a table gives either a notice or rows");
     // At most the header rows (infinitive or gender row, number header) and the limit.
     check(built.rows.size() <= table::MAX_TABLE_ROWS + 2, "a table shows at most its row limit");
-    check(built.omitted_rows == 0 || built.rows.size() >= table::MAX_TABLE_ROWS, "rows are omitted only past the limit");
+    check(built.omitted_rows == 0 || built.rows.size() >= table::MAX_TABLE_ROWS,
+          "rows are omitted only past the limit");
     QStringList names = table::form_names(built, word);
     bool any_reading = false;
     for (const table::ViewRow &row : built.rows)
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
     for (const QString &lemma : lemmas.lemmas)
         check(lemma.size() <= pages::MAX_LEMMA_CHARS * 2, "no lemma is longer than a word can be");
     if (lemmas.audio_url)
-        check(lemmas.audio_url->scheme() == u"http" || lemmas.audio_url->scheme() == u"https", "recordings are web URLs");
+        check(lemmas.audio_url->scheme() == u"http" || lemmas.audio_url->scheme() == u"https",
+              "recordings are web URLs");
 
     if (const std::optional<pages::HeadwordLine> line = pages::read_headword_line(page)) {
         check(!line->headword.isEmpty(), "a headword line has a headword");

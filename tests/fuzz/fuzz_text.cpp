@@ -2,10 +2,10 @@
 // the query where two texts are needed.
 #include "../text/reference_strip_accents.h"
 #include "fuzz_check.h"
-#include "text/query_match.h"
-#include "text/query_word.h"
 #include "table/row_classification.h"
 #include "table/term_annotation.h"
+#include "text/query_match.h"
+#include "text/query_word.h"
 #include "text/unicode_text.h"
 
 using namespace velmora::text;

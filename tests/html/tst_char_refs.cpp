@@ -50,29 +50,24 @@ void TestCharRefs::decoding_data()
     QTest::newRow("a legacy name before a letter in text") << "&copyright" << text << "©right";
     QTest::newRow("a legacy name before = in text") << "&amp=1" << text << "&=1";
     QTest::newRow("a newer name needs its semicolon") << "&hellip &mdash" << text << "&hellip &mdash";
-    QTest::newRow("the longest legacy name that starts the word wins") << "&notit; &notin;" << text
-                                                                        << "¬it; ∉";
+    QTest::newRow("the longest legacy name that starts the word wins") << "&notit; &notin;" << text << "¬it; ∉";
     QTest::newRow("an unknown name stays as written") << "&foo; &xyz" << text << "&foo; &xyz";
     QTest::newRow("a lone ampersand stays") << "a & b && &; &" << text << "a & b && &; &";
     QTest::newRow("a name longer than any in the table stays")
         << "&abcdefghijklmnopqrstuvwxyzabcdefghij;" << text << "&abcdefghijklmnopqrstuvwxyzabcdefghij;";
     QTest::newRow("decimal") << "&#1103;&#39;" << text << "я'";
-    QTest::newRow("hexadecimal in either case") << "&#x44F;&#X44f;&#x1F600;" << text
-                                                << QStringLiteral("яя\U0001F600");
-    QTest::newRow("numeric without semicolon ends at the first non-digit") << "&#1103x &#x44Fz" << text
-                                                                         << "яx яz";
+    QTest::newRow("hexadecimal in either case") << "&#x44F;&#X44f;&#x1F600;" << text << QStringLiteral("яя\U0001F600");
+    QTest::newRow("numeric without semicolon ends at the first non-digit") << "&#1103x &#x44Fz" << text << "яx яz";
     QTest::newRow("numeric without digits stays") << "&#; &#x; &#xg; &#a" << text << "&#; &#x; &#xg; &#a";
     QTest::newRow("0x80 to 0x9F are read as windows-1252")
         << "&#x80;&#130;&#x8A;&#150;&#151;&#x99;&#x9F;" << text << QStringLiteral("€‚Š–—™Ÿ");
-    QTest::newRow("windows-1252 holes keep their value") << "&#x81;&#x8D;&#x8F;&#x90;&#x9D;" << text
-                                                         << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
-    QTest::newRow("zero becomes the replacement character") << "&#0;&#x0000;" << text
-                                                            << QStringLiteral("\uFFFD\uFFFD");
-    QTest::newRow("surrogates become the replacement character") << "&#xD800;&#57343;" << text
-                                                                 << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("windows-1252 holes keep their value")
+        << "&#x81;&#x8D;&#x8F;&#x90;&#x9D;" << text << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
+    QTest::newRow("zero becomes the replacement character") << "&#0;&#x0000;" << text << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("surrogates become the replacement character")
+        << "&#xD800;&#57343;" << text << QStringLiteral("\uFFFD\uFFFD");
     QTest::newRow("beyond U+10FFFF becomes the replacement character")
-        << "&#x110000;&#99999999999999999999999;&#xFFFFFFFFFFFF;" << text
-        << QStringLiteral("\uFFFD\uFFFD\uFFFD");
+        << "&#x110000;&#99999999999999999999999;&#xFFFFFFFFFFFF;" << text << QStringLiteral("\uFFFD\uFFFD\uFFFD");
     QTest::newRow("the last code point is kept") << "&#x10FFFF;" << text << QStringLiteral("\U0010FFFF");
     QTest::newRow("a legacy name before = stays in an attribute") << "?a=1&copy=2" << attr << "?a=1&copy=2";
     QTest::newRow("a legacy name before a letter or digit stays in an attribute")
@@ -81,8 +76,7 @@ void TestCharRefs::decoding_data()
         << "&copy &amp;x &lt/" << attr << "© &x </";
     QTest::newRow("a name with its semicolon decodes in an attribute before anything")
         << "&copy;=2&amp;b" << attr << "©=2&b";
-    QTest::newRow("numeric references decode alike in attributes") << "&#39;Select$5&#39;" << attr
-                                                                   << "'Select$5'";
+    QTest::newRow("numeric references decode alike in attributes") << "&#39;Select$5&#39;" << attr << "'Select$5'";
 }
 
 void TestCharRefs::decoding()
@@ -120,7 +114,8 @@ void TestCharRefs::every_name_of_the_table_decodes()
 {
     // Finds each of the table's names by lookup; a table out of order or a faulty search fails here.
     for (std::size_t i = 1; i < named_reference_count; ++i)
-        QVERIFY2(named_references[i - 1].name() < named_references[i].name(), std::string(named_references[i].name()).c_str());
+        QVERIFY2(named_references[i - 1].name() < named_references[i].name(),
+                 std::string(named_references[i].name()).c_str());
     for (std::size_t i = 0; i < named_reference_count; ++i) {
         const auto &ref = named_references[i];
         QString expected;
@@ -135,8 +130,8 @@ void TestCharRefs::every_name_of_the_table_decodes()
 
 void TestCharRefs::the_page_decodes_text_and_attributes_by_their_own_rules()
 {
-    const Page page = Page::parse(QStringLiteral(
-        "<a href=\"x?a=1&copy=2&amp;c&#39;\" title=&lt;b&gt;>&copy=2 &notin; &#x80;</a>"));
+    const Page page = Page::parse(
+        QStringLiteral("<a href=\"x?a=1&copy=2&amp;c&#39;\" title=&lt;b&gt;>&copy=2 &notin; &#x80;</a>"));
     const NodeId link = page.find_first(page.document(), ElementQuery{{"a"}, {}, {}, {}, {}});
     QCOMPARE(page.attribute_or(link, u"href", {}), QStringLiteral("x?a=1&copy=2&c'"));
     QCOMPARE(page.attribute_or(link, u"title", {}), QStringLiteral("<b>"));

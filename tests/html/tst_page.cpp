@@ -53,34 +53,37 @@ void TestPage::tree_follows_the_tags_as_written_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("tree");
 
-    QTest::newRow("a new td does not close an open td")
-        << "<table><tr><td>a<td>b</table>" << R"(table(tr(td("a" td("b")))))";
-    QTest::newRow("a new p does not close an open p") << "<p>a<p>b" << R"(p("a" p("b")))";
-    QTest::newRow("no html, head, body or tbody is implied")
-        << "<title>t</title><table><tr><td>x</td></tr></table>" << R"(title("t") table(tr(td("x"))))";
-    QTest::newRow("an end tag closes everything opened inside its element")
-        << "<div><span><b>x</div>y" << R"(div(span(b("x"))) "y")";
-    QTest::newRow("an end tag closes the innermost open element of its name")
-        << "<div>a<div>b</div>c</div>d" << R"(div("a" div("b") "c") "d")";
-    QTest::newRow("an end tag that matches no open element is ignored")
-        << "<div>a</span>b</div>c" << R"(div("a" "b") "c")";
-    QTest::newRow("an end tag for an element already closed is ignored")
-        << "<p><a>x</p></a>y" << R"(p(a("x")) "y")";
-    QTest::newRow("end tag names are matched case-insensitively") << "<DiV>a</dIv>b" << R"(div("a") "b")";
-    QTest::newRow("an end tag with attributes still closes") << "<i>a</i class=x>b" << R"(i("a") "b")";
-    QTest::newRow("void elements hold nothing")
-        << "<p>a<br>b<img src=x.png>c<input type=hidden>d</p>"
-        << R"(p("a" br "b" img[src=x.png] "c" input[type=hidden] "d"))";
+    QTest::newRow("a new td does not close an open td") << "<table><tr><td>a<td>b</table>"
+                                                        << R"(table(tr(td("a" td("b")))))";
+    QTest::newRow("a new p does not close an open p") << "<p>a<p>b"
+                                                      << R"(p("a" p("b")))";
+    QTest::newRow("no html, head, body or tbody is implied") << "<title>t</title><table><tr><td>x</td></tr></table>"
+                                                             << R"(title("t") table(tr(td("x"))))";
+    QTest::newRow("an end tag closes everything opened inside its element") << "<div><span><b>x</div>y"
+                                                                            << R"(div(span(b("x"))) "y")";
+    QTest::newRow("an end tag closes the innermost open element of its name") << "<div>a<div>b</div>c</div>d"
+                                                                              << R"(div("a" div("b") "c") "d")";
+    QTest::newRow("an end tag that matches no open element is ignored") << "<div>a</span>b</div>c"
+                                                                        << R"(div("a" "b") "c")";
+    QTest::newRow("an end tag for an element already closed is ignored") << "<p><a>x</p></a>y"
+                                                                         << R"(p(a("x")) "y")";
+    QTest::newRow("end tag names are matched case-insensitively") << "<DiV>a</dIv>b"
+                                                                  << R"(div("a") "b")";
+    QTest::newRow("an end tag with attributes still closes") << "<i>a</i class=x>b"
+                                                             << R"(i("a") "b")";
+    QTest::newRow("void elements hold nothing") << "<p>a<br>b<img src=x.png>c<input type=hidden>d</p>"
+                                                << R"(p("a" br "b" img[src=x.png] "c" input[type=hidden] "d"))";
     QTest::newRow("every void element is empty")
         << "<area><base><br><col><embed><hr><img><input><link><meta><source><track><wbr><param><keygen>x"
         << R"(area base br col embed hr img input link meta source track wbr param keygen "x")";
-    QTest::newRow("an end tag of a void element is ignored") << "<p>a</br>b</p>" << R"(p("a" "b"))";
+    QTest::newRow("an end tag of a void element is ignored") << "<p>a</br>b</p>"
+                                                             << R"(p("a" "b"))";
     QTest::newRow("a self-closing non-void element is closed at once") << "<div/>x<span />y"
                                                                        << R"(div "x" span "y")";
-    QTest::newRow("a self-closing script starts no raw text")
-        << R"(<script src="a.js"/><b>x</b>)" << R"(script[src=a.js] b("x"))";
-    QTest::newRow("a slash inside an unquoted value is part of the value")
-        << "<a href=/x/>t</a>" << R"(a[href=/x/]("t"))";
+    QTest::newRow("a self-closing script starts no raw text") << R"(<script src="a.js"/><b>x</b>)"
+                                                              << R"(script[src=a.js] b("x"))";
+    QTest::newRow("a slash inside an unquoted value is part of the value") << "<a href=/x/>t</a>"
+                                                                           << R"(a[href=/x/]("t"))";
     QTest::newRow("script content is raw text up to its end tag in any case")
         << R"(<script>if (a<b) x = "</div><p>";</SCRIPT >after)"
         << R"(script("if (a<b) x = "</div><p>";") "after")";
@@ -93,7 +96,7 @@ void TestPage::tree_follows_the_tags_as_written_data()
     QTest::newRow("an unterminated script runs to the end of input") << "<script>a<b>c"
                                                                      << R"(script("a<b>c"))";
     QTest::newRow("references are not decoded in script") << "<script>a&amp;b</script>"
-                                                           << R"(script("a&amp;b"))";
+                                                          << R"(script("a&amp;b"))";
     QTest::newRow("title and textarea hold text with references decoded")
         << "<title>a<b>&amp;</title><textarea><p>&lt;</textarea>"
         << R"(title("a<b>&") textarea("<p><"))";
@@ -103,21 +106,33 @@ void TestPage::tree_follows_the_tags_as_written_data()
                                                                             << R"("a" # x # "b")";
     QTest::newRow("an unterminated comment runs to the end of input") << "a<!-- x <p>y"
                                                                       << R"("a" # x <p>y#)";
-    QTest::newRow("a comment ends at --!> too") << "<!--x--!>y" << R"(#x# "y")";
-    QTest::newRow("dashes inside a comment do not end it") << "<!--a--b--->c" << R"(#a--b-# "c")";
-    QTest::newRow("empty comments") << "<!---->a<!-->b<!--->c" << R"(## "a" ## "b" ## "c")";
+    QTest::newRow("a comment ends at --!> too") << "<!--x--!>y"
+                                                << R"(#x# "y")";
+    QTest::newRow("dashes inside a comment do not end it") << "<!--a--b--->c"
+                                                           << R"(#a--b-# "c")";
+    QTest::newRow("empty comments") << "<!---->a<!-->b<!--->c"
+                                    << R"(## "a" ## "b" ## "c")";
     QTest::newRow("doctype, processing instruction and CDATA are comments")
         << "<!DOCTYPE html><?xml version=1?><![CDATA[x<y]]>z"
         << R"(#DOCTYPE html# #?xml version=1?# #[CDATA[x<y]]# "z")";
-    QTest::newRow("a bogus end tag is a comment") << "a</3>b" << R"("a" #3# "b")";
-    QTest::newRow("an empty end tag is dropped and the text stays one piece") << "a</>b" << R"("ab")";
-    QTest::newRow("a less-than sign that starts no tag is text") << "a < b <3 <" << R"("a < b <3 <")";
-    QTest::newRow("a lone </ at the end is text") << "<p>a</" << R"(p("a</"))";
-    QTest::newRow("a lone <! at the end is an empty comment") << "a<!" << R"("a" ##)";
-    QTest::newRow("a tag cut off by the end of input is dropped") << "a<div class=\"x" << R"("a")";
-    QTest::newRow("CR LF and a lone CR are read as LF") << "<p>a\r\nb\rc</p>" << R"(p("a\nb\nc"))";
-    QTest::newRow("a document of text only") << "just text" << R"("just text")";
-    QTest::newRow("an empty document") << "" << "";
+    QTest::newRow("a bogus end tag is a comment") << "a</3>b"
+                                                  << R"("a" #3# "b")";
+    QTest::newRow("an empty end tag is dropped and the text stays one piece") << "a</>b"
+                                                                              << R"("ab")";
+    QTest::newRow("a less-than sign that starts no tag is text") << "a < b <3 <"
+                                                                 << R"("a < b <3 <")";
+    QTest::newRow("a lone </ at the end is text") << "<p>a</"
+                                                  << R"(p("a</"))";
+    QTest::newRow("a lone <! at the end is an empty comment") << "a<!"
+                                                              << R"("a" ##)";
+    QTest::newRow("a tag cut off by the end of input is dropped") << "a<div class=\"x"
+                                                                  << R"("a")";
+    QTest::newRow("CR LF and a lone CR are read as LF") << "<p>a\r\nb\rc</p>"
+                                                        << R"(p("a\nb\nc"))";
+    QTest::newRow("a document of text only") << "just text"
+                                             << R"("just text")";
+    QTest::newRow("an empty document") << ""
+                                       << "";
 }
 
 void TestPage::tree_follows_the_tags_as_written()
@@ -143,20 +158,22 @@ void TestPage::attributes_data()
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("tree");
 
-    QTest::newRow("tag and attribute names are lower-cased, values kept")
-        << "<DIV ID=Main CLASS='A b'></DIV>" << "div[id=Main,class=A b]";
-    QTest::newRow("a repeated attribute keeps its last value")
-        << "<a href=1 title=t HREF=2></a>" << "a[href=2,title=t]";
-    QTest::newRow("unquoted, single-quoted, double-quoted and empty values")
-        << R"(<a x=1 y='2 "3"' z="4 '5'" w v=>)" << R"(a[x=1,y=2 "3",z=4 '5',w=,v=])";
-    QTest::newRow("a quoted value may hold > and line ends")
-        << "<a title=\"a>b\nc\">x</a>" << R"(a[title=a>b\nc]("x"))";
-    QTest::newRow("attributes written without a space between them")
-        << R"(<a x="1"y='2'>)" << "a[x=1,y=2]";
-    QTest::newRow("spaces around the equals sign") << "<a x = \"1\"  y\n=\t2>" << "a[x=1,y=2]";
+    QTest::newRow("tag and attribute names are lower-cased, values kept") << "<DIV ID=Main CLASS='A b'></DIV>"
+                                                                          << "div[id=Main,class=A b]";
+    QTest::newRow("a repeated attribute keeps its last value") << "<a href=1 title=t HREF=2></a>"
+                                                               << "a[href=2,title=t]";
+    QTest::newRow("unquoted, single-quoted, double-quoted and empty values") << R"(<a x=1 y='2 "3"' z="4 '5'" w v=>)"
+                                                                             << R"(a[x=1,y=2 "3",z=4 '5',w=,v=])";
+    QTest::newRow("a quoted value may hold > and line ends") << "<a title=\"a>b\nc\">x</a>"
+                                                             << R"(a[title=a>b\nc]("x"))";
+    QTest::newRow("attributes written without a space between them") << R"(<a x="1"y='2'>)"
+                                                                     << "a[x=1,y=2]";
+    QTest::newRow("spaces around the equals sign") << "<a x = \"1\"  y\n=\t2>"
+                                                   << "a[x=1,y=2]";
     QTest::newRow("references are decoded in values") << R"(<a href="?a=1&amp;b=&#50;">)"
                                                       << "a[href=?a=1&b=2]";
-    QTest::newRow("a lone slash between attributes is skipped") << "<a x=1 / y=2>" << "a[x=1,y=2]";
+    QTest::newRow("a lone slash between attributes is skipped") << "<a x=1 / y=2>"
+                                                                << "a[x=1,y=2]";
 }
 
 void TestPage::attributes()
@@ -175,28 +192,39 @@ void TestPage::element_text_data()
     QTest::addColumn<QString>("joined_by_space");
     QTest::addColumn<QString>("joined_by_nothing");
 
-    QTest::newRow("pieces in document order, each trimmed")
-        << "<td>\r\n   a <b> b </b>c  d\r\n</td>" << "a b c  d" << "abc  d";
-    QTest::newRow("a comment splits the text and is not text")
-        << "<td>a<!--x-->b</td>" << "a b" << "ab";
+    QTest::newRow("pieces in document order, each trimmed") << "<td>\r\n   a <b> b </b>c  d\r\n</td>"
+                                                            << "a b c  d"
+                                                            << "abc  d";
+    QTest::newRow("a comment splits the text and is not text") << "<td>a<!--x-->b</td>"
+                                                               << "a b"
+                                                               << "ab";
     QTest::newRow("script, style and template content is not text")
-        << "<td>a<script>s()</script><style>.s{}</style><template>t<b>u</b></template>b</td>" << "a b" << "ab";
-    QTest::newRow("textarea and title content is text")
-        << "<td><title>t</title><textarea> x </textarea></td>" << "t x" << "tx";
-    QTest::newRow("a cell of &nbsp; has no text") << "<td>\r\n   &nbsp;</td>" << "" << "";
+        << "<td>a<script>s()</script><style>.s{}</style><template>t<b>u</b></template>b</td>"
+        << "a b"
+        << "ab";
+    QTest::newRow("textarea and title content is text") << "<td><title>t</title><textarea> x </textarea></td>"
+                                                        << "t x"
+                                                        << "tx";
+    QTest::newRow("a cell of &nbsp; has no text") << "<td>\r\n   &nbsp;</td>"
+                                                  << ""
+                                                  << "";
     QTest::newRow("every whitespace of the program is trimmed")
         << QStringLiteral("<td>\t\n\v\f\r\u001C\u001D\u001E\u001F \u0085\u00A0\u1680\u2000\u200A\u2028"
                           "\u2029\u202F\u205F\u3000a<b>\u2003</b></td>")
-        << "a" << "a";
+        << "a"
+        << "a";
     QTest::newRow("zero-width space and BOM are not whitespace")
         << QStringLiteral("<td>\u200Ba\uFEFF</td>") << QStringLiteral("\u200Ba\uFEFF")
         << QStringLiteral("\u200Ba\uFEFF");
     QTest::newRow("stress marks and apostrophes stay")
         << QStringLiteral("<td> за\u0301мок <i>м\u02BCя</i></td>") << QStringLiteral("за\u0301мок м\u02BCя")
         << QStringLiteral("за\u0301мокм\u02BCя");
-    QTest::newRow("text after an unclosed element belongs to it")
-        << "<td><a>x<a>y</a>z</td>" << "x y z" << "xyz";
-    QTest::newRow("an element without text") << "<td><br><img></td>" << "" << "";
+    QTest::newRow("text after an unclosed element belongs to it") << "<td><a>x<a>y</a>z</td>"
+                                                                  << "x y z"
+                                                                  << "xyz";
+    QTest::newRow("an element without text") << "<td><br><img></td>"
+                                             << ""
+                                             << "";
 }
 
 void TestPage::element_text()
@@ -237,8 +265,7 @@ void TestPage::queries_data()
         << ElementQuery{{}, {}, "onclick", "", {}} << QStringList{"l2"};
     QTest::newRow("class list membership is by whole class")
         << ElementQuery{{}, {}, {}, {}, "x"} << QStringList{"c2", "l3"};
-    QTest::newRow("class list membership is case-sensitive")
-        << ElementQuery{{}, {}, {}, {}, "X"} << QStringList{"c5"};
+    QTest::newRow("class list membership is case-sensitive") << ElementQuery{{}, {}, {}, {}, "X"} << QStringList{"c5"};
     QTest::newRow("class list splits at every whitespace")
         << ElementQuery{{}, {}, {}, {}, "y"} << QStringList{"c2", "c5"};
     QTest::newRow("tag, attribute and class together")
@@ -249,13 +276,13 @@ void TestPage::queries()
 {
     QFETCH(ElementQuery, query);
     QFETCH(QStringList, ids);
-    const Page page = Page::parse(QStringLiteral(
-        "<table id=t1 border=1><tr id=r1><td id=c1>a</td><th id=h1>b</th></tr></table>"
-        "<table id=t2 border=1 align=center><tr id=r2>"
-        "<td id=c2 class=\"x y\"><a id=l1 href=\"javascript:p('Select$0')\">one</a></td>"
-        "<td id=c4 title=\"\"><a id=l2 href=\"javascript:p('select$1')\" onclick=go()>two</a>"
-        "<a id=l3 class='xx x' target=_self href=\"javascript:p('Select$2')\">three</a></td>"
-        "<td id=c5 class=\"X\u00A0y\">c</td></tr></table>"));
+    const Page page = Page::parse(
+        QStringLiteral("<table id=t1 border=1><tr id=r1><td id=c1>a</td><th id=h1>b</th></tr></table>"
+                       "<table id=t2 border=1 align=center><tr id=r2>"
+                       "<td id=c2 class=\"x y\"><a id=l1 href=\"javascript:p('Select$0')\">one</a></td>"
+                       "<td id=c4 title=\"\"><a id=l2 href=\"javascript:p('select$1')\" onclick=go()>two</a>"
+                       "<a id=l3 class='xx x' target=_self href=\"javascript:p('Select$2')\">three</a></td>"
+                       "<td id=c5 class=\"X\u00A0y\">c</td></tr></table>"));
     QCOMPARE(ids_of(page, page.find_all(page.document(), query)), ids);
     const NodeId first = page.find_first(page.document(), query);
     QCOMPARE(first == no_node ? QStringList{} : ids_of(page, {first}), ids.mid(0, 1));
@@ -264,16 +291,16 @@ void TestPage::queries()
 void TestPage::find_first_takes_the_first_in_document_order()
 {
     // The nested h4 comes before the later sibling: depth first, as written.
-    const Page page = Page::parse(QStringLiteral(
-        "<div id=a><section><h4 id=deep>x</h4></section></div><h4 id=later>y</h4>"));
+    const Page page = Page::parse(
+        QStringLiteral("<div id=a><section><h4 id=deep>x</h4></section></div><h4 id=later>y</h4>"));
     const NodeId found = page.find_first(page.document(), ElementQuery{{"h4"}, {}, {}, {}, {}});
     QCOMPARE(page.attribute(found, u"id"), std::optional<QString>(QStringLiteral("deep")));
 }
 
 void TestPage::search_stays_strictly_below_the_node()
 {
-    const Page page = Page::parse(QStringLiteral(
-        "<div id=outer><div id=inner><div id=innermost></div></div></div><div id=after></div>"));
+    const Page page = Page::parse(
+        QStringLiteral("<div id=outer><div id=inner><div id=innermost></div></div></div><div id=after></div>"));
     const ElementQuery divs{{"div"}, {}, {}, {}, {}};
     const NodeId outer = page.find_first(page.document(), divs);
     QCOMPARE(ids_of(page, page.find_all(outer, divs)), (QStringList{"inner", "innermost"}));
@@ -321,10 +348,12 @@ void TestPage::arbitrary_input_gives_a_consistent_tree()
 {
     // Random mixtures of markup characters and fragments (the same ones on every run): each reads into
     // an arena whose ranges nest, and every query and text walk stays inside it.
-    const QStringList pieces = {"<", ">", "/", "!", "-", "?", "&", "#", "x", ";", "=", "\"", "'", " ", "\r",
-                                "\n", "a", "B", "<script>", "</script", "<style>", "<template>", "</template>",
-                                "<textarea>", "<!--", "-->", "<br/>", "&amp", "&#x80", "<![CDATA[", "<td>", "</td>",
-                                "\u00A0", "\u0301", QString(QChar(0))};
+    const QStringList pieces = {
+        "<",          ">",           "/",          "!",     "-",        "?",        "&",
+        "#",          "x",           ";",          "=",     "\"",       "'",        " ",
+        "\r",         "\n",          "a",          "B",     "<script>", "</script", "<style>",
+        "<template>", "</template>", "<textarea>", "<!--",  "-->",      "<br/>",    "&amp",
+        "&#x80",      "<![CDATA[",   "<td>",       "</td>", "\u00A0",   "\u0301",   QString(QChar(0))};
     QRandomGenerator random(20240521);
     for (int round = 0; round < 3000; ++round) {
         QString html;

@@ -14,10 +14,7 @@ namespace {
 
 const QString real_fixtures = QStringLiteral(VELMORA_REAL_FIXTURES);
 
-ElementQuery tags(QStringList names)
-{
-    return ElementQuery{std::move(names), {}, {}, {}, {}};
-}
+ElementQuery tags(QStringList names) { return ElementQuery{std::move(names), {}, {}, {}, {}}; }
 
 }  // namespace
 
@@ -99,8 +96,8 @@ void TestRealPages::declension_register_page()
     QCOMPARE(hidden, (QStringList{"__VIEWSTATE", "__VIEWSTATEGENERATOR", "__EVENTVALIDATION"}));
 
     // The inflection table: td cells only, no tbody, &nbsp; cells empty, CR LF padding trimmed.
-    const NodeId table = page.find_first(
-        page.document(), ElementQuery{{"table"}, {{"border", "1"}, {"align", "center"}}, {}, {}, {}});
+    const NodeId table = page.find_first(page.document(),
+                                         ElementQuery{{"table"}, {{"border", "1"}, {"align", "center"}}, {}, {}, {}});
     QVERIFY(table != no_node);
     const QList<NodeId> rows = page.find_all(table, tags({"tr"}));
     QCOMPARE(rows.size(), 8);
@@ -116,8 +113,8 @@ void TestRealPages::declension_register_page()
     QCOMPARE(nominative, (QStringList{"називний", QStringLiteral("За\u0301мок"), ""}));
 
     // The register grid: 25 entries, each a postback link with its references decoded.
-    const NodeId grid = page.find_first(
-        page.document(), ElementQuery{{"table"}, {{"id", "ContentPlaceHolder1_dgv"}}, {}, {}, {}});
+    const NodeId grid = page.find_first(page.document(),
+                                        ElementQuery{{"table"}, {{"id", "ContentPlaceHolder1_dgv"}}, {}, {}, {}});
     QVERIFY(grid != no_node);
     QCOMPARE(page.find_all(grid, tags({"tr"})).size(), 26);  // a header row and 25 entries
     const QList<NodeId> links = page.find_all(grid, ElementQuery{{"a"}, {}, "href", "__doPostBack", {}});
@@ -130,8 +127,8 @@ void TestRealPages::declension_register_page()
     QVERIFY(page.attribute_or(links[24], u"href", {}).endsWith(QStringLiteral("'Select$24')")));
 
     // The article cell holds a <style> block whose CSS (with a comment opener) is not text.
-    const NodeId article = page.find_first(
-        page.document(), ElementQuery{{"td"}, {{"id", "ContentPlaceHolder1_article"}}, {}, {}, {}});
+    const NodeId article = page.find_first(page.document(),
+                                           ElementQuery{{"td"}, {{"id", "ContentPlaceHolder1_article"}}, {}, {}, {}});
     QVERIFY(article != no_node);
     const QString article_text = page.element_text(article, u" ");
     QVERIFY(!article_text.contains(QStringLiteral("font-family")));
@@ -142,8 +139,8 @@ void TestRealPages::declension_register_page()
 void TestRealPages::verb_table_starts_with_the_infinitive()
 {
     const Page page = load(QStringLiteral("dictua-verb-hovoryty.html"));
-    const NodeId table = page.find_first(
-        page.document(), ElementQuery{{"table"}, {{"align", "center"}, {"border", "1"}}, {}, {}, {}});
+    const NodeId table = page.find_first(page.document(),
+                                         ElementQuery{{"table"}, {{"align", "center"}, {"border", "1"}}, {}, {}, {}});
     QVERIFY(table != no_node);
     const NodeId first_row = page.find_first(table, tags({"tr"}));
     QCOMPARE(page.element_text(first_row, u" "), QStringLiteral("Інфінітив говори\u0301ти"));

@@ -2,11 +2,11 @@
 // signals, in which order, and what the services receive.
 
 #include "analysis/dictionary_guesser.h"
-#include "lookup/lookup_controller.h"
-#include "patience.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
 #include "fixture_pages.h"
+#include "lookup/lookup_controller.h"
+#include "patience.h"
 #include "replies_on_their_way.h"
 #include "test_pki.h"
 
@@ -29,14 +29,29 @@ QString described(const lookup::Status &status)
     using Step = lookup::Status::Step;
     QString said;
     switch (status.step) {
-    case Step::None: break;
-    case Step::SearchingLemmas: said = QStringLiteral("searching lemmas at ") + status.host; break;
-    case Step::FetchingTable: said = QStringLiteral("fetching the table of ") + status.lemma; break;
-    case Step::FetchingRegisterEntry: said = QStringLiteral("fetching register entry %1").arg(status.entry + 1); break;
-    case Step::TableShown: said = QStringLiteral("table of ") + status.lemma + QStringLiteral(" shown"); break;
-    case Step::RegisterEntryShown: said = QStringLiteral("register entry %1 shown").arg(status.entry + 1); break;
-    case Step::LemmaSearchFailed: said = QStringLiteral("lemma search failed"); break;
-    case Step::LemmasGuessed: said = QStringLiteral("lemmas guessed for the picker"); break;
+    case Step::None:
+        break;
+    case Step::SearchingLemmas:
+        said = QStringLiteral("searching lemmas at ") + status.host;
+        break;
+    case Step::FetchingTable:
+        said = QStringLiteral("fetching the table of ") + status.lemma;
+        break;
+    case Step::FetchingRegisterEntry:
+        said = QStringLiteral("fetching register entry %1").arg(status.entry + 1);
+        break;
+    case Step::TableShown:
+        said = QStringLiteral("table of ") + status.lemma + QStringLiteral(" shown");
+        break;
+    case Step::RegisterEntryShown:
+        said = QStringLiteral("register entry %1 shown").arg(status.entry + 1);
+        break;
+    case Step::LemmaSearchFailed:
+        said = QStringLiteral("lemma search failed");
+        break;
+    case Step::LemmasGuessed:
+        said = QStringLiteral("lemmas guessed for the picker");
+        break;
     }
     if (status.lemma_failure && status.step != Step::LemmaSearchFailed && status.step != Step::LemmasGuessed)
         said += QStringLiteral(" after the lemma search failed");
@@ -50,10 +65,14 @@ QString described(const lookup::Failure &failure)
     QString said = failure.dictionary == lookup::Dictionary::Lemma ? QStringLiteral("lemma dictionary: ")
                                                                    : QStringLiteral("declension dictionary: ");
     switch (failure.kind) {
-    case lookup::FailureKind::NoConnection: return said + QStringLiteral("no connection");
-    case lookup::FailureKind::TimedOut: return said + QStringLiteral("timed out");
-    case lookup::FailureKind::ServerError: return said + QStringLiteral("server error %1").arg(failure.status);
-    case lookup::FailureKind::Unreadable: return said + QStringLiteral("unreadable");
+    case lookup::FailureKind::NoConnection:
+        return said + QStringLiteral("no connection");
+    case lookup::FailureKind::TimedOut:
+        return said + QStringLiteral("timed out");
+    case lookup::FailureKind::ServerError:
+        return said + QStringLiteral("server error %1").arg(failure.status);
+    case lookup::FailureKind::Unreadable:
+        return said + QStringLiteral("unreadable");
     }
     return said;
 }
@@ -63,11 +82,16 @@ QString described(const lookup::Notice &notice)
     const QString during = notice.during == lookup::Notice::During::RegisterChoice ? QStringLiteral("register choice")
                                                                                    : QStringLiteral("lookup");
     switch (notice.kind) {
-    case lookup::Notice::Kind::EmptyInput: return QStringLiteral("empty input");
-    case lookup::Notice::Kind::NoTableForLemma: return QStringLiteral("no table for ") + notice.lemma;
-    case lookup::Notice::Kind::NoTableForEntry: return QStringLiteral("no table for the entry chosen");
-    case lookup::Notice::Kind::TableWithoutRows: return QStringLiteral("a table without rows, during the ") + during;
-    case lookup::Notice::Kind::FormMissing: return QStringLiteral("no form to post, during the ") + during;
+    case lookup::Notice::Kind::EmptyInput:
+        return QStringLiteral("empty input");
+    case lookup::Notice::Kind::NoTableForLemma:
+        return QStringLiteral("no table for ") + notice.lemma;
+    case lookup::Notice::Kind::NoTableForEntry:
+        return QStringLiteral("no table for the entry chosen");
+    case lookup::Notice::Kind::TableWithoutRows:
+        return QStringLiteral("a table without rows, during the ") + during;
+    case lookup::Notice::Kind::FormMissing:
+        return QStringLiteral("no form to post, during the ") + during;
     case lookup::Notice::Kind::Failed:
         return QStringLiteral("failed during the ") + during + QStringLiteral(", ")
             + (notice.failure ? described(*notice.failure) : QStringLiteral("without a failure"));
@@ -97,12 +121,13 @@ public:
                              log << QStringLiteral("register:%1 of %2").arg(i + 1).arg(e.size());
                          });
         QObject::connect(&c, &LookupController::notice, [this](const lookup::Notice &n) {
-                             log << QStringLiteral("message:") + described(n);
-                             if (n.failure && !n.failure->details.isEmpty())
-                                 log << QStringLiteral("details:") + n.failure->details;
-                         });
+            log << QStringLiteral("message:") + described(n);
+            if (n.failure && !n.failure->details.isEmpty())
+                log << QStringLiteral("details:") + n.failure->details;
+        });
         QObject::connect(&c, &LookupController::table_withdrawn, [this] { log << QStringLiteral("withdrawn"); });
-        QObject::connect(&c, &LookupController::input_recalled, [this](const QString &t) { log << QStringLiteral("input:") + t; });
+        QObject::connect(&c, &LookupController::input_recalled,
+                         [this](const QString &t) { log << QStringLiteral("input:") + t; });
     }
     QStringList take() { return std::exchange(log, {}); }
     QStringList log;
@@ -111,7 +136,7 @@ public:
 // A lemma guesser that knows the words it is given.
 class TableGuesser : public analysis::LemmaGuesser {
 public:
-    explicit TableGuesser(QHash<QString, QStringList> lemmas) : lemmas_(std::move(lemmas)) {}
+    explicit TableGuesser(QHash<QString, QStringList> lemmas) : lemmas_(std::move(lemmas)) { }
     QStringList candidate_lemmas(const QString &word) const override { return lemmas_.value(word); }
 
 private:
@@ -154,11 +179,11 @@ struct Setup {
             QVERIFY(idle.wait(20'000));
         settle();
     }
-    void look_up(const QString &text) { run([&] { controller->look_up(text); }); }
-    void settle()
+    void look_up(const QString &text)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(controller->forms_settled(), velmora::testing::PATIENCE_MS);
+        run([&] { controller->look_up(text); });
     }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(controller->forms_settled(), velmora::testing::PATIENCE_MS); }
 
     int requests() const { return int(lemma.requests().size() + declension.requests().size()); }
 
@@ -197,7 +222,6 @@ qsizetype gets_of(const FakeDeclensionService &service)
         gets += request.method == "GET";
     return gets;
 }
-
 
 const QString knyha_nominative = QStringLiteral("кни́га");
 
@@ -244,11 +268,13 @@ void TestLookupController::new_lemma_signals_in_the_order_the_window_shows_them(
     QCOMPARE(at_start.size(), 1);  // the form page prepared ahead
     QCOMPARE(at_start[0].method, QByteArray("GET"));
     s.look_up(QStringLiteral("книги"));
-    QCOMPARE(s.recorder->take(),
-             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
-                          QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
-                          QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
-    QCOMPARE(s.controller->current_audio_url(), std::optional<QUrl>(s.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
+    QCOMPARE(
+        s.recorder->take(),
+        (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
+                     QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
+                     QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
+    QCOMPARE(s.controller->current_audio_url(),
+             std::optional<QUrl>(s.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
     // The search went in the session prepared at start; another form page is prepared for the next.
     QCOMPARE(posts_of(s.declension), QStringList{QStringLiteral("search:книга")});
     QCOMPARE(gets_of(s.declension), 2);
@@ -279,9 +305,9 @@ void TestLookupController::lemma_picker_choice_searches_in_the_prepared_session(
     Setup s;
     s.declension.add_search_result(QStringLiteral("брати"), read_fixture(QStringLiteral("declension/knyha.html")));
     s.look_up(QStringLiteral("брав"));
-    QCOMPARE(s.recorder->take(), (QStringList{QStringLiteral("pickers cleared"),
-                                               QStringLiteral("status:searching lemmas at 127.0.0.1"), QStringLiteral("status:"),
-                                               QStringLiteral("lemmas:брати,братися")}));
+    QCOMPARE(s.recorder->take(),
+             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
+                          QStringLiteral("status:"), QStringLiteral("lemmas:брати,братися")}));
     QVERIFY(!s.controller->busy());
     // Nothing was asked of the declension service for a lookup that did not post.
     QCOMPARE(s.declension.requests().size(), 1);
@@ -293,7 +319,7 @@ void TestLookupController::lemma_picker_choice_searches_in_the_prepared_session(
     const QList<LoggedRequest> requests = s.declension.requests();
     QCOMPARE(posts_of(requests), QStringList{QStringLiteral("search:брати")});
     QCOMPARE(requests[1].method, QByteArray("POST"));  // in the session of the form page prepared at start
-    QCOMPARE(s.declension.sessions_opened(), 2);        // that one, and the next one prepared
+    QCOMPARE(s.declension.sessions_opened(), 2);       // that one, and the next one prepared
     QVERIFY(s.declension.mismatches().isEmpty());
 }
 
@@ -388,7 +414,8 @@ void TestLookupController::register_choice_over_a_forgotten_session_is_retried_o
 {
     QTest::addColumn<int>("answer");
     QTest::newRow("the server answers an error page") << int(FakeDeclensionService::MismatchAnswer::ErrorPage500);
-    QTest::newRow("the server answers its bare form page") << int(FakeDeclensionService::MismatchAnswer::PageWithoutTable);
+    QTest::newRow("the server answers its bare form page")
+        << int(FakeDeclensionService::MismatchAnswer::PageWithoutTable);
 }
 
 void TestLookupController::register_choice_over_a_forgotten_session_is_retried_once()
@@ -427,8 +454,9 @@ void TestLookupController::fresh_register_choice_is_not_retried()
     s.run([&] { s.controller->choose_register_entry(1); });
     const QStringList shown = s.recorder->take();
     const QStringList failed = shown.filter(QStringLiteral("message:"));
-    QCOMPARE(failed, QStringList{QStringLiteral(
-                         "message:failed during the register choice, declension dictionary: server error 500")});
+    QCOMPARE(failed,
+             QStringList{
+                 QStringLiteral("message:failed during the register choice, declension dictionary: server error 500")});
     const qsizetype at = shown.indexOf(failed[0]);
     QVERIFY2(shown.value(at + 1).startsWith(QStringLiteral("details:HTTP 500")), qPrintable(shown.join(u'\n')));
     // The status is emptied before the dialog opens, and a failed choice keeps its table.
@@ -493,7 +521,7 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
     QObject::connect(c, &LookupController::headword_shown, &receiver,
                      [&](const std::optional<pages::HeadwordLine> &line) {
                          order << (line ? QStringLiteral("headword:") + line->headword
-                                              + (line->indeclinable ? QStringLiteral(" (indeclinable)") : QString())
+                                           + (line->indeclinable ? QStringLiteral(" (indeclinable)") : QString())
                                         : QStringLiteral("headword:none"));
                      });
     QObject::connect(c, &LookupController::table_ready, &receiver, [&] { order << QStringLiteral("table"); });
@@ -504,8 +532,9 @@ void TestLookupController::headword_line_comes_before_its_table_or_notice()
     QCOMPARE(order, (QStringList{QStringLiteral("headword:кни\u0301га"), QStringLiteral("table")}));
     order.clear();
     s.look_up(QStringLiteral("дуже"));
-    QCOMPARE(order, (QStringList{QStringLiteral("withdrawn"), QStringLiteral("headword:ду\u0301же (indeclinable)"),
-                                 QStringLiteral("message")}));
+    QCOMPARE(order,
+             (QStringList{QStringLiteral("withdrawn"), QStringLiteral("headword:ду\u0301же (indeclinable)"),
+                          QStringLiteral("message")}));
     order.clear();
     const auto searches = [&] {
         qsizetype posts = 0;
@@ -526,8 +555,8 @@ void TestLookupController::an_article_without_a_table_is_never_said_to_be_shown_
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
     QTest::newRow("a word without forms") << QStringLiteral("дуже") << QStringLiteral("message:no table for дуже");
-    QTest::newRow("a table without a row") << QStringLiteral("порожній")
-                                           << QStringLiteral("message:a table without rows, during the lookup");
+    QTest::newRow("a table without a row")
+        << QStringLiteral("порожній") << QStringLiteral("message:a table without rows, during the lookup");
 }
 
 void TestLookupController::an_article_without_a_table_is_never_said_to_be_shown()
@@ -578,9 +607,9 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun_data()
     QTest::newRow("typed in lower case: the register choice a click on наді́я makes")
         << QStringLiteral("надія") << (search + QStringList{QStringLiteral("choice:Select$1")})
         << QStringLiteral("register:2 of 2") << QStringLiteral("наді\u0301я");
-    QTest::newRow("another form in lower case") << QStringLiteral("надії")
-                                                << (search + QStringList{QStringLiteral("choice:Select$1")})
-                                                << QStringLiteral("register:2 of 2") << QStringLiteral("наді\u0301я");
+    QTest::newRow("another form in lower case")
+        << QStringLiteral("надії") << (search + QStringList{QStringLiteral("choice:Select$1")})
+        << QStringLiteral("register:2 of 2") << QStringLiteral("наді\u0301я");
     QTest::newRow("typed with a capital: the place name listed first")
         << QStringLiteral("Надія") << search << QStringLiteral("register:1 of 2") << QStringLiteral("Наді\u0301я");
 }
@@ -593,8 +622,9 @@ void TestLookupController::a_lower_case_word_goes_on_to_the_common_noun()
     QFETCH(QString, headword);
     Setup s;
     QStringList headwords;
-    QObject::connect(s.controller.get(), &LookupController::headword_shown, s.controller.get(),
-                     [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
+    QObject::connect(
+        s.controller.get(), &LookupController::headword_shown, s.controller.get(),
+        [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
     s.look_up(input);
     const QStringList shown = s.recorder->take();
     QCOMPARE(posts_of(s.declension), requests);
@@ -629,11 +659,11 @@ void TestLookupController::the_cache_keeps_apart_what_decides_the_result_data()
     const QString place = QStringLiteral("Наді\u0301я");
     const QString hope = QStringLiteral("наді\u0301я");
     QTest::newRow("надія then Надія: the village, the search's page from memory")
-        << QStringLiteral("надія") << hope << -1 << QStringLiteral("Надія") << place << QStringLiteral("register:1 of 2")
-        << QStringList();
+        << QStringLiteral("надія") << hope << -1 << QStringLiteral("Надія") << place
+        << QStringLiteral("register:1 of 2") << QStringList();
     QTest::newRow("Надія then надія: the common noun, chosen over the village's session")
-        << QStringLiteral("Надія") << place << -1 << QStringLiteral("надія") << hope << QStringLiteral("register:2 of 2")
-        << QStringList{QStringLiteral("choice:Select$1")};
+        << QStringLiteral("Надія") << place << -1 << QStringLiteral("надія") << hope
+        << QStringLiteral("register:2 of 2") << QStringList{QStringLiteral("choice:Select$1")};
     QTest::newRow("Надія, the common noun chosen, then надія: the chosen entry from memory")
         << QStringLiteral("Надія") << place << 1 << QStringLiteral("надія") << hope << QStringLiteral("register:2 of 2")
         << QStringList();
@@ -653,8 +683,9 @@ void TestLookupController::the_cache_keeps_apart_what_decides_the_result()
     QFETCH(QStringList, then_posts);
     Setup s;
     QStringList headwords;
-    QObject::connect(s.controller.get(), &LookupController::headword_shown, s.controller.get(),
-                     [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
+    QObject::connect(
+        s.controller.get(), &LookupController::headword_shown, s.controller.get(),
+        [&](const std::optional<pages::HeadwordLine> &line) { headwords << (line ? line->headword : QString()); });
     // What a lookup said, and the headword lines it showed.
     const auto look_up = [&](const QString &input) {
         headwords.clear();
@@ -706,16 +737,17 @@ void TestLookupController::a_right_guess_is_searched_for_alongside_the_lemma_sea
     const qsizetype before = s.declension.requests().size();
     QSignalSpy idle(s.controller.get(), &LookupController::idle);
     s.controller->look_up(QStringLiteral("книги"));
-    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:книга")},
-                              velmora::testing::PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)),
+                              QStringList{QStringLiteral("search:книга")}, velmora::testing::PATIENCE_MS);
     QVERIFY(idle.isEmpty());  // nothing shown before the lemma service confirms the guess
     QVERIFY(s.recorder->log.filter(QStringLiteral("table:")).isEmpty());
     QVERIFY(idle.wait(velmora::testing::PATIENCE_MS));
     s.settle();
-    QCOMPARE(s.recorder->take(),
-             (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
-                          QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
-                          QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
+    QCOMPARE(
+        s.recorder->take(),
+        (QStringList{QStringLiteral("pickers cleared"), QStringLiteral("status:searching lemmas at 127.0.0.1"),
+                     QStringLiteral("status:fetching the table of книга"), QStringLiteral("audio:/audio/knyha.mp3"),
+                     QStringLiteral("table:") + knyha_nominative, QStringLiteral("status:table of книга shown")}));
     // One search, in a session prepared ahead; the form pages are prepared again afterwards.
     const QList<LoggedRequest> during = s.declension.requests().mid(before);
     QCOMPARE(posts_of(during), QStringList{QStringLiteral("search:книга")});
@@ -759,8 +791,8 @@ void TestLookupController::a_guess_among_several_lemmas_is_kept_for_the_choice()
     s.look_up(QStringLiteral("брав"));
     QVERIFY(s.recorder->take().contains(QStringLiteral("lemmas:брати,братися")));
     // The guess's search goes on after the picker is shown, and its result is kept.
-    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:брати")},
-                              velmora::testing::PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)),
+                              QStringList{QStringLiteral("search:брати")}, velmora::testing::PATIENCE_MS);
     s.settle();
     // Its result page is read on a worker thread, then kept.
     QTRY_VERIFY_WITH_TIMEOUT(!s.controller->has_requests_finishing(), velmora::testing::PATIENCE_MS);
@@ -801,8 +833,9 @@ void TestLookupController::the_guesses_stand_in_for_a_failed_lemma_search_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList table{QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
-                            QStringLiteral("status:table of книга shown after the lemma search failed, lemmas guessed")};
+    const QStringList table{
+        QStringLiteral("audio:none"), QStringLiteral("table:") + knyha_nominative,
+        QStringLiteral("status:table of книга shown after the lemma search failed, lemmas guessed")};
     QTest::newRow("the lemma service answers 503: the one guess's table")
         << 503 << 0 << QStringLiteral("книги") << table;
     QTest::newRow("the lemma service does not answer in time: the one guess's table")
@@ -848,8 +881,8 @@ void TestLookupController::the_real_analyser_guesses_the_lemma()
     const qsizetype before = s.declension.requests().size();
     QSignalSpy idle(s.controller.get(), &LookupController::idle);
     s.controller->look_up(QStringLiteral("читаю"));
-    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)), QStringList{QStringLiteral("search:читати")},
-                              velmora::testing::PATIENCE_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(posts_of(s.declension.requests().mid(before)),
+                              QStringList{QStringLiteral("search:читати")}, velmora::testing::PATIENCE_MS);
     QVERIFY(idle.isEmpty());
     QVERIFY(idle.wait(velmora::testing::PATIENCE_MS));
     QCOMPARE(s.recorder->take().last(), QStringLiteral("status:table of читати shown"));

@@ -38,7 +38,8 @@ void TestMeantEntry::meant_entry_data()
     QTest::addColumn<qsizetype>("shown");
     QTest::addColumn<std::optional<qsizetype>>("meant");
 
-    const QStringList zamok{QStringLiteral("За\u0301мок"), QStringLiteral("за\u0301мок"), QStringLiteral("замо\u0301к")};
+    const QStringList zamok{QStringLiteral("За\u0301мок"), QStringLiteral("за\u0301мок"),
+                            QStringLiteral("замо\u0301к")};
     QTest::newRow("a lower-case input passes the proper noun over for the first common noun")
         << QStringLiteral("замок") << zamok << qsizetype(0) << std::optional<qsizetype>(1);
     QTest::newRow("a form typed with stress marks is still lower case")
@@ -50,13 +51,15 @@ void TestMeantEntry::meant_entry_data()
     QTest::newRow("a shown entry in lower case stays")
         << QStringLiteral("замок") << zamok << qsizetype(1) << std::optional<qsizetype>();
     QTest::newRow("only proper nouns: nothing else to go to")
-        << QStringLiteral("ішим") << QStringList{QStringLiteral("Іши\u0301м 1"), QStringLiteral("Іши\u0301м 2")} << qsizetype(0)
-        << std::optional<qsizetype>();
+        << QStringLiteral("ішим") << QStringList{QStringLiteral("Іши\u0301м 1"), QStringLiteral("Іши\u0301м 2")}
+        << qsizetype(0) << std::optional<qsizetype>();
     QTest::newRow("a lower-case entry spelt otherwise is not the same word")
-        << QStringLiteral("віра") << QStringList{QStringLiteral("Ві\u0301ра"), QStringLiteral("ві\u0301рний")} << qsizetype(0)
-        << std::optional<qsizetype>();
+        << QStringLiteral("віра") << QStringList{QStringLiteral("Ві\u0301ра"), QStringLiteral("ві\u0301рний")}
+        << qsizetype(0) << std::optional<qsizetype>();
     QTest::newRow("the first of several lower-case entries")
-        << QStringLiteral("віра") << QStringList{QStringLiteral("Ві\u0301ра"), QStringLiteral("Ві\u0301ра"), QStringLiteral("ві\u0301ра"), QStringLiteral("віра\u0301")}
+        << QStringLiteral("віра")
+        << QStringList{QStringLiteral("Ві\u0301ра"), QStringLiteral("Ві\u0301ра"), QStringLiteral("ві\u0301ра"),
+                       QStringLiteral("віра\u0301")}
         << qsizetype(0) << std::optional<qsizetype>(2);
     QTest::newRow("a shown index outside the register")
         << QStringLiteral("замок") << zamok << qsizetype(3) << std::optional<qsizetype>();

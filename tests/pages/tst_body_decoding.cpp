@@ -41,19 +41,19 @@ void TestBodyDecoding::picks_the_declared_charset_data()
         << (meta_1251 + word).toUtf8() << QByteArray("text/html;charset=utf-8") << meta_1251 + word;
     QTest::newRow("meta charset is used when the header names none")
         << encoded("windows-1251", meta_1251 + word) << QByteArray("text/html") << meta_1251 + word;
-    const QString http_equiv =
-        QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=koi8-u\">");
+    const QString http_equiv = QStringLiteral(
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=koi8-u\">");
     QTest::newRow("http-equiv content type is used when the header names none")
         << encoded("koi8-u", http_equiv + word) << QByteArray("text/html") << http_equiv + word;
     QTest::newRow("no Content-Type header at all still reads the meta charset")
         << encoded("windows-1251", meta_1251 + word) << QByteArray() << meta_1251 + word;
-    QTest::newRow("nothing declared is UTF-8")
-        << word.toUtf8() << QByteArray("text/html") << word;
+    QTest::newRow("nothing declared is UTF-8") << word.toUtf8() << QByteArray("text/html") << word;
     QTest::newRow("unknown charset name falls back to UTF-8")
         << word.toUtf8() << QByteArray("text/html; charset=no-such-charset") << word;
     QTest::newRow("invalid UTF-8 bytes become replacement characters")
-        << QByteArray("a\xFF" "b\xC0") << QByteArray("text/html; charset=utf-8")
-        << QStringLiteral("a\uFFFDb\uFFFD");
+        << QByteArray("a\xFF"
+                      "b\xC0")
+        << QByteArray("text/html; charset=utf-8") << QStringLiteral("a\uFFFDb\uFFFD");
     QTest::newRow("a body cut inside a multi-byte sequence ends in a replacement character")
         << QStringLiteral("кни").toUtf8() + QStringLiteral("г").toUtf8().left(1)
         << QByteArray("text/html; charset=utf-8") << QStringLiteral("кни\uFFFD");
@@ -64,8 +64,7 @@ void TestBodyDecoding::picks_the_declared_charset_data()
     // read as UTF-8 and cannot give back the word.
     const QByteArray late = QByteArray(1100, ' ') + encoded("windows-1251", meta_1251 + QStringLiteral("книга"));
     QTest::newRow("meta charset beyond the first 1024 bytes is ignored")
-        << late << QByteArray("text/html")
-        << QString(1100, u' ') + meta_1251 + QString(5, QChar::ReplacementCharacter);
+        << late << QByteArray("text/html") << QString(1100, u' ') + meta_1251 + QString(5, QChar::ReplacementCharacter);
 }
 
 void TestBodyDecoding::picks_the_declared_charset()

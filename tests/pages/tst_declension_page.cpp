@@ -3,16 +3,16 @@
 
 #include "html/page.h"
 #include "pages/declension_page.h"
-#include "services/declension_service.h"
 #include "real_fixture.h"
+#include "services/declension_service.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace velmora::services;
 using namespace velmora::pages;
-using velmora::html::NodeId;
 using velmora::html::no_node;
+using velmora::html::NodeId;
 using velmora::html::Page;
 
 Q_DECLARE_METATYPE(QList<RegisterEntry>)
@@ -40,7 +40,8 @@ QString register_page(const QList<std::pair<QString, QString>> &links)
 
 QString postback(const QString &argument)
 {
-    return QStringLiteral("javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;%1&#39;)").arg(argument);
+    return QStringLiteral("javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;%1&#39;)")
+        .arg(argument);
 }
 
 }  // namespace
@@ -70,21 +71,21 @@ void TestDeclensionPage::collects_hidden_fields_of_the_form_data()
                           "<div><table><tr><td><input type=\"hidden\" name=\"b\" value=\"2\"></td></tr></table></div>"
                           "</form>")
         << QStringList{"a=1", "b=2"};
-    QTest::newRow("a nameless or empty-named hidden input is never posted")
-        << QStringLiteral("<form id=\"form1\"><input type=\"hidden\" value=\"x\">"
-                          "<input type=\"hidden\" name=\"\" value=\"y\"><input type=\"hidden\" name=\"a\" value=\"1\"></form>")
-        << QStringList{"a=1"};
-    QTest::newRow("type must be exactly hidden")
-        << QStringLiteral("<form id=\"form1\"><input type=\"HIDDEN\" name=\"upper\" value=\"1\">"
-                          "<input type=\"hidden \" name=\"spaced\" value=\"1\"><input type=\"text\" name=\"text\" value=\"1\">"
-                          "<input name=\"untyped\" value=\"1\"><input type=\"hidden\" name=\"ok\" value=\"1\"></form>")
-        << QStringList{"ok=1"};
+    QTest::newRow("a nameless or empty-named hidden input is never posted") << QStringLiteral(
+        "<form id=\"form1\"><input type=\"hidden\" value=\"x\">"
+        "<input type=\"hidden\" name=\"\" value=\"y\"><input type=\"hidden\" name=\"a\" value=\"1\"></form>")
+                                                                            << QStringList{"a=1"};
+    QTest::newRow("type must be exactly hidden") << QStringLiteral(
+        "<form id=\"form1\"><input type=\"HIDDEN\" name=\"upper\" value=\"1\">"
+        "<input type=\"hidden \" name=\"spaced\" value=\"1\"><input type=\"text\" name=\"text\" value=\"1\">"
+        "<input name=\"untyped\" value=\"1\"><input type=\"hidden\" name=\"ok\" value=\"1\"></form>")
+                                                 << QStringList{"ok=1"};
     QTest::newRow("a hidden input without value posts an empty value")
         << QStringLiteral("<form id=\"form1\"><input type=\"hidden\" name=\"a\"></form>") << QStringList{"a="};
-    QTest::newRow("a name seen again keeps its first position and takes the later value")
-        << QStringLiteral("<form id=\"form1\"><input type=\"hidden\" name=\"a\" value=\"1\">"
-                          "<input type=\"hidden\" name=\"b\" value=\"2\"><input type=\"hidden\" name=\"a\" value=\"3\"></form>")
-        << QStringList{"a=3", "b=2"};
+    QTest::newRow("a name seen again keeps its first position and takes the later value") << QStringLiteral(
+        "<form id=\"form1\"><input type=\"hidden\" name=\"a\" value=\"1\">"
+        "<input type=\"hidden\" name=\"b\" value=\"2\"><input type=\"hidden\" name=\"a\" value=\"3\"></form>")
+                                                                                          << QStringList{"a=3", "b=2"};
     QTest::newRow("character references in values are decoded")
         << QStringLiteral("<form id=\"form1\"><input type=\"hidden\" name=\"v\" value=\"/wE+&amp;a=\"></form>")
         << QStringList{"v=/wE+&a="};
@@ -124,8 +125,9 @@ void TestDeclensionPage::builds_exact_post_bodies_data()
 
     QTest::newRow("search appends the search box and the image button's click position")
         << downlevel << true << QStringLiteral("замок")
-        << state + "&ctl00%24ContentPlaceHolder1%24tsearch=%D0%B7%D0%B0%D0%BC%D0%BE%D0%BA"
-                   "&ctl00%24ContentPlaceHolder1%24search.x=0&ctl00%24ContentPlaceHolder1%24search.y=0";
+        << state
+            + "&ctl00%24ContentPlaceHolder1%24tsearch=%D0%B7%D0%B0%D0%BC%D0%BE%D0%BA"
+              "&ctl00%24ContentPlaceHolder1%24search.x=0&ctl00%24ContentPlaceHolder1%24search.y=0";
     QTest::newRow("search box already among the hidden fields is overwritten in place")
         << QStringLiteral("<form id=\"form1\"><input type=\"hidden\" name=\"a\" value=\"1\">"
                           "<input type=\"hidden\" name=\"ctl00$ContentPlaceHolder1$tsearch\" value=\"old\">"
@@ -166,11 +168,11 @@ void TestDeclensionPage::finds_the_inflection_table_data()
         << QStringLiteral("<table id=\"layout\"><tr><td><table align=\"center\" border=\"1\" width=\"80%\" id=\"t\">"
                           "</table></td></tr></table>")
         << QStringLiteral("t");
-    QTest::newRow("attribute values must match exactly")
-        << QStringLiteral("<table border=\"1 \" align=\"center\" id=\"a\"></table><table border=\"1\" align=\"Center\" id=\"b\">"
-                          "</table><table border=\"2\" align=\"center\" id=\"c\"></table>"
-                          "<table border=\"1\" id=\"d\"></table><table border=\"1\" align=\"center\" id=\"e\"></table>")
-        << QStringLiteral("e");
+    QTest::newRow("attribute values must match exactly") << QStringLiteral(
+        "<table border=\"1 \" align=\"center\" id=\"a\"></table><table border=\"1\" align=\"Center\" id=\"b\">"
+        "</table><table border=\"2\" align=\"center\" id=\"c\"></table>"
+        "<table border=\"1\" id=\"d\"></table><table border=\"1\" align=\"center\" id=\"e\"></table>")
+                                                         << QStringLiteral("e");
     QTest::newRow("the first of several tables is taken")
         << QStringLiteral("<table border=\"1\" align=\"center\" id=\"first\"></table>"
                           "<table border=\"1\" align=\"center\" id=\"second\"></table>")
@@ -206,8 +208,8 @@ void TestDeclensionPage::extracts_matching_register_entries_data()
                           {QStringLiteral("замо\u0301к"), postback(QStringLiteral("Select$4"))}})
         << QStringLiteral("замок")
         << QList<RegisterEntry>{{QStringLiteral("за\u0301мок"), QStringLiteral("Select$1")},
-                               {QStringLiteral("замок"), QStringLiteral("Select$3")},
-                               {QStringLiteral("замо\u0301к"), QStringLiteral("Select$4")}};
+                                {QStringLiteral("замок"), QStringLiteral("Select$3")},
+                                {QStringLiteral("замо\u0301к"), QStringLiteral("Select$4")}};
     QTest::newRow("the mark of й is stripped too, so мий matches мии")
         << register_page({{QStringLiteral("мий"), postback(QStringLiteral("Select$0"))}}) << QStringLiteral("мии")
         << QList<RegisterEntry>{{QStringLiteral("мий"), QStringLiteral("Select$0")}};
@@ -219,7 +221,7 @@ void TestDeclensionPage::extracts_matching_register_entries_data()
                           {QStringLiteral("ЗАМОК"), postback(QStringLiteral("Select$5"))}})
         << QStringLiteral("ЗаМок")
         << QList<RegisterEntry>{{QStringLiteral("За\u0301мок"), QStringLiteral("Select$4")},
-                               {QStringLiteral("ЗАМОК"), QStringLiteral("Select$5")}};
+                                {QStringLiteral("ЗАМОК"), QStringLiteral("Select$5")}};
     QTest::newRow("a stressed lemma matches an unstressed link")
         << register_page({{QStringLiteral("замок"), postback(QStringLiteral("Select$9"))}})
         << QStringLiteral("за\u0301мок") << QList<RegisterEntry>{{QStringLiteral("замок"), QStringLiteral("Select$9")}};
@@ -232,7 +234,7 @@ void TestDeclensionPage::extracts_matching_register_entries_data()
                           {QStringLiteral("добри\u0301ти"), postback(QStringLiteral("Select$2"))}})
         << QStringLiteral("добрити")
         << QList<RegisterEntry>{{QStringLiteral("добри\u0301ти"), QStringLiteral("Select$1")},
-                               {QStringLiteral("добри\u0301ти"), QStringLiteral("Select$2")}};
+                                {QStringLiteral("добри\u0301ти"), QStringLiteral("Select$2")}};
     QTest::newRow("a link without javascript:__doPostBack is not a register link")
         << register_page({{QStringLiteral("замок"), QStringLiteral("__doPostBack('g','Select$1')")},
                           {QStringLiteral("замок"), QStringLiteral("/dictua/?w=замок")}})
@@ -254,7 +256,8 @@ void TestDeclensionPage::extracts_matching_register_entries_data()
         QString unclosed = QStringLiteral("<table id=\"ContentPlaceHolder1_dgv\">");
         QList<RegisterEntry> each;
         for (int i = 0; i < 3000; ++i) {
-            unclosed += QStringLiteral("<tr><td><a href=\"%1\">за\u0301мок").arg(postback(QStringLiteral("Select$%1").arg(i)));
+            unclosed +=
+                QStringLiteral("<tr><td><a href=\"%1\">за\u0301мок").arg(postback(QStringLiteral("Select$%1").arg(i)));
             each.append({QStringLiteral("за\u0301мок"), QStringLiteral("Select$%1").arg(i)});
         }
         QTest::newRow("unclosed rows and links: each row gives its own link with its own text")
@@ -262,9 +265,8 @@ void TestDeclensionPage::extracts_matching_register_entries_data()
     }
     QTest::newRow("rows written inside rows all give the first link below them")
         << QStringLiteral("<table id=\"ContentPlaceHolder1_dgv\">") + QStringLiteral("<tr><td>").repeated(3000)
-               + QStringLiteral("<a href=\"%1\">замок</a>").arg(postback(QStringLiteral("Select$1")))
-        << QStringLiteral("замок")
-        << QList<RegisterEntry>(3000, {QStringLiteral("замок"), QStringLiteral("Select$1")});
+            + QStringLiteral("<a href=\"%1\">замок</a>").arg(postback(QStringLiteral("Select$1")))
+        << QStringLiteral("замок") << QList<RegisterEntry>(3000, {QStringLiteral("замок"), QStringLiteral("Select$1")});
     QTest::newRow("links outside the register grid are ignored")
         << QStringLiteral("<table id=\"other\"><tr><td><a href=\"%1\">замок</a></td></tr></table>"
                           "<table id=\"ContentPlaceHolder1_dgv\"></table>")
@@ -297,8 +299,8 @@ void TestDeclensionPage::reads_the_real_register_of_zamok()
         QSKIP("real saved pages not found at " VELMORA_REAL_FIXTURES);
     const Page page = Page::parse(html);
     const QList<RegisterEntry> expected{{QStringLiteral("За\u0301мок"), QStringLiteral("Select$4")},
-                                       {QStringLiteral("за\u0301мок"), QStringLiteral("Select$5")},
-                                       {QStringLiteral("замо\u0301к"), QStringLiteral("Select$6")}};
+                                        {QStringLiteral("за\u0301мок"), QStringLiteral("Select$5")},
+                                        {QStringLiteral("замо\u0301к"), QStringLiteral("Select$6")}};
     QCOMPARE(read_register_entries(page, QStringLiteral("замок")), expected);
     QVERIFY(find_inflection_table(page) != no_node);
 }
@@ -322,9 +324,10 @@ void TestDeclensionPage::real_pages_post_their_own_hidden_fields()
     const NodeId zamok_form = find_form(zamok);
     QVERIFY(zamok_form != no_node);
     const FormFields search = search_fields(zamok, zamok_form, QStringLiteral("замок"));
-    QCOMPARE(names(search), (QStringList{"__VIEWSTATE", "__VIEWSTATEGENERATOR", "__EVENTVALIDATION",
-                                         "ctl00$ContentPlaceHolder1$tsearch", "ctl00$ContentPlaceHolder1$search.x",
-                                         "ctl00$ContentPlaceHolder1$search.y"}));
+    QCOMPARE(
+        names(search),
+        (QStringList{"__VIEWSTATE", "__VIEWSTATEGENERATOR", "__EVENTVALIDATION", "ctl00$ContentPlaceHolder1$tsearch",
+                     "ctl00$ContentPlaceHolder1$search.x", "ctl00$ContentPlaceHolder1$search.y"}));
     QCOMPARE(search.items().at(1).second, QStringLiteral("7AC6B68E"));
     QVERIFY(search.items().at(0).second.startsWith(QStringLiteral("/wEPDwULLTE2OTU5MTg3OTIPZBYCZg9kFgICAw9k")));
 
@@ -332,8 +335,9 @@ void TestDeclensionPage::real_pages_post_their_own_hidden_fields()
     const NodeId hovoryty_form = find_form(hovoryty);
     QVERIFY(hovoryty_form != no_node);
     const FormFields choice = register_choice_fields(hovoryty, hovoryty_form, QStringLiteral("Select$3"));
-    QCOMPARE(names(choice), (QStringList{"__EVENTTARGET", "__EVENTARGUMENT", "__VIEWSTATE",
-                                         "__VIEWSTATEGENERATOR", "__EVENTVALIDATION"}));
+    QCOMPARE(
+        names(choice),
+        (QStringList{"__EVENTTARGET", "__EVENTARGUMENT", "__VIEWSTATE", "__VIEWSTATEGENERATOR", "__EVENTVALIDATION"}));
     QCOMPARE(choice.items().at(1).second, QStringLiteral("Select$3"));
 
     QVERIFY(find_inflection_table(hovoryty) != no_node);

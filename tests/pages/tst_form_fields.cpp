@@ -26,11 +26,9 @@ void TestFormFields::encodes_like_a_browser_form_data()
         << QStringLiteral("книги") << QByteArray("%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8");
     QTest::newRow("space becomes plus") << QStringLiteral("a b") << QByteArray("a+b");
     QTest::newRow("dollar of ASP.NET control names is escaped")
-        << QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")
-        << QByteArray("ctl00%24ContentPlaceHolder1%24tsearch");
+        << QStringLiteral("ctl00$ContentPlaceHolder1$tsearch") << QByteArray("ctl00%24ContentPlaceHolder1%24tsearch");
     QTest::newRow("unreserved punctuation is kept") << QStringLiteral("~._-") << QByteArray("~._-");
-    QTest::newRow("letters and digits are kept")
-        << QStringLiteral("AZaz09") << QByteArray("AZaz09");
+    QTest::newRow("letters and digits are kept") << QStringLiteral("AZaz09") << QByteArray("AZaz09");
     QTest::newRow("plus, ampersand, equals and percent are escaped so they cannot split the body")
         << QStringLiteral("+&=%") << QByteArray("%2B%26%3D%25");
     QTest::newRow("slash, question mark, asterisk and apostrophe are escaped")
@@ -75,8 +73,7 @@ void TestFormFields::set_keeps_position_of_known_name_data()
     }
     for (int i = 19999; i >= 0; --i)
         many_steps << QStringLiteral("f%1=new").arg(i);
-    QTest::newRow("many distinct names set again in reverse keep their first positions")
-        << many_steps << many_expected;
+    QTest::newRow("many distinct names set again in reverse keep their first positions") << many_steps << many_expected;
 }
 
 void TestFormFields::set_keeps_position_of_known_name()
@@ -101,8 +98,7 @@ void TestFormFields::body_joins_encoded_pairs_in_field_order()
     fields.set(QStringLiteral("__VIEWSTATE"), QStringLiteral("/wE+a="));
     fields.set(QStringLiteral("ctl00$x"), QStringLiteral("за мок"));
     fields.set(QStringLiteral("empty"), QString());
-    QCOMPARE(fields.encoded(),
-             QByteArray("__VIEWSTATE=%2FwE%2Ba%3D&ctl00%24x=%D0%B7%D0%B0+%D0%BC%D0%BE%D0%BA&empty="));
+    QCOMPARE(fields.encoded(), QByteArray("__VIEWSTATE=%2FwE%2Ba%3D&ctl00%24x=%D0%B7%D0%B0+%D0%BC%D0%BE%D0%BA&empty="));
 }
 
 QTEST_APPLESS_MAIN(TestFormFields)

@@ -3,8 +3,8 @@
 
 #include "html/page.h"
 #include "pages/headword_line.h"
-#include "table/headword_text.h"
 #include "real_fixture.h"
+#include "table/headword_text.h"
 
 #include <QFile>
 #include <QTest>
@@ -27,7 +27,8 @@ QString article(const QString &word, const QString &grammar, const QString &sens
     return QStringLiteral("<style>.word_style { color: #CC3300; }</style><br>\n<div align=\"center\">\n"
                           "\t<span class=\"word_style\" >%1</span>\n\t<span class=\"gram_style\">%2</span>\n</div>\n"
                           "<br>\n<div align=\"center\" class=\"comment_style\">\n%3<hr>\n</div>\n"
-                          "<table align=\"center\" border=\"1\"><tr><td class=\"td_inner_center_style\">за\u0301мок</td></tr></table>")
+                          "<table align=\"center\" border=\"1\"><tr><td "
+                          "class=\"td_inner_center_style\">за\u0301мок</td></tr></table>")
         .arg(word, grammar, sense);
 }
 
@@ -60,12 +61,14 @@ void TestHeadwordLine::reads_the_headword_line_data()
     QTest::addColumn<std::optional<HeadwordLine>>("expected");
 
     QTest::newRow("word, grammar and sense as the service writes them")
-        << article(QStringLiteral("за\u0301мок "), QStringLiteral("– іменник чоловічого роду"), QStringLiteral("(будівля)"))
+        << article(QStringLiteral("за\u0301мок "), QStringLiteral("– іменник чоловічого роду"),
+                   QStringLiteral("(будівля)"))
         << std::optional(line(QStringLiteral("за\u0301мок"), QStringLiteral("іменник чоловічого роду"),
                               QStringLiteral("(будівля)")));
     QTest::newRow("an empty sense note is no sense")
         << article(QStringLiteral("говори\u0301ти "), QStringLiteral("– дієслово недоконаного виду"), QString())
-        << std::optional(line(QStringLiteral("говори\u0301ти"), QStringLiteral("дієслово недоконаного виду"), QString()));
+        << std::optional(
+               line(QStringLiteral("говори\u0301ти"), QStringLiteral("дієслово недоконаного виду"), QString()));
     QTest::newRow("a hyphen, an en dash or an em dash before the grammar is not grammar")
         << QStringLiteral("<span class=\"word_style\">а</span><span class=\"gram_style\"> —  -сполучник</span>")
         << std::optional(line(QStringLiteral("а"), QStringLiteral("сполучник"), QString()));
@@ -81,19 +84,19 @@ void TestHeadwordLine::reads_the_headword_line_data()
     QTest::newRow("the note outside the centred paragraphs is not the note")
         << QStringLiteral("<p class=\"word_style\">так</p><p>незмінювана словникова одиниця</p>")
         << std::optional(line(QStringLiteral("так"), QString(), QString()));
-    QTest::newRow("the headword alone")
-        << QStringLiteral("<span class=\"word_style\">\u00a0Ки\u0301їв\u00a0</span>")
-        << std::optional(line(QStringLiteral("Ки\u0301їв"), QString(), QString()));
+    QTest::newRow("the headword alone") << QStringLiteral("<span class=\"word_style\">\u00a0Ки\u0301їв\u00a0</span>")
+                                        << std::optional(line(QStringLiteral("Ки\u0301їв"), QString(), QString()));
     QTest::newRow("the first headword of the page is the article's")
-        << QStringLiteral("<span class=\"word_style\">пе\u0301рший</span><span class=\"word_style\">дру\u0301гий</span>")
+        << QStringLiteral(
+               "<span class=\"word_style\">пе\u0301рший</span><span class=\"word_style\">дру\u0301гий</span>")
         << std::optional(line(QStringLiteral("пе\u0301рший"), QString(), QString()));
     QTest::newRow("a page without a headword has no line, whatever else it holds")
         << QStringLiteral("<span class=\"gram_style\">– іменник</span><div class=\"comment_style\">(будівля)</div>"
                           "<style>.word_style {}</style>")
         << std::optional<HeadwordLine>();
-    QTest::newRow("an empty headword is no headword")
-        << QStringLiteral("<span class=\"word_style\"> <!-- за\u0301мок --> </span><span class=\"gram_style\">– іменник</span>")
-        << std::optional<HeadwordLine>();
+    QTest::newRow("an empty headword is no headword") << QStringLiteral(
+        "<span class=\"word_style\"> <!-- за\u0301мок --> </span><span class=\"gram_style\">– іменник</span>")
+                                                      << std::optional<HeadwordLine>();
     QTest::newRow("an empty page has no line") << QString() << std::optional<HeadwordLine>();
 }
 
@@ -119,7 +122,8 @@ void TestHeadwordLine::reads_the_real_pages_data()
 
     QTest::newRow("a common noun with its sense")
         << QStringLiteral("dictua-noun-zamok-homonym2.html")
-        << std::optional(line(QStringLiteral("за\u0301мок"), QStringLiteral("іменник чоловічого роду"), QStringLiteral("(будівля)")))
+        << std::optional(line(QStringLiteral("за\u0301мок"), QStringLiteral("іменник чоловічого роду"),
+                              QStringLiteral("(будівля)")))
         << QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)");
     QTest::newRow("the place name the search shows first")
         << QStringLiteral("dictua-register-homonyms-zamok.html")
@@ -132,7 +136,8 @@ void TestHeadwordLine::reads_the_real_pages_data()
         << QStringLiteral("до\u0301брий — прикметник（形容詞）");
     QTest::newRow("an imperfective verb")
         << QStringLiteral("dictua-verb-hovoryty.html")
-        << std::optional(line(QStringLiteral("говори\u0301ти"), QStringLiteral("дієслово недоконаного виду"), QString()))
+        << std::optional(
+               line(QStringLiteral("говори\u0301ти"), QStringLiteral("дієслово недоконаного виду"), QString()))
         << QStringLiteral("говори\u0301ти — дієслово недоконаного виду（動詞・不完了体）");
     QTest::newRow("a word without forms")
         << QStringLiteral("dictua-indeclinable-duzhe.html")
@@ -166,14 +171,13 @@ void TestHeadwordLine::reads_the_fake_services_pages_data()
     QTest::addColumn<HeadwordLine>("expected");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a plural-only noun")
-        << QStringLiteral("nozhytsi.html")
-        << line(QStringLiteral("но\u0301жиці"), QStringLiteral("іменник множинний"), QString())
-        << QStringLiteral("но\u0301жиці — іменник множинний（名詞・複数のみ）");
-    QTest::newRow("a perfective verb")
-        << QStringLiteral("prochytaty.html")
-        << line(QStringLiteral("прочита\u0301ти"), QStringLiteral("дієслово доконаного виду"), QString())
-        << QStringLiteral("прочита\u0301ти — дієслово доконаного виду（動詞・完了体）");
+    QTest::newRow("a plural-only noun") << QStringLiteral(
+        "nozhytsi.html") << line(QStringLiteral("но\u0301жиці"), QStringLiteral("іменник множинний"), QString())
+                                        << QStringLiteral("но\u0301жиці — іменник множинний（名詞・複数のみ）");
+    QTest::newRow("a perfective verb") << QStringLiteral("prochytaty.html")
+                                       << line(QStringLiteral("прочита\u0301ти"),
+                                               QStringLiteral("дієслово доконаного виду"), QString())
+                                       << QStringLiteral("прочита\u0301ти — дієслово доконаного виду（動詞・完了体）");
     QTest::newRow("the place name the search shows before the common noun")
         << QStringLiteral("nadiia-place.html")
         << line(QStringLiteral("Наді\u0301я"), QStringLiteral("іменник жіночого роду"),
@@ -205,8 +209,7 @@ void TestHeadwordLine::cuts_an_overlong_part_data()
 
     const QString at_limit(MAX_HEADWORD_PART_CHARS, u'а');
     QTest::newRow("a headword at the limit stays whole") << at_limit << at_limit;
-    QTest::newRow("one letter more is cut and ends in an ellipsis")
-        << at_limit + u'б' << at_limit + QChar(0x2026);
+    QTest::newRow("one letter more is cut and ends in an ellipsis") << at_limit + u'б' << at_limit + QChar(0x2026);
     // A character outside the BMP straddling the limit: its high half must not stay alone.
     const QString straddling = QString(MAX_HEADWORD_PART_CHARS - 1, u'а') + QStringLiteral("\U0001F600") + u'а';
     QTest::newRow("a cut never splits a surrogate pair")
@@ -232,8 +235,8 @@ void TestHeadwordLine::words_the_line_data()
     QTest::addColumn<HeadwordLine>("read");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("the headword alone")
-        << line(QStringLiteral("Ки\u0301їв"), QString(), QString()) << QStringLiteral("Ки\u0301їв");
+    QTest::newRow("the headword alone") << line(QStringLiteral("Ки\u0301їв"), QString(), QString())
+                                        << QStringLiteral("Ки\u0301їв");
     QTest::newRow("a sense right after a gloss, as the gloss's parentheses space it")
         << line(QStringLiteral("чита\u0301ти"), QStringLiteral("дієслово недоконаного виду"), QStringLiteral("(книгу)"))
         << QStringLiteral("чита\u0301ти — дієслово недоконаного виду（動詞・不完了体）(книгу)");
@@ -241,10 +244,11 @@ void TestHeadwordLine::words_the_line_data()
         << line(QStringLiteral("ой"), QStringLiteral("щось інше"), QStringLiteral("(вигук болю)"))
         << QStringLiteral("ой — щось інше (вигук болю)");
     QTest::newRow("a sense after the headword alone")
-        << line(QStringLiteral("Іши\u0301м"), QString(), QStringLiteral("(річка)")) << QStringLiteral("Іши\u0301м (річка)");
-    QTest::newRow("a plural-only noun")
-        << line(QStringLiteral("две\u0301рі"), QStringLiteral("іменник множинний"), QString())
-        << QStringLiteral("две\u0301рі — іменник множинний（名詞・複数のみ）");
+        << line(QStringLiteral("Іши\u0301м"), QString(), QStringLiteral("(річка)"))
+        << QStringLiteral("Іши\u0301м (річка)");
+    QTest::newRow("a plural-only noun") << line(QStringLiteral("две\u0301рі"), QStringLiteral("іменник множинний"),
+                                                QString())
+                                        << QStringLiteral("две\u0301рі — іменник множинний（名詞・複数のみ）");
     QTest::newRow("a word without forms ends in the glossed note")
         << line(QStringLiteral("ду\u0301же"), QStringLiteral("прислівник"), QString(), true)
         << QStringLiteral("ду\u0301же — прислівник（副詞）, незмінювана словникова одиниця（不変化語）");

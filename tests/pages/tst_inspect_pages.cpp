@@ -9,24 +9,28 @@
 
 namespace {
 
-const QString form_page = QStringLiteral(
-    "<form method=\"post\" action=\"./\" id=\"form1\">"
-    "<input type=\"hidden\" name=\"__VIEWSTATE\" value=\"/wE=\" />"
-    "<input type=\"hidden\" name=\"__EVENTVALIDATION\" value=\"e$v\" />"
-    "<table border=\"1\" id=\"ContentPlaceHolder1_dgv\">"
-    "<tr><td><a href=\"javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;Select$0&#39;)\">за\u0301мок</a></td></tr>"
-    "<tr><td><a href=\"javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;Select$1&#39;)\">замкнути</a></td></tr>"
-    "<tr><td><a href=\"javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;Select$2&#39;)\">за&quot;мок\\</a></td></tr>"
-    "</table></form>");
+const QString form_page = QStringLiteral("<form method=\"post\" action=\"./\" id=\"form1\">"
+                                         "<input type=\"hidden\" name=\"__VIEWSTATE\" value=\"/wE=\" />"
+                                         "<input type=\"hidden\" name=\"__EVENTVALIDATION\" value=\"e$v\" />"
+                                         "<table border=\"1\" id=\"ContentPlaceHolder1_dgv\">"
+                                         "<tr><td><a "
+                                         "href=\"javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;"
+                                         "Select$0&#39;)\">за\u0301мок</a></td></tr>"
+                                         "<tr><td><a "
+                                         "href=\"javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;"
+                                         "Select$1&#39;)\">замкнути</a></td></tr>"
+                                         "<tr><td><a "
+                                         "href=\"javascript:__doPostBack(&#39;ctl00$ContentPlaceHolder1$dgv&#39;,&#39;"
+                                         "Select$2&#39;)\">за&quot;мок\\</a></td></tr>"
+                                         "</table></form>");
 
 const QString lemma_page = QStringLiteral(
     "<meta charset=\"utf-8\"><div class=\"featured-box-primary\"><h4 class=\"text-uppercase\">КНИГА"
     "<audio src=\"/audio/knyha.mp3\"></audio></h4><h4 class=\"text-uppercase\">КНИЖКА</h4></div>");
 
-const QString headword_page = QStringLiteral(
-    "<div align=\"center\"><span class=\"word_style\" >за\u0301мок </span>"
-    "<span class=\"gram_style\">– іменник чоловічого роду</span></div>"
-    "<div align=\"center\" class=\"comment_style\">\n(буді\"вля)<hr>\n</div>");
+const QString headword_page = QStringLiteral("<div align=\"center\"><span class=\"word_style\" >за\u0301мок </span>"
+                                             "<span class=\"gram_style\">– іменник чоловічого роду</span></div>"
+                                             "<div align=\"center\" class=\"comment_style\">\n(буді\"вля)<hr>\n</div>");
 
 }  // namespace
 
@@ -82,7 +86,8 @@ void TestInspectPages::prints_exact_output_data()
         << QString();
     QTest::newRow("lemmas resolves against the root given")
         << QStringList{"lemmas", "{lemma}", "--root", "https://127.0.0.1:8443/"} << 0
-        << QStringLiteral("{\"lemmas\":[\"книга\",\"книжка\"],\"audio_url\":\"https://127.0.0.1:8443/audio/knyha.mp3\"}\n")
+        << QStringLiteral(
+               "{\"lemmas\":[\"книга\",\"книжка\"],\"audio_url\":\"https://127.0.0.1:8443/audio/knyha.mp3\"}\n")
         << QString();
     QTest::newRow("lemmas of a page without headings or recording")
         << QStringList{"lemmas", "{form}"} << 0 << QStringLiteral("{\"lemmas\":[],\"audio_url\":null}\n") << QString();

@@ -2,8 +2,8 @@
 // and the search URL that asks for a word.
 
 #include "html/page.h"
-#include "services/lemma_service.h"
 #include "real_fixture.h"
+#include "services/lemma_service.h"
 
 #include <QFile>
 #include <QTest>
@@ -52,16 +52,14 @@ void TestLemmaPage::reads_headword_candidates_data()
     QTest::newRow("first word of each heading, lower case, duplicates dropped")
         << heading(QStringLiteral("КНИГА")) + heading(QStringLiteral("Книга 2")) + heading(QStringLiteral("книжка"))
         << QStringList{"книга", "книжка"};
-    QTest::newRow("a stress mark ends the word")
-        << heading(QStringLiteral("ЗА\u0301МОК")) << QStringList{"за"};
+    QTest::newRow("a stress mark ends the word") << heading(QStringLiteral("ЗА\u0301МОК")) << QStringList{"за"};
     QTest::newRow("the hyphen belongs to the word, the comma does not")
         << heading(QStringLiteral("ДЕ-НЕБУДЬ,")) << QStringList{"де-небудь"};
     QTest::newRow("a right single quotation mark ends the word")
         << heading(QStringLiteral("ПАМ\u2019ЯТЬ")) << QStringList{"пам"};
     QTest::newRow("the modifier letter apostrophe belongs to the word")
         << heading(QStringLiteral("ПАМ\u02BCЯТЬ")) << QStringList{"пам\u02BCять"};
-    QTest::newRow("Ukrainian capitals are lower-cased")
-        << heading(QStringLiteral("ЇЖАҐЄІ")) << QStringList{"їжаґєі"};
+    QTest::newRow("Ukrainian capitals are lower-cased") << heading(QStringLiteral("ЇЖАҐЄІ")) << QStringList{"їжаґєі"};
     QTest::newRow("a heading without word characters is skipped")
         << heading(QStringLiteral("123")) + heading(QStringLiteral("альфа")) << QStringList{"альфа"};
     QTest::newRow("a hyphen alone is a word run: CD-ROM gives a hyphen")
@@ -70,13 +68,13 @@ void TestLemmaPage::reads_headword_candidates_data()
         << heading(QStringLiteral("\n  кни<span class=\"nagolos\">г</span>а\n")) << QStringList{"книга"};
     QTest::newRow("class text-uppercase among others counts, other spellings do not")
         << heading(QStringLiteral("перший"), QStringLiteral("big text-uppercase"))
-               + heading(QStringLiteral("другий"), QStringLiteral("Text-uppercase"))
-               + heading(QStringLiteral("третій"), QStringLiteral("text-uppercase-x"))
-               + QStringLiteral("<h3 class=\"text-uppercase\">четвертий</h3>")
+            + heading(QStringLiteral("другий"), QStringLiteral("Text-uppercase"))
+            + heading(QStringLiteral("третій"), QStringLiteral("text-uppercase-x"))
+            + QStringLiteral("<h3 class=\"text-uppercase\">четвертий</h3>")
         << QStringList{"перший"};
     QTest::newRow("a heading inside a link is not a headword")
         << QStringLiteral("<a href=\"/news\"><div><h4 class=\"text-uppercase\">ЗВЕРТАННЯ</h4></div></a>")
-               + heading(QStringLiteral("альфа"))
+            + heading(QStringLiteral("альфа"))
         << QStringList{"альфа"};
     QTest::newRow("a heading written inside a heading: each has its own text")
         << QStringLiteral("<h4 class=\"text-uppercase\">альфа <h4 class=\"text-uppercase\">бета</h4></h4>")
@@ -90,13 +88,11 @@ void TestLemmaPage::reads_headword_candidates_data()
         nested_words << word;
         nested_headings += QStringLiteral("<h4 class=\"text-uppercase\"> %1 <i>x</i>").arg(word.toUpper());
     }
-    QTest::newRow("thousands of unclosed headings, each inside the one before")
-        << nested_headings << nested_words;
-    QTest::newRow("a heading deep inside a link is not a headword")
-        << QStringLiteral("<a href=\"/x\">") + QStringLiteral("<div>").repeated(5000)
-               + QStringLiteral("<h4 class=\"text-uppercase\">ЗВЕРТАННЯ</h4>") + QStringLiteral("</div>").repeated(5000)
-               + QStringLiteral("</a>") + heading(QStringLiteral("альфа"))
-        << QStringList{"альфа"};
+    QTest::newRow("thousands of unclosed headings, each inside the one before") << nested_headings << nested_words;
+    QTest::newRow("a heading deep inside a link is not a headword") << QStringLiteral("<a href=\"/x\">")
+            + QStringLiteral("<div>").repeated(5000) + QStringLiteral("<h4 class=\"text-uppercase\">ЗВЕРТАННЯ</h4>")
+            + QStringLiteral("</div>").repeated(5000) + QStringLiteral("</a>")
+            + heading(QStringLiteral("альфа")) << QStringList{"альфа"};
     QTest::newRow("a page without headings has no candidates")
         << QStringLiteral("<p>Слово відсутнє в базі!</p>") << QStringList{};
 }
@@ -130,28 +126,30 @@ void TestLemmaPage::finds_the_pronunciation_url_data()
         << heading(QStringLiteral("книга") + audio(QStringLiteral("http://127.0.0.2:81/x/a.mp3")))
         << QStringLiteral("http://127.0.0.2:81/x/a.mp3");
     QTest::newRow("an empty source in the first heading passes on to the next heading")
-        << heading(QStringLiteral("книга") + audio(QString())) + heading(QStringLiteral("книжка") + audio(QStringLiteral("b.mp3")))
+        << heading(QStringLiteral("книга") + audio(QString()))
+            + heading(QStringLiteral("книжка") + audio(QStringLiteral("b.mp3")))
         << QStringLiteral("https://127.0.0.1:8443/b.mp3");
     QTest::newRow("only the first audio element of a heading is looked at")
         << heading(QStringLiteral("книга") + audio(QString()) + audio(QStringLiteral("skipped.mp3")))
-               + heading(QStringLiteral("книжка") + audio(QStringLiteral("second.mp3")))
+            + heading(QStringLiteral("книжка") + audio(QStringLiteral("second.mp3")))
         << QStringLiteral("https://127.0.0.1:8443/second.mp3");
     QTest::newRow("a heading's recording wins over an earlier one outside the headings")
         << audio(QStringLiteral("page.mp3")) + heading(QStringLiteral("книга") + audio(QStringLiteral("word.mp3")))
         << QStringLiteral("https://127.0.0.1:8443/word.mp3");
-    QTest::newRow("without one in a heading, the page's first audio element")
-        << heading(QStringLiteral("книга")) + QStringLiteral("<div>") + audio(QStringLiteral("page.mp3"))
-               + audio(QStringLiteral("later.mp3")) + QStringLiteral("</div>")
-        << QStringLiteral("https://127.0.0.1:8443/page.mp3");
+    QTest::newRow("without one in a heading, the page's first audio element") << heading(QStringLiteral("книга"))
+            + QStringLiteral("<div>") + audio(QStringLiteral("page.mp3")) + audio(QStringLiteral("later.mp3"))
+            + QStringLiteral("</div>") << QStringLiteral("https://127.0.0.1:8443/page.mp3");
     QTest::newRow("the page's first audio element only, even with an empty source")
         << heading(QStringLiteral("книга")) + audio(QString()) + audio(QStringLiteral("later.mp3")) << QString();
     QTest::newRow("a heading inside a link does not give its recording first")
-        << QStringLiteral("<a href=\"/x\"><h4 class=\"text-uppercase\">САЙТ%1</h4></a>").arg(audio(QStringLiteral("link.mp3")))
-               + heading(QStringLiteral("книга") + audio(QStringLiteral("word.mp3")))
+        << QStringLiteral("<a href=\"/x\"><h4 class=\"text-uppercase\">САЙТ%1</h4></a>")
+                .arg(audio(QStringLiteral("link.mp3")))
+            + heading(QStringLiteral("книга") + audio(QStringLiteral("word.mp3")))
         << QStringLiteral("https://127.0.0.1:8443/word.mp3");
     QTest::newRow("a linked heading's recording still counts as the page's first audio element")
-        << QStringLiteral("<a href=\"/x\"><h4 class=\"text-uppercase\">САЙТ%1</h4></a>").arg(audio(QStringLiteral("link.mp3")))
-               + heading(QStringLiteral("книга"))
+        << QStringLiteral("<a href=\"/x\"><h4 class=\"text-uppercase\">САЙТ%1</h4></a>")
+                .arg(audio(QStringLiteral("link.mp3")))
+            + heading(QStringLiteral("книга"))
         << QStringLiteral("https://127.0.0.1:8443/link.mp3");
     QTest::newRow("a javascript source is no recording")
         << heading(QStringLiteral("книга") + audio(QStringLiteral("javascript:alert(1)"))) << QString();
@@ -203,7 +201,8 @@ void TestLemmaPage::search_url_carries_the_form_encoded_word_data()
 
     QTest::newRow("Cyrillic is percent-encoded UTF-8")
         << QStringLiteral("книги") << QByteArray("https://slovnyk.ua/index.php?swrd=%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8");
-    QTest::newRow("space travels as plus") << QStringLiteral("a b") << QByteArray("https://slovnyk.ua/index.php?swrd=a+b");
+    QTest::newRow("space travels as plus")
+        << QStringLiteral("a b") << QByteArray("https://slovnyk.ua/index.php?swrd=a+b");
     QTest::newRow("query delimiters in the word cannot add keys")
         << QStringLiteral("a+b&c=d#e") << QByteArray("https://slovnyk.ua/index.php?swrd=a%2Bb%26c%3Dd%23e");
     QTest::newRow("escaped sub-delimiters stay escaped")

@@ -3,8 +3,8 @@
 // handlers (which keep a SIGHUP or SIGINT ignored at start ignored and give the earlier
 // handlers back), and the desktop's player through a stand-in xdg-open on PATH.
 
-#include "platform/platform.h"
 #include "patience.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,8 +144,8 @@ void TestPlatform::replace_file_puts_new_bytes_in_place()
     const QString target = dir.filePath(u"precious.txt"_s);
     if (before == u"file") {
         QVERIFY(write_file(path, "an earlier report\n"));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     } else if (before == u"symlink") {
         QVERIFY(write_file(target, "someone else's file\n"));
         QVERIFY(QFile::link(target, path));
@@ -159,8 +159,8 @@ void TestPlatform::replace_file_puts_new_bytes_in_place()
     const QFileInfo replaced(path);
     QVERIFY(!replaced.isSymLink());
     QCOMPARE(file_bytes(path), "звіт\n"_ba);
-    QCOMPARE(replaced.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                        | QFileDevice::WriteUser),
+    QCOMPARE(replaced.permissions()
+                 & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::Permissions());
     if (before == u"symlink")
         QCOMPARE(file_bytes(target), "someone else's file\n"_ba);
@@ -195,7 +195,7 @@ void TestPlatform::replace_file_that_fails_leaves_what_was_there()
 
 void TestPlatform::mapped_file_refuses_what_it_cannot_hold_data()
 {
-    QTest::addColumn<qint64>("size");      // of the file the test makes; -1: none
+    QTest::addColumn<qint64>("size");  // of the file the test makes; -1: none
     QTest::addColumn<qint64>("max_bytes");
     QTest::addColumn<QString>("refusal");  // empty: it is mapped
     QTest::newRow("no file") << qint64(-1) << qint64(1 << 20) << u"cannot be read"_s;

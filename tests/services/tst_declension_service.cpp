@@ -5,8 +5,8 @@
 #include "services/declension_service.h"
 
 #include "fake_declension_service.h"
-#include "job_wait.h"
 #include "fixture_pages.h"
+#include "job_wait.h"
 #include "test_pki.h"
 
 #include <QTest>
@@ -15,13 +15,13 @@
 
 using namespace velmora::services;
 using namespace velmora::pages;
-using velmora::html::NodeId;
 using velmora::html::no_node;
+using velmora::html::NodeId;
 using velmora::html::Page;
 using velmora::testing::FakeDeclensionService;
 using velmora::testing::JobOutcome;
-using velmora::testing::page_of;
 using velmora::testing::LoggedRequest;
+using velmora::testing::page_of;
 using velmora::testing::TestPki;
 
 namespace {
@@ -90,7 +90,8 @@ void TestDeclensionService::a_search_and_a_register_choice_keep_the_session()
     QCOMPARE(entry_list(read_register_entries(*result.page, QStringLiteral("замок"))),
              (QStringList{QStringLiteral("за\u0301мок Select$0"), QStringLiteral("замо\u0301к Select$1")}));
 
-    const JobOutcome chosen = page_of(s.service->post_register_choice(session, *result.page, find_form(*result.page), QStringLiteral("Select$1")));
+    const JobOutcome chosen = page_of(
+        s.service->post_register_choice(session, *result.page, find_form(*result.page), QStringLiteral("Select$1")));
     VERIFY_ANSWERED(chosen);
     QVERIFY(find_inflection_table(*chosen.page) != no_node);
     QCOMPARE(article_word(*chosen.page), QStringLiteral("замо\u0301к"));
@@ -114,8 +115,9 @@ void TestDeclensionService::a_search_and_a_register_choice_keep_the_session()
     QStringList names;
     for (const auto &field : s.fake.last_post_fields())
         names << field.first;
-    QCOMPARE(names, (QStringList{"__VIEWSTATE", "__VIEWSTATEGENERATOR", "__EVENTVALIDATION", "__EVENTTARGET",
-                                 "__EVENTARGUMENT"}));
+    QCOMPARE(
+        names,
+        (QStringList{"__VIEWSTATE", "__VIEWSTATEGENERATOR", "__EVENTVALIDATION", "__EVENTTARGET", "__EVENTARGUMENT"}));
 }
 
 void TestDeclensionService::two_lookups_keep_separate_sessions_over_one_connection()
@@ -128,7 +130,8 @@ void TestDeclensionService::two_lookups_keep_separate_sessions_over_one_connecti
     VERIFY_ANSWERED(second_form);
     const JobOutcome first_result = page_of(s.service->post_search(first, *first_form.page, QStringLiteral("книга")));
     VERIFY_ANSWERED(first_result);
-    const JobOutcome second_result = page_of(s.service->post_search(second, *second_form.page, QStringLiteral("добрий")));
+    const JobOutcome second_result = page_of(
+        s.service->post_search(second, *second_form.page, QStringLiteral("добрий")));
     VERIFY_ANSWERED(second_result);
     QVERIFY(find_inflection_table(*first_result.page) != no_node);
     QVERIFY(find_inflection_table(*second_result.page) != no_node);
@@ -155,7 +158,8 @@ void TestDeclensionService::a_search_without_the_form_fails_readably()
     QVERIFY(finished.wait(60'000));
     QVERIFY(search->error());
     QCOMPARE(search->error()->kind(), HttpError::Kind::Content);
-    QVERIFY2(search->error()->description().startsWith(QStringLiteral("the page has no search form (form1) to post (https://127.0.0.1:")),
+    QVERIFY2(search->error()->description().startsWith(
+                 QStringLiteral("the page has no search form (form1) to post (https://127.0.0.1:")),
              qPrintable(search->error()->description()));
     QCOMPARE(s.fake.requests().size(), 1);  // nothing was posted
 }
@@ -167,8 +171,10 @@ void TestDeclensionService::failures_reach_the_caller_data()
     QTest::addColumn<int>("stall_ms");
     QTest::addColumn<QString>("description_part");
 
-    QTest::newRow("the form page answered 404") << QByteArray("GET") << 404 << 0 << QStringLiteral("HTTP 404 Not Found (https://127.0.0.1:");
-    QTest::newRow("the search answered 500") << QByteArray("POST") << 500 << 0 << QStringLiteral("HTTP 500 Internal Server Error (https://127.0.0.1:");
+    QTest::newRow("the form page answered 404")
+        << QByteArray("GET") << 404 << 0 << QStringLiteral("HTTP 404 Not Found (https://127.0.0.1:");
+    QTest::newRow("the search answered 500")
+        << QByteArray("POST") << 500 << 0 << QStringLiteral("HTTP 500 Internal Server Error (https://127.0.0.1:");
     QTest::newRow("silence past the time-out") << QByteArray() << 0 << 3000 << QStringLiteral("timed out");
 }
 
@@ -224,7 +230,8 @@ void TestDeclensionService::pages_in_other_charsets_are_read_correctly_data()
     QTest::addColumn<int>("where");
     QTest::newRow("windows-1251 named in the header")
         << QByteArray("windows-1251") << int(FakeDeclensionService::CharsetDeclaration::Header);
-    QTest::newRow("koi8-u named in the header") << QByteArray("koi8-u") << int(FakeDeclensionService::CharsetDeclaration::Header);
+    QTest::newRow("koi8-u named in the header")
+        << QByteArray("koi8-u") << int(FakeDeclensionService::CharsetDeclaration::Header);
     QTest::newRow("windows-1251 named only in the page")
         << QByteArray("windows-1251") << int(FakeDeclensionService::CharsetDeclaration::MetaOnly);
 }

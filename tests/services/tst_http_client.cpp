@@ -22,12 +22,12 @@
 
 using namespace velmora::services;
 
+using velmora::testing::fetch;
 using velmora::testing::HttpReply;
 using velmora::testing::HttpsServer;
 using velmora::testing::JobOutcome;
 using velmora::testing::LoggedRequest;
 using velmora::testing::TestPki;
-using velmora::testing::fetch;
 using velmora::testing::wait_for;
 
 namespace {
@@ -241,9 +241,12 @@ HttpReply TestHttpClient::handle(const LoggedRequest &request)
             return HttpReply::html("end");
         const QString next = QString::number(n - 1);
         switch (n % 3) {
-        case 0: return HttpReply::redirect(("/r/" + next).toUtf8());
-        case 1: return HttpReply::redirect(next.toUtf8());  // relative to /r/
-        default: return HttpReply::redirect(server_->url(QStringLiteral("/r/") + next).toEncoded());
+        case 0:
+            return HttpReply::redirect(("/r/" + next).toUtf8());
+        case 1:
+            return HttpReply::redirect(next.toUtf8());  // relative to /r/
+        default:
+            return HttpReply::redirect(server_->url(QStringLiteral("/r/") + next).toEncoded());
         }
     }
     if (path == u"/redirect")
@@ -253,12 +256,14 @@ HttpReply TestHttpClient::handle(const LoggedRequest &request)
         return HttpReply::html(request.method + ' ' + request.body);
     if (path == u"/login") {
         HttpReply reply = HttpReply::html("welcome");
-        reply.headers.append({"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
+        reply.headers.append(
+            {"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
         return reply;
     }
     if (path == u"/login-redirect") {
         HttpReply reply = HttpReply::redirect("/echo");
-        reply.headers.append({"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
+        reply.headers.append(
+            {"Set-Cookie", "sid=" + query_value(request, QStringLiteral("sid")).toUtf8() + "; Path=/"});
         return reply;
     }
     if (path == u"/set-cookie") {
@@ -289,8 +294,9 @@ HttpReply TestHttpClient::handle(const LoggedRequest &request)
     if (path == u"/stall-redirect") {
         const int ms = query_value(request, QStringLiteral("ms")).toInt();
         const int n = query_value(request, QStringLiteral("n")).toInt();
-        HttpReply reply = n == 0 ? HttpReply::html("end")
-                                 : HttpReply::redirect(QStringLiteral("/stall-redirect?ms=%1&n=%2").arg(ms).arg(n - 1).toUtf8());
+        HttpReply reply = n == 0
+            ? HttpReply::html("end")
+            : HttpReply::redirect(QStringLiteral("/stall-redirect?ms=%1&n=%2").arg(ms).arg(n - 1).toUtf8());
         reply.stall_ms = ms;
         return reply;
     }
@@ -472,7 +478,8 @@ void TestHttpClient::redirects_only_to_web_urls_data()
 void TestHttpClient::redirects_only_to_web_urls()
 {
     QFETCH(QString, location);
-    const HttpRequest request = request_for(QStringLiteral("/redirect?status=302&to=") + QUrl::toPercentEncoding(location));
+    const HttpRequest request = request_for(QStringLiteral("/redirect?status=302&to=")
+                                            + QUrl::toPercentEncoding(location));
     const JobOutcome outcome = fetch(*client_, request);
     VERIFY_FAILED(outcome, "the redirect should have been refused");
     const HttpError &error = *outcome.error;
@@ -583,21 +590,24 @@ void TestHttpClient::a_job_let_finish_ends_unseen()
 void TestHttpClient::bodies_over_the_limit_fail_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<qint64>("limit");   // 0: the default, a page's
+    QTest::addColumn<qint64>("limit");     // 0: the default, a page's
     QTest::addColumn<QString>("failure");  // "" when the request succeeds
 
     constexpr qint64 mib = 1024 * 1024;
-    QTest::newRow("a page of exactly 8 MiB passes") << QStringLiteral("/big?bytes=%1").arg(8 * mib) << qint64(0) << QString();
-    QTest::newRow("a page one byte over 8 MiB fails")
-        << QStringLiteral("/big?bytes=%1").arg(8 * mib + 1) << qint64(0) << QStringLiteral("the answer is larger than 8 MiB");
+    QTest::newRow("a page of exactly 8 MiB passes")
+        << QStringLiteral("/big?bytes=%1").arg(8 * mib) << qint64(0) << QString();
+    QTest::newRow("a page one byte over 8 MiB fails") << QStringLiteral("/big?bytes=%1").arg(8 * mib + 1) << qint64(0)
+                                                      << QStringLiteral("the answer is larger than 8 MiB");
     QTest::newRow("a compressed page counts at its decompressed size")
-        << QStringLiteral("/deflated?bytes=%1").arg(9 * mib) << qint64(0) << QStringLiteral("the answer is larger than 8 MiB");
+        << QStringLiteral("/deflated?bytes=%1").arg(9 * mib) << qint64(0)
+        << QStringLiteral("the answer is larger than 8 MiB");
     QTest::newRow("a compressed page within the limit passes")
         << QStringLiteral("/deflated?bytes=%1").arg(7 * mib) << qint64(0) << QString();
     QTest::newRow("a recording's own limit of 16 MiB lets 12 MiB pass")
         << QStringLiteral("/big?bytes=%1").arg(12 * mib) << MAX_RECORDING_BYTES << QString();
     QTest::newRow("a recording one byte over 16 MiB fails")
-        << QStringLiteral("/big?bytes=%1").arg(16 * mib + 1) << MAX_RECORDING_BYTES << QStringLiteral("the answer is larger than 16 MiB");
+        << QStringLiteral("/big?bytes=%1").arg(16 * mib + 1) << MAX_RECORDING_BYTES
+        << QStringLiteral("the answer is larger than 16 MiB");
     QTest::newRow("an error page over the limit fails by its status")
         << QStringLiteral("/status?code=500") << qint64(4) << QStringLiteral("HTTP 500");
 }
@@ -620,7 +630,8 @@ void TestHttpClient::bodies_over_the_limit_fail()
         const HttpError &error = *outcome.error;
         QVERIFY2(!failure.isEmpty(), qPrintable(error.description()));
         QVERIFY2(error.description().startsWith(failure), qPrintable(error.description()));
-        QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())), qPrintable(error.description()));
+        QVERIFY2(error.description().endsWith(QStringLiteral(" (%1)").arg(request.url.toString())),
+                 qPrintable(error.description()));
     }
 }
 
@@ -631,8 +642,10 @@ void TestHttpClient::a_huge_body_is_refused_without_reading_it()
     const JobOutcome outcome = fetch(*client_, request);
     VERIFY_FAILED(outcome, "the request should have failed");
     const HttpError &error = *outcome.error;
-    QVERIFY2(error.description().startsWith(QStringLiteral("the answer is larger than 8 MiB")), qPrintable(error.description()));
-    QVERIFY2(server_->filler_bytes_sent() < 64 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
+    QVERIFY2(error.description().startsWith(QStringLiteral("the answer is larger than 8 MiB")),
+             qPrintable(error.description()));
+    QVERIFY2(server_->filler_bytes_sent() < 64 * 1024 * 1024,
+             qPrintable(QString::number(server_->filler_bytes_sent())));
 }
 
 void TestHttpClient::only_accepted_content_types_pass_data()
@@ -642,7 +655,8 @@ void TestHttpClient::only_accepted_content_types_pass_data()
 
     const QString typed = QStringLiteral("/typed?type=");
     QTest::newRow("audio/mpeg passes") << typed + "audio/mpeg" << true;
-    QTest::newRow("any audio type passes, in any case, with parameters") << typed + "Audio/OGG%3B%20codecs%3Dvorbis" << true;
+    QTest::newRow("any audio type passes, in any case, with parameters")
+        << typed + "Audio/OGG%3B%20codecs%3Dvorbis" << true;
     QTest::newRow("application/octet-stream passes") << typed + "application/octet-stream" << true;
     QTest::newRow("text/html fails") << typed + "text/html%3B%20charset%3Dutf-8" << false;
     QTest::newRow("a type without subtype fails") << typed + "audio" << false;
@@ -666,7 +680,8 @@ void TestHttpClient::only_accepted_content_types_pass()
         QVERIFY2(outcome.error, "the request did not finish");
         const HttpError &error = *outcome.error;
         QVERIFY2(!passes, qPrintable(error.description()));
-        QVERIFY2(error.description().startsWith(QStringLiteral("unexpected content type \"")), qPrintable(error.description()));
+        QVERIFY2(error.description().startsWith(QStringLiteral("unexpected content type \"")),
+                 qPrintable(error.description()));
         QVERIFY2(error.description().contains(QStringLiteral("expected audio/* or application/octet-stream")),
                  qPrintable(error.description()));
     }
@@ -693,7 +708,7 @@ void TestHttpClient::the_whole_exchange_has_a_deadline()
     const HttpError &error = *outcome.error;
     // Named: the request that was under way when the time was up.
     const QString prefix = QStringLiteral("timed out: no complete answer within 1.2 s (")
-                           + server_->url(path.left(path.indexOf(u'?'))).toString();
+        + server_->url(path.left(path.indexOf(u'?'))).toString();
     QVERIFY2(error.description().startsWith(prefix), qPrintable(error.description()));
 }
 
@@ -714,15 +729,17 @@ void TestHttpClient::redirects_never_go_from_https_to_http()
     QTcpServer plain;  // the unencrypted target: it must never see a connection
     QVERIFY(plain.listen(QHostAddress::LocalHost));
     const QString target = QStringLiteral("http://127.0.0.1:%1/echo").arg(plain.serverPort());
-    HttpRequest request = request_for(QStringLiteral("/redirect?status=%1&to=%2").arg(status).arg(QUrl::toPercentEncoding(target)));
+    HttpRequest request = request_for(
+        QStringLiteral("/redirect?status=%1&to=%2").arg(status).arg(QUrl::toPercentEncoding(target)));
     request.method = method;
     request.body = "secret=1";
     request.content_type = "application/x-www-form-urlencoded";
     const JobOutcome outcome = fetch(*client_, request);
     VERIFY_FAILED(outcome, "the redirect should have been refused");
     const HttpError &error = *outcome.error;
-    QCOMPARE(error.description(), QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
-                                      .arg(target, request.url.toString()));
+    QCOMPARE(error.description(),
+             QStringLiteral("refused a redirect from https to unencrypted http: %1 (from %2)")
+                 .arg(target, request.url.toString()));
     QTest::qWait(50);
     QVERIFY(!plain.hasPendingConnections());
     QCOMPARE(server_->requests().size(), 1);
@@ -748,17 +765,26 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused_data()
     QTest::addColumn<QList<QByteArray>>("sent");
 
     QTest::newRow("Domain=.ua from slovnyk.ua does not reach lcorp.ulif.org.ua")
-        << "slovnyk.ua" << "sid=x; Domain=.ua; Path=/" << "lcorp.ulif.org.ua" << QList<QByteArray>{};
-    QTest::newRow("nor is it kept for slovnyk.ua itself")
-        << "slovnyk.ua" << "sid=x; Domain=.ua; Path=/" << "slovnyk.ua" << QList<QByteArray>{};
+        << "slovnyk.ua"
+        << "sid=x; Domain=.ua; Path=/"
+        << "lcorp.ulif.org.ua" << QList<QByteArray>{};
+    QTest::newRow("nor is it kept for slovnyk.ua itself") << "slovnyk.ua"
+                                                          << "sid=x; Domain=.ua; Path=/"
+                                                          << "slovnyk.ua" << QList<QByteArray>{};
     QTest::newRow("Domain=.org.ua from lcorp.ulif.org.ua does not reach www.ulif.org.ua")
-        << "lcorp.ulif.org.ua" << "sid=x; Domain=.org.ua; Path=/" << "www.ulif.org.ua" << QList<QByteArray>{};
+        << "lcorp.ulif.org.ua"
+        << "sid=x; Domain=.org.ua; Path=/"
+        << "www.ulif.org.ua" << QList<QByteArray>{};
     QTest::newRow("the site's own domain, ulif.org.ua, covers its hosts")
-        << "lcorp.ulif.org.ua" << "sid=x; Domain=ulif.org.ua; Path=/" << "www.ulif.org.ua" << QList<QByteArray>{"sid=x"};
-    QTest::newRow("a host-only cookie goes back to its host")
-        << "slovnyk.ua" << "sid=x; Path=/" << "slovnyk.ua" << QList<QByteArray>{"sid=x"};
-    QTest::newRow("and to no other")
-        << "slovnyk.ua" << "sid=x; Path=/" << "lcorp.ulif.org.ua" << QList<QByteArray>{};
+        << "lcorp.ulif.org.ua"
+        << "sid=x; Domain=ulif.org.ua; Path=/"
+        << "www.ulif.org.ua" << QList<QByteArray>{"sid=x"};
+    QTest::newRow("a host-only cookie goes back to its host") << "slovnyk.ua"
+                                                              << "sid=x; Path=/"
+                                                              << "slovnyk.ua" << QList<QByteArray>{"sid=x"};
+    QTest::newRow("and to no other") << "slovnyk.ua"
+                                     << "sid=x; Path=/"
+                                     << "lcorp.ulif.org.ua" << QList<QByteArray>{};
 }
 
 void TestHttpClient::cookies_for_a_public_suffix_are_refused()
@@ -784,7 +810,8 @@ void TestHttpClient::cookies_for_a_public_suffix_are_refused()
     };
 
     auto session = std::make_shared<HttpSession>();
-    VERIFY_ANSWERED(fetch(*client_, at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), session));
+    VERIFY_ANSWERED(
+        fetch(*client_, at(setter, QStringLiteral("/set-cookie?c=") + QUrl::toPercentEncoding(set_cookie)), session));
     VERIFY_ANSWERED(fetch(*client_, at(reader, QStringLiteral("/echo")), session));
     const QList<LoggedRequest> seen = server_->requests();
     QCOMPARE(seen.size(), 2);
@@ -838,8 +865,10 @@ void TestHttpClient::error_answers_end_at_their_head()
     // The body was not read: the server could send little of it, the process holds none,
     // and the transfer does not go on after the failure (its connection is closed).
     QTRY_COMPARE_WITH_TIMEOUT(server_->open_connections(), 0, velmora::testing::PATIENCE_MS);
-    QVERIFY2(server_->filler_bytes_sent() < 32 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
-    QVERIFY2(peak_rss_mib() - peak_before < 150, qPrintable(QStringLiteral("%1 -> %2 MiB").arg(peak_before).arg(peak_rss_mib())));
+    QVERIFY2(server_->filler_bytes_sent() < 32 * 1024 * 1024,
+             qPrintable(QString::number(server_->filler_bytes_sent())));
+    QVERIFY2(peak_rss_mib() - peak_before < 150,
+             qPrintable(QStringLiteral("%1 -> %2 MiB").arg(peak_before).arg(peak_rss_mib())));
     // And the connection it came on is gone with it, the next request is answered.
     QCOMPARE(fetch(*client_, request_for(QStringLiteral("/ok"))).body(), QByteArray("ok"));
 }
@@ -872,7 +901,8 @@ void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection()
         const JobOutcome outcome = fetch(*client_, request);
         VERIFY_FAILED(outcome, "the request should have timed out");
         const HttpError &error = *outcome.error;
-        QCOMPARE(error.description(), QStringLiteral("timed out: no connection within 0.3 s (%1)").arg(request.url.toString()));
+        QCOMPARE(error.description(),
+                 QStringLiteral("timed out: no connection within 0.3 s (%1)").arg(request.url.toString()));
     } else {
         client_->warm_up(server_->url(QStringLiteral("/")), 600);
         QTRY_COMPARE(server_->stalled_handshakes(), 1);
@@ -895,21 +925,23 @@ void TestHttpClient::a_stalled_handshake_leaves_no_poisoned_connection()
 
 void TestHttpClient::time_outs_say_what_was_late_data()
 {
-    QTest::addColumn<QString>("path");  // "handshake": the TLS handshake is never answered
+    QTest::addColumn<QString>("path");         // "handshake": the TLS handshake is never answered
     QTest::addColumn<QString>("description");  // before " (URL)"
     const QString head = QStringLiteral("timed out: the status and headers did not arrive within 0.5 s");
-    QTest::newRow("a handshake never answered: the connection")
-        << "handshake" << "timed out: no connection within 0.5 s";
+    QTest::newRow("a handshake never answered: the connection") << "handshake"
+                                                                << "timed out: no connection within 0.5 s";
     QTest::newRow("a request taken in and never answered: the head") << "/stall?ms=3000" << head;
     QTest::newRow("a status line dripped a byte at a time: the head") << "/drip-head?ms=20" << head;
     QTest::newRow("a header that never ends: the head") << "/endless-header" << head;
     QTest::newRow("150 header lines: no time-out, a head the client cannot read")
-        << "/many-headers?n=150" << "the answer's headers could not be read: more than 100 lines, or a malformed one";
+        << "/many-headers?n=150"
+        << "the answer's headers could not be read: more than 100 lines, or a malformed one";
     QTest::newRow("90 header lines are read: the body that stops times out")
-        << "/many-headers?n=90&stop=1" << "timed out: nothing more of the answer received for 0.5 s";
+        << "/many-headers?n=90&stop=1"
+        << "timed out: nothing more of the answer received for 0.5 s";
 
-    QTest::newRow("a body that stops half-way: the body")
-        << "/half-body" << "timed out: nothing more of the answer received for 0.5 s";
+    QTest::newRow("a body that stops half-way: the body") << "/half-body"
+                                                          << "timed out: nothing more of the answer received for 0.5 s";
 }
 
 void TestHttpClient::time_outs_say_what_was_late()
@@ -923,7 +955,8 @@ void TestHttpClient::time_outs_say_what_was_late()
     VERIFY_FAILED(outcome, "the request should have timed out");
     const HttpError &error = *outcome.error;
     QCOMPARE(error.description(), description + QStringLiteral(" (%1)").arg(request.url.toString()));
-    QVERIFY2(server_->filler_bytes_sent() < 256 * 1024 * 1024, qPrintable(QString::number(server_->filler_bytes_sent())));
+    QVERIFY2(server_->filler_bytes_sent() < 256 * 1024 * 1024,
+             qPrintable(QString::number(server_->filler_bytes_sent())));
 }
 
 void TestHttpClient::a_decompression_failure_says_why_data()
@@ -948,7 +981,8 @@ void TestHttpClient::a_decompression_failure_says_why()
     const HttpError &error = *outcome.error;
     const QString prefix = QStringLiteral("the answer (Content-Encoding: deflate) could not be decompressed: ");
     const QString suffix = QStringLiteral(" (%1)").arg(request.url.toString());
-    QVERIFY2(error.description().startsWith(prefix) && error.description().endsWith(suffix), qPrintable(error.description()));
+    QVERIFY2(error.description().startsWith(prefix) && error.description().endsWith(suffix),
+             qPrintable(error.description()));
     QCOMPARE(error.description().mid(prefix.size()).chopped(suffix.size()), reason);
 }
 
@@ -956,14 +990,15 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("limit");
-    QTest::addColumn<QByteArray>("sunk");     // what the sink holds afterwards ("x…": that many x)
-    QTest::addColumn<QString>("failure");     // "" when the request succeeds
+    QTest::addColumn<QByteArray>("sunk");  // what the sink holds afterwards ("x…": that many x)
+    QTest::addColumn<QString>("failure");  // "" when the request succeeds
     QTest::newRow("the final answer's body, not the redirect's")
         << QStringLiteral("/redirect?status=302&to=/echo") << MAX_RECORDING_BYTES << QByteArray("GET ") << QString();
     QTest::newRow("a body over the limit stops there; what came stays")
-        << QStringLiteral("/big?bytes=%1").arg(4 * 1024 * 1024) << qint64(1024 * 1024) << QByteArray("x…") << "the answer is larger than 1 MiB";
-    QTest::newRow("an error page reaches no sink") << QStringLiteral("/status?code=404") << MAX_RECORDING_BYTES << QByteArray()
-                                                   << "HTTP 404 Not Found";
+        << QStringLiteral("/big?bytes=%1").arg(4 * 1024 * 1024) << qint64(1024 * 1024) << QByteArray("x…")
+        << "the answer is larger than 1 MiB";
+    QTest::newRow("an error page reaches no sink")
+        << QStringLiteral("/status?code=404") << MAX_RECORDING_BYTES << QByteArray() << "HTTP 404 Not Found";
 }
 
 void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
@@ -996,7 +1031,6 @@ void TestHttpClient::a_body_sink_takes_the_final_answer_as_it_arrives()
         QCOMPARE(sink.data(), sunk);
     }
 }
-
 
 void TestHttpClient::a_lookup_after_a_stalled_warm_up_goes_on_a_fresh_connection_data()
 {
@@ -1067,15 +1101,24 @@ void TestHttpClient::broken_answers_fail_data()
     QTest::addColumn<QString>("description");  // its start; the URL follows in brackets
     // Qt 6.4 reads a chunk size it cannot parse as the last chunk, and the answer ends with
     // no error and no body.
-    QTest::newRow("a chunk size that is not a number") << "/chunked?size=zz" << "the answer has no body";
-    QTest::newRow("a negative chunk size") << "/chunked?size=-10" << "the answer has no body";
-    QTest::newRow("a chunked body cut off before its last chunk") << "/chunked?size=13&cut=1" << "";
-    QTest::newRow("a body shorter than its Content-Length") << "/cut" << "";
-    QTest::newRow("a 302 with an empty Location") << "/redirect?status=302&to=" << "HTTP 302 Found is a redirect without a Location";
-    QTest::newRow("a 301 without a Location") << "/no-location?status=301" << "HTTP 301 Moved Permanently is a redirect without a Location";
-    QTest::newRow("a 303 without a Location") << "/no-location?status=303" << "HTTP 303 See Other is a redirect without a Location";
-    QTest::newRow("a 307 with an empty Location") << "/redirect?status=307&to=" << "HTTP 307 Temporary Redirect is a redirect without a Location";
-    QTest::newRow("a 308 without a Location") << "/no-location?status=308" << "HTTP 308 Permanent Redirect is a redirect without a Location";
+    QTest::newRow("a chunk size that is not a number") << "/chunked?size=zz"
+                                                       << "the answer has no body";
+    QTest::newRow("a negative chunk size") << "/chunked?size=-10"
+                                           << "the answer has no body";
+    QTest::newRow("a chunked body cut off before its last chunk") << "/chunked?size=13&cut=1"
+                                                                  << "";
+    QTest::newRow("a body shorter than its Content-Length") << "/cut"
+                                                            << "";
+    QTest::newRow("a 302 with an empty Location") << "/redirect?status=302&to="
+                                                  << "HTTP 302 Found is a redirect without a Location";
+    QTest::newRow("a 301 without a Location") << "/no-location?status=301"
+                                              << "HTTP 301 Moved Permanently is a redirect without a Location";
+    QTest::newRow("a 303 without a Location") << "/no-location?status=303"
+                                              << "HTTP 303 See Other is a redirect without a Location";
+    QTest::newRow("a 307 with an empty Location") << "/redirect?status=307&to="
+                                                  << "HTTP 307 Temporary Redirect is a redirect without a Location";
+    QTest::newRow("a 308 without a Location") << "/no-location?status=308"
+                                              << "HTTP 308 Permanent Redirect is a redirect without a Location";
 }
 
 void TestHttpClient::broken_answers_fail()

@@ -85,8 +85,7 @@ void TestLemmaService::reads_lemmas_and_recording_from_the_answer_data()
         << QStringLiteral("книги") << QStringList{"книга"} << QStringLiteral("/audio/knyha.mp3");
     QTest::newRow("two headwords give two lemmas in page order")
         << QStringLiteral("брав") << QStringList{"брати", "братися"} << QString();
-    QTest::newRow("two equal headings give one lemma")
-        << QStringLiteral("замок") << QStringList{"замок"} << QString();
+    QTest::newRow("two equal headings give one lemma") << QStringLiteral("замок") << QStringList{"замок"} << QString();
     QTest::newRow("an unknown word gives no lemma: the side-box headings are links")
         << QStringLiteral("абракадабра") << QStringList{} << QString();
     QTest::newRow("a space in the word travels as plus and comes back decoded")
@@ -165,7 +164,8 @@ void TestLemmaService::cookies_of_the_lemma_service_are_never_kept()
     HttpsServer server;
     QVERIFY(server.listen());
     server.set_handler([](const LoggedRequest &) {
-        HttpReply reply = HttpReply::html(FakeLemmaService::word_page(QStringLiteral("книга"), {QStringLiteral("КНИГА")}));
+        HttpReply reply = HttpReply::html(
+            FakeLemmaService::word_page(QStringLiteral("книга"), {QStringLiteral("КНИГА")}));
         reply.headers.emplaceBack("Set-Cookie", "PHPSESSID=abc; path=/");
         return reply;
     });

@@ -72,17 +72,15 @@ QString mount_tmpfs(const QString &folder, const QString &options)
 {
     QProcess mount;
     mount.setProcessChannelMode(QProcess::MergedChannels);
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
-                                          QStringLiteral("velmora-test"), folder});
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                 QStringLiteral("velmora-test"), folder});
     if (!mount.waitForFinished(30'000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
         return QStringLiteral("mount -o %1 failed: %2").arg(options, QString::fromLocal8Bit(mount.readAll()));
     return QString();
 }
 
-void unmount(const QString &folder)
-{
-    QProcess::execute(QStringLiteral("umount"), {folder});
-}
+void unmount(const QString &folder) { QProcess::execute(QStringLiteral("umount"), {folder}); }
 
 // Fills the file system of `folder` to the last byte.
 void fill(const QString &folder)
@@ -91,10 +89,8 @@ void fill(const QString &folder)
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    while (filler.write("f", 1) == 1) {
-    }
+    while (filler.write(block) == block.size()) { }
+    while (filler.write("f", 1) == 1) { }
 }
 
 struct Answer {
@@ -153,10 +149,13 @@ void TestRecordingDownloads::init()
     client_ = std::make_unique<HttpClient>(config);
     downloads_ = std::make_unique<RecordingDownloads>(*client_, 5000);
     answers_.clear();
-    connect(downloads_.get(), &RecordingDownloads::fetched, this,
-            [this](const QUrl &asked, const QString &path) { answers_.append({asked, path, std::nullopt}); });
+    connect(downloads_.get(), &RecordingDownloads::fetched, this, [this](const QUrl &asked, const QString &path) {
+        answers_.append({asked, path, std::nullopt});
+    });
     connect(downloads_.get(), &RecordingDownloads::failed, this,
-            [this](const QUrl &asked, const RecordingFailure &failure) { answers_.append({asked, QString(), failure}); });
+            [this](const QUrl &asked, const RecordingFailure &failure) {
+                answers_.append({asked, QString(), failure});
+            });
     folder_ = std::make_unique<QTemporaryDir>();
     temp_ = std::make_unique<TemporaryFolder>(folder_->path());
 }
@@ -198,7 +197,8 @@ void TestRecordingDownloads::failures_say_what_happened_and_leave_no_file_data()
         << HttpReply::html("", 200, "audio/mpeg") << Kind::NotARecording << "the answer has no body";
     QTest::newRow("a web page: not a recording")
         << HttpReply::html("<html>sign in</html>") << Kind::NotARecording << "unexpected content type";
-    QTest::newRow("404: a server error with its status") << HttpReply::plain(404, "gone") << Kind::ServerError << "HTTP 404";
+    QTest::newRow("404: a server error with its status")
+        << HttpReply::plain(404, "gone") << Kind::ServerError << "HTTP 404";
     QTest::newRow("a redirect down to http: refused")
         << HttpReply::redirect("http://127.0.0.1:9/x.mp3") << Kind::Refused << "unencrypted http";
     HttpReply closed;
@@ -267,10 +267,12 @@ void TestRecordingDownloads::a_folder_that_cannot_hold_the_recording()
     QVERIFY2(answer.failure->kind == Kind::NotSaved, qPrintable(answer.failure->description));
     QVERIFY2(answer.failure->description.contains(description_part), qPrintable(answer.failure->description));
     if (short_write) {
-        const QRegularExpressionMatch written =
-            QRegularExpression(QStringLiteral("\\((\\d+) of (\\d+) bytes written\\)")).match(answer.failure->description);
+        const QRegularExpressionMatch written = QRegularExpression(
+                                                    QStringLiteral("\\((\\d+) of (\\d+) bytes written\\)"))
+                                                    .match(answer.failure->description);
         QVERIFY2(written.hasMatch(), qPrintable(answer.failure->description));
-        QVERIFY2(written.captured(1).toLongLong() > 0 && written.captured(1).toLongLong() < written.captured(2).toLongLong(),
+        QVERIFY2(written.captured(1).toLongLong() > 0
+                     && written.captured(1).toLongLong() < written.captured(2).toLongLong(),
                  qPrintable(answer.failure->description));
     }
     // No part of it is left to fill the folder further.
@@ -343,9 +345,10 @@ void TestRecordingDownloads::downloads_under_way_when_the_downloads_go_leave_no_
     slow.drip_interval_ms = 5;
     lemma_->add_audio_reply(QStringLiteral("/audio/slow.mp3"), slow);
     downloads_->fetch(audio_url(QStringLiteral("/audio/slow.mp3")));
-    QTRY_VERIFY_WITH_TIMEOUT(!recordings_in(folder_->path()).isEmpty()
-                                 && QFileInfo(QDir(folder_->path()).filePath(recordings_in(folder_->path()).first())).size() > 0,
-                             PATIENCE_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !recordings_in(folder_->path()).isEmpty()
+            && QFileInfo(QDir(folder_->path()).filePath(recordings_in(folder_->path()).first())).size() > 0,
+        PATIENCE_MS);
     downloads_.reset();
     QCOMPARE(recordings_in(folder_->path()), QStringList());
     QCOMPARE(answers_.size(), 0);

@@ -6,7 +6,6 @@
 
 using namespace velmora::services;
 
-
 class TestRecordingUrl : public QObject {
     Q_OBJECT
 private slots:
@@ -27,13 +26,13 @@ void TestRecordingUrl::fetch_url_data()
         << "http://audio.slovnyk.ua/x/a.mp3?v=1" << root << "https://audio.slovnyk.ua/x/a.mp3?v=1";
     QTest::newRow("host names compare without case")
         << "http://Audio.SLOVNYK.ua/a.mp3" << root << "https://audio.slovnyk.ua/a.mp3";
-    QTest::newRow("port 80 becomes the secure default") << "http://slovnyk.ua:80/a.mp3" << root
-                                                         << "https://slovnyk.ua/a.mp3";
-    QTest::newRow("another port is kept") << "http://127.0.0.1:4433/a.mp3" << "https://127.0.0.1:4433/"
+    QTest::newRow("port 80 becomes the secure default")
+        << "http://slovnyk.ua:80/a.mp3" << root << "https://slovnyk.ua/a.mp3";
+    QTest::newRow("another port is kept") << "http://127.0.0.1:4433/a.mp3"
+                                          << "https://127.0.0.1:4433/"
                                           << "https://127.0.0.1:4433/a.mp3";
     QTest::newRow("http elsewhere is refused") << "http://audio.example/a.mp3" << root << "";
-    QTest::newRow("a host that only ends like the service's is refused")
-        << "http://evilslovnyk.ua/a.mp3" << root << "";
+    QTest::newRow("a host that only ends like the service's is refused") << "http://evilslovnyk.ua/a.mp3" << root << "";
     QTest::newRow("the service's name inside another host is refused")
         << "http://slovnyk.ua.evil.example/a.mp3" << root << "";
     QTest::newRow("another scheme is refused") << "ftp://slovnyk.ua/a.mp3" << root << "";

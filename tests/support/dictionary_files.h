@@ -19,7 +19,7 @@ inline bool write_dictionary(const QString &folder, const QByteArray &aff, const
 {
     const QDir dir(folder);
     return write_file(dir.filePath(QStringLiteral("uk_UA.aff")), aff)
-           && write_file(dir.filePath(QStringLiteral("uk_UA.dic")), dic);
+        && write_file(dir.filePath(QStringLiteral("uk_UA.dic")), dic);
 }
 
 }  // namespace velmora::testing

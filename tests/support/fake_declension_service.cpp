@@ -20,8 +20,8 @@ const QString register_target = QStringLiteral("ctl00$ContentPlaceHolder1$dgv");
 // The value attribute of the hidden input `name` in `page`; null when the page has none.
 QRegularExpression hidden_input_pattern(const char *name)
 {
-    return QRegularExpression(QStringLiteral("(<input\\s[^>]*?name=\"%1\"[^>]*?value=\")([^\"]*)(\")")
-                                  .arg(QLatin1String(name)));
+    return QRegularExpression(
+        QStringLiteral("(<input\\s[^>]*?name=\"%1\"[^>]*?value=\")([^\"]*)(\")").arg(QLatin1String(name)));
 }
 
 QByteArray hidden_value(const QString &page, const char *name)
@@ -101,9 +101,9 @@ QByteArray encode_with_references(const QString &text, const QByteArray &charset
             const QByteArray bytes = encoder.encode(single);
             QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
             const QString back = decoder.decode(bytes);
-            found = cache.insert(code_point, !encoder.hasError() && back == single
-                                                 ? bytes
-                                                 : "&#" + QByteArray::number(quint32(code_point)) + ';');
+            found = cache.insert(
+                code_point,
+                !encoder.hasError() && back == single ? bytes : "&#" + QByteArray::number(quint32(code_point)) + ';');
         }
         out += *found;
     }
@@ -136,15 +136,9 @@ void FakeDeclensionService::add_choice_result(const QString &select_value, const
     choice_results_.insert(after_search + u'\n' + select_value, page);
 }
 
-void FakeDeclensionService::set_form_page(const QByteArray &page)
-{
-    form_page_ = page;
-}
+void FakeDeclensionService::set_form_page(const QByteArray &page) { form_page_ = page; }
 
-void FakeDeclensionService::set_mismatch_answer(MismatchAnswer answer)
-{
-    mismatch_answer_ = answer;
-}
+void FakeDeclensionService::set_mismatch_answer(MismatchAnswer answer) { mismatch_answer_ = answer; }
 
 void FakeDeclensionService::set_status_for(const QByteArray &method, int status)
 {
@@ -154,15 +148,9 @@ void FakeDeclensionService::set_status_for(const QByteArray &method, int status)
         status_for_.insert(method, status);
 }
 
-void FakeDeclensionService::set_stall_ms(int stall_ms)
-{
-    stall_ms_ = stall_ms;
-}
+void FakeDeclensionService::set_stall_ms(int stall_ms) { stall_ms_ = stall_ms; }
 
-void FakeDeclensionService::set_drip_ms(int drip_interval_ms)
-{
-    drip_ms_ = drip_interval_ms;
-}
+void FakeDeclensionService::set_drip_ms(int drip_interval_ms) { drip_ms_ = drip_interval_ms; }
 
 void FakeDeclensionService::set_redirect_chain(const QByteArray &method, int hops, int status)
 {
@@ -184,10 +172,7 @@ void FakeDeclensionService::set_override(std::function<std::optional<HttpReply>(
     override_ = std::move(hook);
 }
 
-QUrl FakeDeclensionService::base() const
-{
-    return server_.url(QStringLiteral("/dictua/"));
-}
+QUrl FakeDeclensionService::base() const { return server_.url(QStringLiteral("/dictua/")); }
 
 void FakeDeclensionService::forget_sessions()
 {
@@ -288,15 +273,17 @@ QByteArray FakeDeclensionService::render(DeclensionSession &session, const QByte
 
     QString text = QString::fromUtf8(page);
     if (page.contains(hidden_placeholder)) {
-        const QString inputs = QStringLiteral(
-            "<input type=\"hidden\" name=\"__VIEWSTATE\" id=\"__VIEWSTATE\" value=\"%1\" />\r\n"
-            "<input type=\"hidden\" name=\"__VIEWSTATEGENERATOR\" id=\"__VIEWSTATEGENERATOR\" value=\"%2\" />\r\n"
-            "<input type=\"hidden\" name=\"__EVENTVALIDATION\" id=\"__EVENTVALIDATION\" value=\"%3\" />")
-                                   .arg(QString::fromLatin1(view_state), QString::fromLatin1(view_state_generator),
-                                        QString::fromLatin1(event_validation));
+        const QString inputs =
+            QStringLiteral(
+                "<input type=\"hidden\" name=\"__VIEWSTATE\" id=\"__VIEWSTATE\" value=\"%1\" />\r\n"
+                "<input type=\"hidden\" name=\"__VIEWSTATEGENERATOR\" id=\"__VIEWSTATEGENERATOR\" value=\"%2\" />\r\n"
+                "<input type=\"hidden\" name=\"__EVENTVALIDATION\" id=\"__EVENTVALIDATION\" value=\"%3\" />")
+                .arg(QString::fromLatin1(view_state), QString::fromLatin1(view_state_generator),
+                     QString::fromLatin1(event_validation));
         text.replace(QString::fromLatin1(hidden_placeholder), inputs);
     } else {
-        text.replace(hidden_input_pattern("__VIEWSTATE"), QStringLiteral("\\1%1\\3").arg(QString::fromLatin1(view_state)));
+        text.replace(hidden_input_pattern("__VIEWSTATE"),
+                     QStringLiteral("\\1%1\\3").arg(QString::fromLatin1(view_state)));
         text.replace(hidden_input_pattern("__EVENTVALIDATION"),
                      QStringLiteral("\\1%1\\3").arg(QString::fromLatin1(event_validation)));
     }

@@ -57,8 +57,7 @@ public:
     void add_search_result(const QString &lemma, const QByteArray &page);
     // The register postback `select_value` ("Select$1") answers `page`. With `after_search`,
     // only when the session's last search was that lemma (taking precedence over a general one).
-    void add_choice_result(const QString &select_value, const QByteArray &page,
-                           const QString &after_search = {});
+    void add_choice_result(const QString &select_value, const QByteArray &page, const QString &after_search = {});
     // Replaces the page GET /dictua/ answers (e.g. a page without the form).
     void set_form_page(const QByteArray &page);
 

@@ -153,11 +153,11 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Both fake dictionaries with the standard fixture words."));
     parser.addHelpOption();
-    const QCommandLineOption port_option(QStringLiteral("port"),
-                                         QStringLiteral("Play both dictionaries under their real host names on this port."),
-                                         QStringLiteral("PORT"));
-    const QCommandLineOption cert_option(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM), with --port."),
-                                         QStringLiteral("FILE"));
+    const QCommandLineOption port_option(
+        QStringLiteral("port"), QStringLiteral("Play both dictionaries under their real host names on this port."),
+        QStringLiteral("PORT"));
+    const QCommandLineOption cert_option(
+        QStringLiteral("cert"), QStringLiteral("Server certificate (PEM), with --port."), QStringLiteral("FILE"));
     const QCommandLineOption key_option(QStringLiteral("key"), QStringLiteral("Its private key (PEM), with --port."),
                                         QStringLiteral("FILE"));
     const QCommandLineOption chain_option(QStringLiteral("chain"),
@@ -197,9 +197,9 @@ int main(int argc, char **argv)
     const QSslCertificate cert(read_file(parser.value(cert_option)), QSsl::Pem);
     if (cert.isNull())
         fail(QStringLiteral("%1 holds no PEM certificate").arg(parser.value(cert_option)));
-    const QList<QSslCertificate> chain =
-        parser.isSet(chain_option) ? QSslCertificate::fromData(read_file(parser.value(chain_option)), QSsl::Pem)
-                                   : QList<QSslCertificate>();
+    const QList<QSslCertificate> chain = parser.isSet(chain_option)
+        ? QSslCertificate::fromData(read_file(parser.value(chain_option)), QSsl::Pem)
+        : QList<QSslCertificate>();
 
     std::unique_ptr<QFile> log;
     if (parser.isSet(log_option)) {
@@ -230,10 +230,9 @@ int main(int argc, char **argv)
             return declension.answer(request);
         return HttpReply::plain(421, "no such host here: " + host.toUtf8() + '\n');
     });
-    QObject::connect(&server, &HttpsServer::handshake_completed, &app,
-                     [&](const QString &server_name) {
-                         write_log("handshake " + (server_name.isEmpty() ? QByteArray("-") : server_name.toUtf8()));
-                     });
+    QObject::connect(&server, &HttpsServer::handshake_completed, &app, [&](const QString &server_name) {
+        write_log("handshake " + (server_name.isEmpty() ? QByteArray("-") : server_name.toUtf8()));
+    });
     QObject::connect(&server, &HttpsServer::request_received, &app, [&](const LoggedRequest &request) {
         write_log("request " + host_of(request.header("Host")).toUtf8() + ' ' + request.method + ' ' + request.target);
     });

@@ -6,18 +6,15 @@ namespace velmora::testing {
 
 namespace {
 
-QByteArray escape(const QString &text)
-{
-    return text.toHtmlEscaped().toUtf8();
-}
+QByteArray escape(const QString &text) { return text.toHtmlEscaped().toUtf8(); }
 
 // The head and the side boxes both kinds of page share. Each side box heading is an
 // h4.text-uppercase inside a link, as on the real service.
 QByteArray page_head(const QByteArray &title)
 {
     return "<!DOCTYPE html>\n<html lang=\"uk\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" + title
-           + "</title>\n</head>\n<body>\n<div class=\"body\">\n<div role=\"main\" class=\"main\">\n"
-             "<div class=\"container\">\n<div class=\"row\">\n<div class=\"col-lg-8\">\n";
+        + "</title>\n</head>\n<body>\n<div class=\"body\">\n<div role=\"main\" class=\"main\">\n"
+          "<div class=\"container\">\n<div class=\"row\">\n<div class=\"col-lg-8\">\n";
 }
 
 QByteArray side_boxes()
@@ -81,30 +78,20 @@ void FakeLemmaService::add_audio_reply(const QString &path, const HttpReply &rep
     audio_replies_.insert(path, reply);
 }
 
-void FakeLemmaService::set_status(int status)
-{
-    status_ = status;
-}
+void FakeLemmaService::set_status(int status) { status_ = status; }
 
-void FakeLemmaService::set_stall_ms(int stall_ms)
-{
-    stall_ms_ = stall_ms;
-}
+void FakeLemmaService::set_stall_ms(int stall_ms) { stall_ms_ = stall_ms; }
 
-void FakeLemmaService::set_redirect_chain(int hops)
-{
-    redirect_hops_ = hops;
-}
+void FakeLemmaService::set_redirect_chain(int hops) { redirect_hops_ = hops; }
 
-QByteArray FakeLemmaService::word_page(const QString &word, const QStringList &headings,
-                                       const QString &audio_src)
+QByteArray FakeLemmaService::word_page(const QString &word, const QStringList &headings, const QString &audio_src)
 {
     QByteArray html = page_head(escape(word) + " - тлумачення, словозміна");
     bool first = true;
     for (const QString &heading : headings) {
         html += "<div class=\"featured-box featured-box-primary\">\n<div class=\"box-content\">\n"
                 "<h4 class=\"text-uppercase\">"
-                + escape(heading);
+            + escape(heading);
         if (first && !audio_src.isEmpty())
             html += "<audio src=\"" + escape(audio_src) + "\" preload=\"none\"></audio>";
         html += "</h4>\n<div class=\"toggle-content\"><p><b>" + escape(heading) + "</b> …</p></div>\n</div>\n</div>\n";
@@ -118,7 +105,7 @@ QByteArray FakeLemmaService::not_found_page(const QString &word)
     QByteArray html = page_head(escape(word.toUpper()) + " - не знайдено...");
     html += "<div class=\"alert alert-danger alert-dismissible\" role=\"alert\">\n"
             "<strong>Ой-ой!</strong> Слово \"<strong>"
-            + escape(word) + "</strong>\" відсутнє в базі! Будь ласка, перевірте правильність написання.\n</div>\n";
+        + escape(word) + "</strong>\" відсутнє в базі! Будь ласка, перевірте правильність написання.\n</div>\n";
     html += side_boxes();
     return html + page_tail;
 }
@@ -147,15 +134,9 @@ QString FakeLemmaService::decode_search_word(const QByteArray &query)
     return QString();
 }
 
-QUrl FakeLemmaService::base() const
-{
-    return server_.url(QStringLiteral("/index.php"));
-}
+QUrl FakeLemmaService::base() const { return server_.url(QStringLiteral("/index.php")); }
 
-QUrl FakeLemmaService::root() const
-{
-    return server_.url(QStringLiteral("/"));
-}
+QUrl FakeLemmaService::root() const { return server_.url(QStringLiteral("/")); }
 
 QStringList FakeLemmaService::searched_words() const
 {

@@ -31,15 +31,14 @@ public:
     // Any reply at `path`: a recording of another type or size, a redirect, ...
     void add_audio_reply(const QString &path, const HttpReply &reply);
 
-    void set_status(int status);          // 0: normal; otherwise every answer has this status
-    void set_stall_ms(int stall_ms);      // every answer waits this long before a byte is sent
-    void set_redirect_chain(int hops);    // the search answers with `hops` 302s before the page
+    void set_status(int status);        // 0: normal; otherwise every answer has this status
+    void set_stall_ms(int stall_ms);    // every answer waits this long before a byte is sent
+    void set_redirect_chain(int hops);  // the search answers with `hops` 302s before the page
 
     // The page a word without its own page gets.
     static QByteArray not_found_page(const QString &word);
     // The page add_word builds.
-    static QByteArray word_page(const QString &word, const QStringList &headings,
-                                const QString &audio_src = {});
+    static QByteArray word_page(const QString &word, const QStringList &headings, const QString &audio_src = {});
     // The swrd value of a query string, decoded as a form-encoded UTF-8 value; null if absent.
     static QString decode_search_word(const QByteArray &query);
 

@@ -9,10 +9,7 @@
 
 namespace velmora::testing {
 
-QString fixture_dir()
-{
-    return QStringLiteral(VELMORA_SUPPORT_FIXTURES);
-}
+QString fixture_dir() { return QStringLiteral(VELMORA_SUPPORT_FIXTURES); }
 
 QByteArray read_fixture(const QString &relative)
 {
@@ -59,14 +56,15 @@ void load_standard_fixtures(FakeDeclensionService &declension)
     declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/zamok-lock.html")),
                                  QStringLiteral("замок"));
     declension.add_search_result(QStringLiteral("ножиці"), read_fixture(QStringLiteral("declension/nozhytsi.html")));
-    declension.add_search_result(QStringLiteral("прочитати"), read_fixture(QStringLiteral("declension/prochytaty.html")));
+    declension.add_search_result(QStringLiteral("прочитати"),
+                                 read_fixture(QStringLiteral("declension/prochytaty.html")));
     // The search shows the place name Наді́я, the register's first entry; the common noun
     // наді́я is the second.
     const QByteArray place = read_fixture(QStringLiteral("declension/nadiia-place.html"));
     declension.add_search_result(QStringLiteral("надія"), place);
     declension.add_choice_result(QStringLiteral("Select$0"), place, QStringLiteral("надія"));
-    declension.add_choice_result(QStringLiteral("Select$1"), read_fixture(QStringLiteral("declension/nadiia-hope.html")),
-                                 QStringLiteral("надія"));
+    declension.add_choice_result(QStringLiteral("Select$1"),
+                                 read_fixture(QStringLiteral("declension/nadiia-hope.html")), QStringLiteral("надія"));
 }
 
 QByteArray register_page_with_rows(int rows)
@@ -78,7 +76,8 @@ QByteArray register_page_with_rows(int rows)
     QByteArray body;
     body.reserve(qsizetype(rows) * 80);
     for (int i = 0; i < rows; ++i)
-        body += "<tr><td><a href=\"javascript:__doPostBack('g','Select$" + QByteArray::number(i) + "')\">" + word + "</a>";
+        body += "<tr><td><a href=\"javascript:__doPostBack('g','Select$" + QByteArray::number(i) + "')\">" + word
+            + "</a>";
     return page.left(head) + "</tr>" + body + page.mid(grid_end);
 }
 
@@ -107,7 +106,8 @@ QByteArray table_page_with_rows(int rows)
     const qsizetype table = page.indexOf("<table align=\"center\" border=\"1\"");
     const qsizetype table_end = page.indexOf("</table>", table);
     const QByteArray row = QStringLiteral("<tr><td>називний<td>книга<td>книги").toUtf8();
-    QByteArray body = page.left(page.indexOf('>', table) + 1) + QStringLiteral("<tr><td>відмінок<td>однина<td>множина").toUtf8();
+    QByteArray body = page.left(page.indexOf('>', table) + 1)
+        + QStringLiteral("<tr><td>відмінок<td>однина<td>множина").toUtf8();
     body.reserve(page.size() + qsizetype(rows) * row.size());
     for (int i = 0; i < rows; ++i)
         body += row;

@@ -31,20 +31,34 @@ const char *const server_name_property = "velmora_server_name";
 QByteArray reason_phrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -159,8 +173,7 @@ public:
             // Read past the ClientHello: what follows is the client's close, or nothing yet.
             char buffer[4096];
             ssize_t got = 0;
-            while ((got = ::recv(int(descriptor), buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-            }
+            while ((got = ::recv(int(descriptor), buffer, sizeof buffer, MSG_DONTWAIT)) > 0) { }
             open += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         }
         return open;
@@ -353,10 +366,7 @@ bool HttpsServer::listen(quint16 port)
     return false;
 }
 
-quint16 HttpsServer::port() const
-{
-    return latency_ ? latency_->port() : server_->serverPort();
-}
+quint16 HttpsServer::port() const { return latency_ ? latency_->port() : server_->serverPort(); }
 
 void HttpsServer::set_latency_ms(int round_trip_ms)
 {
@@ -377,8 +387,7 @@ void HttpsServer::use_rogue_certificate(bool rogue)
     use_certificate(rogue ? pki.rogue_cert : pki.server_cert, rogue ? pki.rogue_key : pki.server_key);
 }
 
-void HttpsServer::use_certificate(const QSslCertificate &cert, const QSslKey &key,
-                                  const QList<QSslCertificate> &chain)
+void HttpsServer::use_certificate(const QSslCertificate &cert, const QSslKey &key, const QList<QSslCertificate> &chain)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificateChain(QList<QSslCertificate>{cert} + chain);
@@ -387,40 +396,19 @@ void HttpsServer::use_certificate(const QSslCertificate &cert, const QSslKey &ke
     server_->setSslConfiguration(config);
 }
 
-void HttpsServer::set_handler(Handler handler)
-{
-    handler_ = std::move(handler);
-}
+void HttpsServer::set_handler(Handler handler) { handler_ = std::move(handler); }
 
-QList<LoggedRequest> HttpsServer::requests() const
-{
-    return log_;
-}
+QList<LoggedRequest> HttpsServer::requests() const { return log_; }
 
-void HttpsServer::clear_log()
-{
-    log_.clear();
-}
+void HttpsServer::clear_log() { log_.clear(); }
 
-int HttpsServer::connections_accepted() const
-{
-    return accepted_;
-}
+int HttpsServer::connections_accepted() const { return accepted_; }
 
-int HttpsServer::tls_handshakes_completed() const
-{
-    return handshakes_;
-}
+int HttpsServer::tls_handshakes_completed() const { return handshakes_; }
 
-int HttpsServer::open_connections() const
-{
-    return int(connections_.size());
-}
+int HttpsServer::open_connections() const { return int(connections_.size()); }
 
-QStringList HttpsServer::handshake_server_names() const
-{
-    return handshake_names_;
-}
+QStringList HttpsServer::handshake_server_names() const { return handshake_names_; }
 
 void HttpsServer::close_all_connections()
 {
@@ -432,20 +420,11 @@ void HttpsServer::close_all_connections()
     }
 }
 
-void HttpsServer::stall_handshakes(bool stall)
-{
-    server_->stall = stall;
-}
+void HttpsServer::stall_handshakes(bool stall) { server_->stall = stall; }
 
-int HttpsServer::stalled_handshakes() const
-{
-    return server_->stalled_count();
-}
+int HttpsServer::stalled_handshakes() const { return server_->stalled_count(); }
 
-int HttpsServer::stalled_connections_open()
-{
-    return server_->stalled_open();
-}
+int HttpsServer::stalled_connections_open() { return server_->stalled_open(); }
 
 void HttpsServer::on_handshake_started(QSslSocket *socket)
 {
@@ -517,7 +496,7 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                      + (reply.reason.isEmpty() ? reason_phrase(reply.status) : reply.reason) + "\r\n";
+        + (reply.reason.isEmpty() ? reason_phrase(reply.status) : reply.reason) + "\r\n";
     if (reply.filler_header_bytes > 0) {
         socket->write(head + "X-Filler: ");
         send_filler(connection, reply.filler_header_bytes, true);
@@ -534,8 +513,8 @@ void HttpsServer::send_reply(Connection *connection, const HttpReply &reply, boo
         head += key + ": " + value + "\r\n";
     }
     if (!has_length)
-        head += "Content-Length: "
-                + QByteArray::number(reply.body.size() + reply.filler_bytes + reply.missing_bytes) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.body.size() + reply.filler_bytes + reply.missing_bytes)
+            + "\r\n";
     head += close_after ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
 

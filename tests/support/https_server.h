@@ -7,13 +7,13 @@
 // (SNI) is recorded, so one address can tell apart the host names it plays.
 
 #include <QByteArray>
-#include <QList>
 #include <QByteArrayView>
-#include <QStringList>
+#include <QList>
 #include <QObject>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -34,9 +34,9 @@ struct LoggedRequest {
     QByteArray method;
     QByteArray target;  // path?query as sent
     QByteArray path;
-    QByteArray query;   // without the "?"
+    QByteArray query;  // without the "?"
     HeaderList headers;
-    QByteArray body;     // de-chunked
+    QByteArray body;        // de-chunked
     int connection_id = 0;  // 1 for the first accepted connection, 2 for the next, ...
     QString server_name;    // what the client asked for in its TLS handshake (SNI); "" if nothing
 
@@ -93,8 +93,7 @@ public:
     // New connections present the self-signed rogue certificate instead of the CA-signed one.
     void use_rogue_certificate(bool rogue);
     // New connections present this certificate (and the chain up to its CA, if given).
-    void use_certificate(const QSslCertificate &cert, const QSslKey &key,
-                         const QList<QSslCertificate> &chain = {});
+    void use_certificate(const QSslCertificate &cert, const QSslKey &key, const QList<QSslCertificate> &chain = {});
 
     // Decides every reply; without one, everything is 404.
     void set_handler(Handler handler);

@@ -60,17 +60,16 @@ inline JobOutcome page_of(const services::HttpJobPtr &job)
 }  // namespace velmora::testing
 
 // Fails the test function unless `outcome` (evaluated once) holds a response, saying why not.
-#define VERIFY_ANSWERED(outcome)                                                        \
-    do {                                                                                \
-        const ::velmora::testing::JobOutcome &answered_outcome_ = (outcome);            \
-        QVERIFY2(answered_outcome_.succeeded(), qPrintable(answered_outcome_.failure())); \
+#define VERIFY_ANSWERED(outcome)                                                                                       \
+    do {                                                                                                               \
+        const ::velmora::testing::JobOutcome &answered_outcome_ = (outcome);                                           \
+        QVERIFY2(answered_outcome_.succeeded(), qPrintable(answered_outcome_.failure()));                              \
     } while (false)
 
 // Fails the test function unless `outcome` (evaluated once) holds an error; `message` says
 // what was expected instead of a response.
-#define VERIFY_FAILED(outcome, message)                                                  \
-    do {                                                                                \
-        const ::velmora::testing::JobOutcome &failed_outcome_ = (outcome);              \
-        QVERIFY2(failed_outcome_.error,                                                 \
-                 failed_outcome_.succeeded() ? message : "the request did not finish"); \
+#define VERIFY_FAILED(outcome, message)                                                                                \
+    do {                                                                                                               \
+        const ::velmora::testing::JobOutcome &failed_outcome_ = (outcome);                                             \
+        QVERIFY2(failed_outcome_.error, failed_outcome_.succeeded() ? message : "the request did not finish");         \
     } while (false)

@@ -18,8 +18,7 @@ void run_openssl(const QString &dir, const QStringList &args)
     if (!process.waitForStarted(10000))
         qFatal("TestPki: cannot start openssl: %s", qPrintable(process.errorString()));
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qFatal("TestPki: openssl %s failed:\n%s", qPrintable(args.join(u' ')),
                process.readAllStandardError().constData());
     }
@@ -49,12 +48,11 @@ QSslKey load_key(const QString &path)
     return key;
 }
 
-const QStringList new_ec_key = {QStringLiteral("-newkey"), QStringLiteral("ec"),
-                                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                                QStringLiteral("-noenc")};
+const QStringList new_ec_key = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-noenc")};
 // The real services' host names too, for tests that reach the fakes by name through TunnelProxy.
-const QString server_names =
-    QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:slovnyk.ua,DNS:lcorp.ulif.org.ua,DNS:www.ulif.org.ua");
+const QString server_names = QStringLiteral(
+    "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:slovnyk.ua,DNS:lcorp.ulif.org.ua,DNS:www.ulif.org.ua");
 
 TestPki generate()
 {
@@ -64,35 +62,39 @@ TestPki generate()
         qFatal("TestPki: cannot create a temporary folder: %s", qPrintable(dir.errorString()));
     const QString d = dir.path();
 
-    run_openssl(d, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + new_ec_key
-                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                     QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                     QStringLiteral("-days"), QStringLiteral("30"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=Velmora Test CA"),
-                                     QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                                     QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
+    run_openssl(d,
+                QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + new_ec_key
+                    + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                                  QStringLiteral("ca.pem"), QStringLiteral("-days"), QStringLiteral("30"),
+                                  QStringLiteral("-subj"), QStringLiteral("/CN=Velmora Test CA"),
+                                  QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                  QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")});
 
-    run_openssl(d, QStringList{QStringLiteral("req")} + new_ec_key
-                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                     QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
+    run_openssl(d,
+                QStringList{QStringLiteral("req")} + new_ec_key
+                    + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                                  QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                                  QStringLiteral("/CN=localhost")});
     QFile ext(d + QStringLiteral("/server.ext"));
     if (!ext.open(QIODevice::WriteOnly))
         qFatal("TestPki: cannot write server.ext");
-    ext.write(server_names.toUtf8() + "\nbasicConstraints=CA:FALSE\n"
-              "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+    ext.write(server_names.toUtf8()
+              + "\nbasicConstraints=CA:FALSE\n"
+                "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     ext.close();
-    run_openssl(d, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                    QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
-                    QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"), QStringLiteral("server.ext")});
+    run_openssl(d,
+                {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                 QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                 QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),
+                 QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"),
+                 QStringLiteral("server.ext")});
 
-    run_openssl(d, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + new_ec_key
-                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("rogue.key"),
-                                     QStringLiteral("-out"), QStringLiteral("rogue.pem"),
-                                     QStringLiteral("-days"), QStringLiteral("30"),
-                                     QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                                     QStringLiteral("-addext"), server_names});
+    run_openssl(d,
+                QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + new_ec_key
+                    + QStringList{QStringLiteral("-keyout"), QStringLiteral("rogue.key"), QStringLiteral("-out"),
+                                  QStringLiteral("rogue.pem"), QStringLiteral("-days"), QStringLiteral("30"),
+                                  QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                                  server_names});
 
     TestPki pki;
     pki.ca = load_cert(d + QStringLiteral("/ca.pem"));

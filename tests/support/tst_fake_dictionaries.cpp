@@ -127,10 +127,7 @@ Fields choice_fields(const Fields &hidden, const QString &select_value)
     return fields;
 }
 
-bool has_inflection_table(const QByteArray &page)
-{
-    return page.contains("<table align=\"center\" border=\"1\"");
-}
+bool has_inflection_table(const QByteArray &page) { return page.contains("<table align=\"center\" border=\"1\""); }
 
 // The register grid's links of a page, "text|Select$N" each, in order.
 QStringList register_links(const QByteArray &page)
@@ -201,7 +198,8 @@ void TestFakeDictionaries::search_and_register_choice_round_trip()
     QVERIFY(found.body.contains("ContentPlaceHolder1_dgv"));
     QVERIFY(QString::fromUtf8(found.body).contains(QStringLiteral("(будівля)")));
 
-    const Response chosen = client.post(service.base(), choice_fields(hidden_fields(found.body), QStringLiteral("Select$1")));
+    const Response chosen = client.post(service.base(),
+                                        choice_fields(hidden_fields(found.body), QStringLiteral("Select$1")));
     QCOMPARE(chosen.status, 200);
     QVERIFY(QString::fromUtf8(chosen.body).contains(QStringLiteral("замка́")));
     QVERIFY2(service.mismatches().isEmpty(), qPrintable(service.mismatches().join(u'\n')));
@@ -211,7 +209,8 @@ void TestFakeDictionaries::search_and_register_choice_round_trip()
     QCOMPARE(last.constLast().second, QStringLiteral("Select$1"));
     QVERIFY(service.last_post_body().contains("ctl00%24ContentPlaceHolder1%24dgv"));
 
-    const Response unknown = client.post(service.base(), search_fields(hidden_fields(chosen.body), QStringLiteral("абвгґ")));
+    const Response unknown = client.post(service.base(),
+                                         search_fields(hidden_fields(chosen.body), QStringLiteral("абвгґ")));
     QCOMPARE(unknown.status, 200);
     QVERIFY(unknown.body.contains("id=\"form1\""));
     QVERIFY(!has_inflection_table(unknown.body));
@@ -242,8 +241,8 @@ void TestFakeDictionaries::proper_noun_first_in_the_register()
     FakeDeclensionService service;
     load_standard_fixtures(service);
     Client client;
-    Response response = client.post(service.base(),
-                                    search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("надія")));
+    Response response = client.post(
+        service.base(), search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("надія")));
     if (!choice.isEmpty())
         response = client.post(service.base(), choice_fields(hidden_fields(response.body), choice));
     QCOMPARE(response.status, 200);
@@ -324,8 +323,8 @@ void TestFakeDictionaries::each_page_carries_fresh_state()
     const Fields b = hidden_fields(client.get(service.base()).body);
     const Response c = other.get(service.base());
     QCOMPARE(a.size(), 3);
-    QVERIFY(a[0].second != b[0].second);                       // __VIEWSTATE
-    QVERIFY(a[2].second != b[2].second);                       // __EVENTVALIDATION
+    QVERIFY(a[0].second != b[0].second);  // __VIEWSTATE
+    QVERIFY(a[2].second != b[2].second);  // __EVENTVALIDATION
     QVERIFY(!c.set_cookie.isEmpty());
     QCOMPARE(service.sessions_opened(), 2);
     QVERIFY(hidden_fields(c.body)[0].second != b[0].second);
@@ -340,17 +339,19 @@ void TestFakeDictionaries::real_saved_page_is_served_with_the_session_state()
 
     FakeDeclensionService service;
     service.add_search_result(QStringLiteral("замок"), original);
-    service.add_choice_result(QStringLiteral("Select$5"), read_fixture(QStringLiteral("declension/zamok-building.html")));
+    service.add_choice_result(QStringLiteral("Select$5"),
+                              read_fixture(QStringLiteral("declension/zamok-building.html")));
     Client client;
-    const Response found = client.post(service.base(),
-                                       search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("замок")));
+    const Response found = client.post(
+        service.base(), search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("замок")));
     QCOMPARE(found.status, 200);
     const Fields served = hidden_fields(found.body);
     const Fields saved = hidden_fields(original);
     QCOMPARE(served.size(), saved.size());
     QVERIFY(served[0].second != saved[0].second);
     QCOMPARE(found.body.size() - original.size(),
-             qsizetype(served[0].second.size() + served[2].second.size()) - (saved[0].second.size() + saved[2].second.size()));
+             qsizetype(served[0].second.size() + served[2].second.size())
+                 - (saved[0].second.size() + saved[2].second.size()));
 
     const Response chosen = client.post(service.base(), choice_fields(served, QStringLiteral("Select$5")));
     QCOMPARE(chosen.status, 200);
@@ -437,12 +438,12 @@ void TestFakeDictionaries::server_name_is_read_from_whole_client_hellos_only()
     };
     const QByteArray sni_list = QByteArray(1, '\0') + u16(int(name.size())) + name;
     const QByteArray extensions = u16(0x000b) + u16(2) + QByteArray("\x01\x00", 2)  // ec_point_formats
-                                  + u16(0x0000) + u16(int(sni_list.size()) + 2) + u16(int(sni_list.size())) + sni_list;
+        + u16(0x0000) + u16(int(sni_list.size()) + 2) + u16(int(sni_list.size())) + sni_list;
     const QByteArray hello = QByteArray("\x03\x03", 2) + QByteArray(32, 'r')  // version, random
-                             + QByteArray(1, '\0')                              // no session id
-                             + u16(2) + QByteArray("\x13\x01", 2)             // one cipher suite
-                             + QByteArray("\x01\x00", 2)                      // null compression
-                             + u16(int(extensions.size())) + extensions;
+        + QByteArray(1, '\0')                                                 // no session id
+        + u16(2) + QByteArray("\x13\x01", 2)                                  // one cipher suite
+        + QByteArray("\x01\x00", 2)                                           // null compression
+        + u16(int(extensions.size())) + extensions;
     const QByteArray handshake = QByteArray(1, '\x01') + QByteArray(1, '\0') + u16(int(hello.size())) + hello;
     const QByteArray record = QByteArray("\x16\x03\x01", 3) + u16(int(handshake.size())) + handshake;
 
@@ -586,8 +587,8 @@ void TestFakeDictionaries::redirect_chain_after_post_ends_at_the_result_page()
     load_standard_fixtures(service);
     service.set_redirect_chain("POST", 2);
     Client client;
-    const Response found = client.post(service.base(),
-                                       search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("книга")));
+    const Response found = client.post(
+        service.base(), search_fields(hidden_fields(client.get(service.base()).body), QStringLiteral("книга")));
     QCOMPARE(found.status, 200);
     QVERIFY(has_inflection_table(found.body));
     // Qt's client sends a request once more, on a new connection, when the connection it used
@@ -611,8 +612,8 @@ void TestFakeDictionaries::charset_declarations_data()
     QTest::addColumn<int>("where");
     QTest::addColumn<QByteArray>("content_type");
     QTest::addColumn<bool>("meta");
-    QTest::newRow("charset in the header only")
-        << int(FakeDeclensionService::CharsetDeclaration::Header) << QByteArray("text/html; charset=windows-1251") << false;
+    QTest::newRow("charset in the header only") << int(FakeDeclensionService::CharsetDeclaration::Header)
+                                                << QByteArray("text/html; charset=windows-1251") << false;
     QTest::newRow("charset in a meta element only")
         << int(FakeDeclensionService::CharsetDeclaration::MetaOnly) << QByteArray("text/html") << true;
 }
@@ -627,7 +628,8 @@ void TestFakeDictionaries::charset_declarations()
     service.set_charset("windows-1251", FakeDeclensionService::CharsetDeclaration(where));
     Client client;
     const Response form = client.get(service.base());
-    const Response found = client.post(service.base(), search_fields(hidden_fields(form.body), QStringLiteral("книга")));
+    const Response found = client.post(service.base(),
+                                       search_fields(hidden_fields(form.body), QStringLiteral("книга")));
     QCOMPARE(found.content_type, content_type);
     QCOMPARE(found.body.contains("<meta charset=\"windows-1251\" />"), meta);
     // Stress marks, which windows-1251 lacks, travel as character references.

@@ -22,10 +22,7 @@ bool TunnelProxy::listen()
     return false;
 }
 
-quint16 TunnelProxy::port() const
-{
-    return server_->serverPort();
-}
+quint16 TunnelProxy::port() const { return server_->serverPort(); }
 
 void TunnelProxy::on_connection()
 {
@@ -66,9 +63,8 @@ void TunnelProxy::on_connection()
             });
             connect(target, &QTcpSocket::readyRead, client, [client, target] { client->write(target->readAll()); });
             connect(target, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-            connect(target, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError) {
-                client->disconnectFromHost();
-            });
+            connect(target, &QTcpSocket::errorOccurred, client,
+                    [client](QAbstractSocket::SocketError) { client->disconnectFromHost(); });
             target->connectToHost(QHostAddress::LocalHost, port);
         });
     }

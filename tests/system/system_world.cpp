@@ -17,20 +17,11 @@ QByteArray read(const QString &path)
 
 }  // namespace
 
-bool SystemWorld::available()
-{
-    return !folder().isEmpty();
-}
+bool SystemWorld::available() { return !folder().isEmpty(); }
 
-QString SystemWorld::folder()
-{
-    return qEnvironmentVariable("VELMORA_FAKE_WORLD");
-}
+QString SystemWorld::folder() { return qEnvironmentVariable("VELMORA_FAKE_WORLD"); }
 
-QString SystemWorld::file(const QString &name)
-{
-    return folder() + u'/' + name;
-}
+QString SystemWorld::file(const QString &name) { return folder() + u'/' + name; }
 
 QSslCertificate SystemWorld::certificate(const QString &name)
 {
@@ -58,9 +49,6 @@ QStringList SystemWorld::log(const QString &kind)
     return lines;
 }
 
-int SystemWorld::count_requests(const QString &line)
-{
-    return int(log(QStringLiteral("request")).count(line));
-}
+int SystemWorld::count_requests(const QString &line) { return int(log(QStringLiteral("request")).count(line)); }
 
 }  // namespace velmora::testing

@@ -49,7 +49,8 @@ void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
     display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
     const QString search_post = QStringLiteral("lcorp.ulif.org.ua POST /dictua/");
     const int searches_before = SystemWorld::count_requests(search_post);
-    display_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("картка")});
+    display_.xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("картка")});
     display_.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_VERIFY_WITH_TIMEOUT(SystemWorld::count_requests(search_post) > searches_before, 60'000);
 
@@ -59,7 +60,8 @@ void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
     QTRY_VERIFY_WITH_TIMEOUT(shows_colour(display_.grab(main_window), qRgb(0x90, 0xee, 0x90), 100), 60'000);
     display_.xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
                       QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_VERIFY2_WITH_TIMEOUT(!anki_.requests().isEmpty(), "the program never reached AnkiConnect at 127.0.0.1:8765", 60'000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!anki_.requests().isEmpty(), "the program never reached AnkiConnect at 127.0.0.1:8765",
+                              60'000);
 
     // The run's first card: the deck dialog, its default (ウクライナ語) taken with Return.
     QTRY_VERIFY_WITH_TIMEOUT((windows = display_.visible_windows(program.processId())).size() == 2, 60'000);
@@ -70,8 +72,8 @@ void TestSystemAnki::a_card_goes_to_anki_from_the_keyboard()
     QTRY_COMPARE_WITH_TIMEOUT(display_.visible_windows(program.processId()), QStringList{main_window}, 60'000);
 
     QCOMPARE(anki_.actions(),
-             (QStringList{"version", "modelNames", "deckNames", "createDeck", "createModel", "canAddNotesWithErrorDetail",
-                          "storeMediaFile", "addNote"}));
+             (QStringList{"version", "modelNames", "deckNames", "createDeck", "createModel",
+                          "canAddNotesWithErrorDetail", "storeMediaFile", "addNote"}));
     const FakeAnkiConnect::Note &note = anki_.notes.first();
     QCOMPARE(note.deck, QStringLiteral("ウクライナ語"));
     QCOMPARE(note.model, QStringLiteral("Velmora 変化表"));

@@ -47,10 +47,14 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     // small file system mounted for the row and filled to the last byte (tst_recording_downloads
     // meets a read-only one and a short write besides).
     QTest::addColumn<bool>("full_temp_folder");
-    QTest::newRow("a recording over the 16 MiB cap") << QStringLiteral("завеликий") << QStringLiteral("oversized") << false;
-    QTest::newRow("a recording served as a web page") << QStringLiteral("несумісний") << QStringLiteral("wrongtype") << false;
-    QTest::newRow("a recording that fails part-way") << QStringLiteral("обірваний") << QStringLiteral("cutshort") << false;
-    QTest::newRow("a recording for a full temporary folder") << QStringLiteral("записаний") << QStringLiteral("recorded") << true;
+    QTest::newRow("a recording over the 16 MiB cap")
+        << QStringLiteral("завеликий") << QStringLiteral("oversized") << false;
+    QTest::newRow("a recording served as a web page")
+        << QStringLiteral("несумісний") << QStringLiteral("wrongtype") << false;
+    QTest::newRow("a recording that fails part-way")
+        << QStringLiteral("обірваний") << QStringLiteral("cutshort") << false;
+    QTest::newRow("a recording for a full temporary folder")
+        << QStringLiteral("записаний") << QStringLiteral("recorded") << true;
     QTest::newRow("a search the server answers with 500") << QStringLiteral("збійний") << QString() << false;
     QTest::newRow("a page without an inflection table") << QStringLiteral("безтабличний") << QString() << false;
 }
@@ -82,7 +86,8 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
         player.close();
         player.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("PATH"),
+                       tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     // In the namespace's own mounts: nothing outside sees them.
     const QString small = tools.filePath(QStringLiteral("temp"));
     auto unmount = qScopeGuard([&] {
@@ -91,19 +96,19 @@ void TestSystemFailureDialogs::closing_a_failure_dialog_leaves_the_program_worki
     });
     if (full_temp_folder) {
         QVERIFY(QDir().mkpath(small));
-        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                              QStringLiteral("size=256k"), QStringLiteral("velmora-small"), small}),
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                                   {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                    QStringLiteral("size=256k"), QStringLiteral("velmora-small"), small}),
                  0);
         QFile filler(QDir(small).filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
+        while (filler.write(block) == block.size()) { }
+        while (filler.write("f", 1) == 1) { }
         environment.insert(QStringLiteral("TMPDIR"), small);
     }
-    QVERIFY2(display_.start_program(program, QStringLiteral(VELMORA_PROGRAM), environment), qPrintable(display_.error()));
+    QVERIFY2(display_.start_program(program, QStringLiteral(VELMORA_PROGRAM), environment),
+             qPrintable(display_.error()));
     auto stop = qScopeGuard([&] {
         program.kill();
         program.waitForFinished(10'000);

@@ -19,8 +19,8 @@
 
 #include <csignal>
 
-#include <sys/types.h>
 #include <signal.h>
+#include <sys/types.h>
 
 using namespace velmora::testing;
 
@@ -67,7 +67,8 @@ void TestSystemQuitting::a_termination_signal_ends_the_program_cleanly_data()
              + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("безвідповідний"))),
          false},
         {"a table search", QStringLiteral("застійний"), QStringLiteral("lcorp.ulif.org.ua POST /dictua/"), false},
-        {"a recording download", QStringLiteral("завислий"), QStringLiteral("slovnyk.ua GET /audio/stallaudio.mp3"), true},
+        {"a recording download", QStringLiteral("завислий"), QStringLiteral("slovnyk.ua GET /audio/stallaudio.mp3"),
+         true},
         {"a failure dialog open", QStringLiteral("збійний"), QString(), false},
     };
     for (const auto &[state, word, under_way, press_audio] : states)
@@ -97,8 +98,8 @@ void TestSystemQuitting::a_termination_signal_ends_the_program_cleanly()
     const QString main_window = display_.only_window(program.processId());
     QVERIFY2(!main_window.isEmpty(), "the program's window did not come");
     display_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main_window});
-    const QString lemma_search =
-        QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(word));
+    const QString lemma_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(word));
     // The fake's log runs on over the rows: what this row adds counts.
     const int before = under_way.isEmpty() ? 0 : SystemWorld::count_requests(under_way);
     const int searches_before = SystemWorld::count_requests(lemma_search);

@@ -106,9 +106,9 @@ void TestSystemShippedProgram::ends_with_status_0_on_a_termination_signal()
 
 void TestSystemShippedProgram::loads_qt_japanese_translations()
 {
-    const QString translations =
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
-    QVERIFY2(QFileInfo::exists(translations), qPrintable(translations + QStringLiteral(" is missing (qt6-translations-l10n)")));
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
+    QVERIFY2(QFileInfo::exists(translations),
+             qPrintable(translations + QStringLiteral(" is missing (qt6-translations-l10n)")));
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

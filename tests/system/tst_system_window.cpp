@@ -6,18 +6,18 @@
 #include "system_world.h"
 
 #include "recorded_dialogs.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
 #include "services/http_client.h"
 #include "services/service_config.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace velmora;
@@ -45,7 +45,8 @@ struct Window {
             qWarning("the form pages were not prepared");
     }
 
-    template <typename T> T *child(const char *name)
+    template <typename T>
+    T *child(const char *name)
     {
         T *found = window.findChild<T *>(QLatin1String(name));
         if (!found)
@@ -100,10 +101,7 @@ struct Window {
 };
 
 // The requests the fake received since `from`, as "HOST METHOD TARGET".
-QStringList requests_since(qsizetype from)
-{
-    return SystemWorld::log(QStringLiteral("request")).mid(from);
-}
+QStringList requests_since(qsizetype from) { return SystemWorld::log(QStringLiteral("request")).mid(from); }
 
 }  // namespace
 
@@ -133,8 +131,9 @@ void TestSystemWindow::inflected_word_shows_the_lemma_table()
     QVERIFY(lines.size() > 3);
     QCOMPARE(lines[0], QStringLiteral("\tоднина（単数）\tмножина（複数）\t\t"));
     QCOMPARE(lines[1], QStringLiteral("називний（主格）\tкни́га\tкни́ги\t\t"));
-    QCOMPARE(w.highlighted(), (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
-                                           QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
+    QCOMPARE(w.highlighted(),
+             (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
+                          QStringLiteral("кни́ги*")}));
     // Under the headword line, which forms of the word the input is.
     auto *forms = w.child<QLabel>("forms_line");
     QVERIFY(forms->isVisible());
@@ -154,8 +153,9 @@ void TestSystemWindow::inflected_word_shows_the_lemma_table()
     };
     QCOMPARE(to(lemma_host),
              QStringList{lemma_host + QStringLiteral(" GET /index.php?swrd=%D0%BA%D0%BD%D0%B8%D0%B3%D0%B8")});
-    QCOMPARE(to(declension_host), (QStringList{declension_host + QStringLiteral(" POST /dictua/"),
-                                                declension_host + QStringLiteral(" GET /dictua/")}));
+    QCOMPARE(to(declension_host),
+             (QStringList{declension_host + QStringLiteral(" POST /dictua/"),
+                          declension_host + QStringLiteral(" GET /dictua/")}));
 }
 
 void TestSystemWindow::register_choice_shows_the_other_entry()
@@ -180,8 +180,9 @@ void TestSystemWindow::register_choice_shows_the_other_entry()
     QCOMPARE(w.status(), QStringLiteral("完了（同音異義語 2）"));
     QVERIFY(w.view_lines() != first_entry);
     QCOMPARE(w.child<QLabel>("forms_line")->text(), QStringLiteral("「замок」の形: 単数・主格 ／ 単数・対格"));
-    QCOMPARE(requests_since(before),
-             QStringList{services::ServiceConfig::production().declension_base.host() + QStringLiteral(" POST /dictua/")});
+    QCOMPARE(
+        requests_since(before),
+        QStringList{services::ServiceConfig::production().declension_base.host() + QStringLiteral(" POST /dictua/")});
 }
 
 QTEST_MAIN(TestSystemWindow)

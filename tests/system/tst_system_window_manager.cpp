@@ -72,7 +72,11 @@ TopBar find_top_bar(const QImage &image)
 }  // namespace
 
 namespace QTest {
-template <> char *toString(const TopBar &bar) { return qstrdup(qPrintable(describe(bar))); }
+template <>
+char *toString(const TopBar &bar)
+{
+    return qstrdup(qPrintable(describe(bar)));
+}
 }  // namespace QTest
 
 class TestSystemWindowManager : public QObject {
@@ -90,7 +94,8 @@ void TestSystemWindowManager::initTestCase()
 {
     if (!SystemWorld::available())
         QFAIL("run me through tests/system/with_fake_dictionaries.sh (CTest does)");
-    const QString tool = XDisplay::missing_tool({QStringLiteral("xwininfo"), QStringLiteral("xprop"), QStringLiteral("openbox")});
+    const QString tool = XDisplay::missing_tool(
+        {QStringLiteral("xwininfo"), QStringLiteral("xprop"), QStringLiteral("openbox")});
     QVERIFY2(tool.isEmpty(), qPrintable(tool + QStringLiteral(" is not installed (scripts/setup installs it)")));
     QVERIFY(folder_.isValid());
 }
@@ -105,9 +110,11 @@ Placement placement(const XDisplay &display, const QString &window)
         const QRegularExpression pattern(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
         return pattern.match(info).captured(1).toInt();
     };
-    p.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    p.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                     number("Height"));
     // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
-    const QString extents = display.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QString extents = display.run(QStringLiteral("xprop"),
+                                        {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(extents);
     if (m.hasMatch())
@@ -134,8 +141,9 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
 
     QProcessEnvironment environment = display.environment();
     environment.insert(QStringLiteral("HOME"), folder_.path());  // openbox's own settings, none of the machine's
-    QProcess window_manager;  // ends before its display
-    QVERIFY2(display.start_program(window_manager, QStringLiteral("openbox"), environment), qPrintable(display.error()));
+    QProcess window_manager;                                     // ends before its display
+    QVERIFY2(display.start_program(window_manager, QStringLiteral("openbox"), environment),
+             qPrintable(display.error()));
     auto end_window_manager = qScopeGuard([&] {
         window_manager.terminate();
         if (!window_manager.waitForFinished(10'000))
@@ -143,9 +151,10 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
         window_manager.waitForFinished(10'000);
     });
     // The window manager is up once it names itself on the root window.
-    QTRY_VERIFY_WITH_TIMEOUT(display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                 .contains(QStringLiteral("window id")),
-                             PATIENCE_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains(QStringLiteral("window id")),
+        PATIENCE_MS);
 
     QProcess program;
     QVERIFY2(display.start_program(program, QStringLiteral(VELMORA_PROGRAM), environment), qPrintable(display.error()));
@@ -162,20 +171,22 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
     auto settled = [&](const QImage &before) {
         QImage last;
         int same = 0;
-        const bool held = QTest::qWaitFor([&] {
-            const QImage now = display.grab(window);
-            if (now.isNull() || now.height() <= 80)
+        const bool held = QTest::qWaitFor(
+            [&] {
+                const QImage now = display.grab(window);
+                if (now.isNull() || now.height() <= 80)
+                    return false;
+                const QImage below = now.copy(0, 80, now.width(), now.height() - 80);
+                if (!before.isNull() && below == before)
+                    return false;
+                same = below == last ? same + 1 : 0;
+                last = below;
+                if (same >= 2)
+                    return true;
+                QTest::qWait(250);
                 return false;
-            const QImage below = now.copy(0, 80, now.width(), now.height() - 80);
-            if (!before.isNull() && below == before)
-                return false;
-            same = below == last ? same + 1 : 0;
-            last = below;
-            if (same >= 2)
-                return true;
-            QTest::qWait(250);
-            return false;
-        }, PATIENCE_MS);
+            },
+            PATIENCE_MS);
         return held ? last : QImage();
     };
 
@@ -191,8 +202,8 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
 
     QSize seen = opened.client.size();
     display.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    for (const QString &word : {QStringLiteral("книги"), QStringLiteral("доброго"), QStringLiteral("читаю"),
-                                QStringLiteral("замок")}) {
+    for (const QString &word :
+         {QStringLiteral("книги"), QStringLiteral("доброго"), QStringLiteral("читаю"), QStringLiteral("замок")}) {
         const QString lemma_search = QStringLiteral("slovnyk.ua GET /index.php?swrd=")
             + QString::fromLatin1(QUrl::toPercentEncoding(word));
         display.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
@@ -204,13 +215,20 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
 
         const Placement now = placement(display, window);
         const QString where = QStringLiteral("%1 on %2x%3: at %4,%5, %6x%7")
-                                  .arg(word).arg(screen.width()).arg(screen.height())
-                                  .arg(now.client.x()).arg(now.client.y()).arg(now.client.width()).arg(now.client.height());
+                                  .arg(word)
+                                  .arg(screen.width())
+                                  .arg(screen.height())
+                                  .arg(now.client.x())
+                                  .arg(now.client.y())
+                                  .arg(now.client.width())
+                                  .arg(now.client.height());
         qInfo("%s", qPrintable(where));
-        QVERIFY2(now.client.topLeft() == opened.client.topLeft(), qPrintable(where + QStringLiteral(": the window moved")));
+        QVERIFY2(now.client.topLeft() == opened.client.topLeft(),
+                 qPrintable(where + QStringLiteral(": the window moved")));
         QVERIFY2(screen_area.contains(now.outer()), qPrintable(where + QStringLiteral(": the window left the screen")));
-        QVERIFY2(now.client.width() >= seen.width() && now.client.height() >= seen.height(),
-                 qPrintable(where + QStringLiteral(": the window shrank from %1x%2").arg(seen.width()).arg(seen.height())));
+        QVERIFY2(
+            now.client.width() >= seen.width() && now.client.height() >= seen.height(),
+            qPrintable(where + QStringLiteral(": the window shrank from %1x%2").arg(seen.width()).arg(seen.height())));
         seen = now.client.size();
         QCOMPARE(find_top_bar(display.grab(window)), bar);
     }
@@ -219,10 +237,11 @@ void TestSystemWindowManager::window_and_top_bar_stay_put()
     // size, though the window had grown taller on its own before.
     const QSize users(seen.width(), seen.height() - 120);
     display.xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(users.width()),
-             QString::number(users.height())});
+                     QString::number(users.height())});
     QTRY_COMPARE_WITH_TIMEOUT(placement(display, window).client.size(), users, PATIENCE_MS);
     below_bar = settled(QImage());
-    const QString again = QStringLiteral("slovnyk.ua GET /index.php?swrd=") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("книга")));
+    const QString again = QStringLiteral("slovnyk.ua GET /index.php?swrd=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("книга")));
     display.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     display.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("книга")});
     display.xdotool({QStringLiteral("key"), QStringLiteral("Return")});

@@ -44,14 +44,11 @@ void TestColumnFit::stops_fit_the_widest_cells_data()
         << initial_tabs << QList<double>{200, 100, 300, 0, 0} << QList<int>{220, 400, 720, 900};
     QTest::newRow("a column measured after an earlier move starts at the moved stop")
         << initial_tabs << QList<double>{200, 170, 0, 0, 0} << QList<int>{220, 410, 590, 770};
-    QTest::newRow("the last column moves nothing")
-        << initial_tabs << QList<double>{0, 0, 0, 0, 2000} << initial_tabs;
+    QTest::newRow("the last column moves nothing") << initial_tabs << QList<double>{0, 0, 0, 0, 2000} << initial_tabs;
     QTest::newRow("stops dragged wide apart are never moved left")
-        << QList<int>{400, 900, 1000, 1100} << QList<double>{50, 50, 50, 50, 50}
-        << QList<int>{400, 900, 1000, 1100};
+        << QList<int>{400, 900, 1000, 1100} << QList<double>{50, 50, 50, 50, 50} << QList<int>{400, 900, 1000, 1100};
     QTest::newRow("stops dragged close together are moved apart where cells need it")
-        << QList<int>{60, 120, 180, 240} << QList<double>{100, 30, 30, 30, 30}
-        << QList<int>{120, 180, 240, 300};
+        << QList<int>{60, 120, 180, 240} << QList<double>{100, 30, 30, 30, 30} << QList<int>{120, 180, 240, 300};
     QTest::newRow("fewer measured columns than stops move only what they measure")
         << initial_tabs << QList<double>{300} << QList<int>{320, 500, 680, 860};
     QTest::newRow("an empty table moves nothing") << initial_tabs << QList<double>{} << initial_tabs;
@@ -77,27 +74,21 @@ void TestColumnFit::each_table_starts_from_the_default_stops_data()
         << none << QList<double>{100, 100, 100, 100, 300} << initial_tabs;
     QTest::newRow("a wide label column moves every stop and keeps their spacing")
         << none << QList<double>{236, 90, 90, 90, 90} << QList<int>{256, 436, 616, 796};
-    QTest::newRow("two wide columns add up") << none << QList<double>{200, 100, 300, 0, 0}
-                                             << QList<int>{220, 400, 720, 900};
+    QTest::newRow("two wide columns add up")
+        << none << QList<double>{200, 100, 300, 0, 0} << QList<int>{220, 400, 720, 900};
     QTest::newRow("an empty view has the default stops") << none << QList<double>{} << initial_tabs;
     QTest::newRow("a column the user widened keeps its width; the stops after it follow")
-        << Dragged{-1, -1, 340, -1} << QList<double>{100, 100, 100, 100, 100}
-        << QList<int>{180, 360, 700, 880};
+        << Dragged{-1, -1, 340, -1} << QList<double>{100, 100, 100, 100, 100} << QList<int>{180, 360, 700, 880};
     QTest::newRow("a column the user widened keeps its width while wide labels move the stops before it")
-        << Dragged{-1, -1, -1, 280} << QList<double>{236, 90, 90, 90, 90}
-        << QList<int>{256, 436, 616, 896};
+        << Dragged{-1, -1, -1, 280} << QList<double>{236, 90, 90, 90, 90} << QList<int>{256, 436, 616, 896};
     QTest::newRow("a column the user narrowed stays narrow for a table that fits")
-        << Dragged{120, -1, -1, -1} << QList<double>{80, 90, 90, 90, 90}
-        << QList<int>{120, 300, 480, 660};
+        << Dragged{120, -1, -1, -1} << QList<double>{80, 90, 90, 90, 90} << QList<int>{120, 300, 480, 660};
     QTest::newRow("a column the user narrowed widens where this table's text needs it")
-        << Dragged{120, -1, -1, -1} << QList<double>{236, 90, 90, 90, 90}
-        << QList<int>{256, 436, 616, 796};
+        << Dragged{120, -1, -1, -1} << QList<double>{236, 90, 90, 90, 90} << QList<int>{256, 436, 616, 796};
     QTest::newRow("a column the user made 60 px wide stays 60 px after wide labels")
-        << Dragged{-1, 60, -1, -1} << QList<double>{236, 10, 10, 10, 10}
-        << QList<int>{256, 316, 496, 676};
+        << Dragged{-1, 60, -1, -1} << QList<double>{236, 10, 10, 10, 10} << QList<int>{256, 316, 496, 676};
     QTest::newRow("several widened columns add up")
-        << Dragged{300, 250, -1, -1} << QList<double>{100, 100, 100, 100, 100}
-        << QList<int>{300, 550, 730, 910};
+        << Dragged{300, 250, -1, -1} << QList<double>{100, 100, 100, 100, 100} << QList<int>{300, 550, 730, 910};
 }
 
 void TestColumnFit::each_table_starts_from_the_default_stops()

@@ -38,12 +38,11 @@ QString rows_html(const QList<QStringList> &rows)
 // A result page whose inflection table holds `table_rows` (markup of tr elements).
 QString page_html(const QString &table_rows)
 {
-    return QStringLiteral(
-               "<html><body><form id=\"form1\">"
-               "<table cellspacing=\"0\" rules=\"all\" border=\"1\" id=\"ContentPlaceHolder1_dgv\">"
-               "<tr><th>Реєстр</th></tr><tr><td>за́мок</td></tr></table>"
-               "<table align=\"center\" border=\"1\" width=\"51%\">\r\n%1</table>"
-               "</form></body></html>")
+    return QStringLiteral("<html><body><form id=\"form1\">"
+                          "<table cellspacing=\"0\" rules=\"all\" border=\"1\" id=\"ContentPlaceHolder1_dgv\">"
+                          "<tr><th>Реєстр</th></tr><tr><td>за́мок</td></tr></table>"
+                          "<table align=\"center\" border=\"1\" width=\"51%\">\r\n%1</table>"
+                          "</form></body></html>")
         .arg(table_rows);
 }
 
@@ -116,31 +115,24 @@ void TestDeclensionTable::scrape_rows_data()
     QTest::addColumn<QList<Row>>("rows");
 
     QTest::newRow("cell text is trimmed and its pieces joined by one space")
-        << "<tr><td>\r\n  на/у <b>за́мку</b>,\r\n <i>за́мкові</i>  </td></tr>"
-        << QList<Row>{{"на/у за́мку , за́мкові"}};
+        << "<tr><td>\r\n  на/у <b>за́мку</b>,\r\n <i>за́мкові</i>  </td></tr>" << QList<Row>{{"на/у за́мку , за́мкові"}};
     QTest::newRow("th and td cells are both taken, in document order")
-        << "<tr><th>відмінок</th><td>однина</td><th>множина</th></tr>"
-        << QList<Row>{{"відмінок", "однина", "множина"}};
+        << "<tr><th>відмінок</th><td>однина</td><th>множина</th></tr>" << QList<Row>{{"відмінок", "однина", "множина"}};
     QTest::newRow("a no-break space cell is empty")
         << "<tr><td>&nbsp;\r\n </td><td>однина</td></tr>" << QList<Row>{{"", "однина"}};
     QTest::newRow("rows without cells are dropped")
-        << "<tr></tr><tr><td>а</td></tr><tr> </tr><tr><td>б</td></tr>"
-        << QList<Row>{{"а"}, {"б"}};
+        << "<tr></tr><tr><td>а</td></tr><tr> </tr><tr><td>б</td></tr>" << QList<Row>{{"а"}, {"б"}};
     QTest::newRow("rows and cells at any depth are found, a td inside a td is a cell of its own")
-        << "<tbody><tr><td>а</td><td>б<td>в</td>г</td></tr></tbody>"
-        << QList<Row>{{"а", "б г", "в"}};
+        << "<tbody><tr><td>а</td><td>б<td>в</td>г</td></tr></tbody>" << QList<Row>{{"а", "б г", "в"}};
     QTest::newRow("a cell belongs to its nearest row, a row inside a cell included")
         << "<tr><td>а<table><tr><td>б</td></tr></table>в</td></tr><tr><td>г</td></tr>"
         << QList<Row>{{"а в"}, {"б"}, {"г"}};
     QTest::newRow("unclosed tr tags: each row holds its own cells once")
-        << QStringLiteral("<tr><td>а</td><td>б</td>").repeated(3000)
-        << QList<Row>(3000, Row{"а", "б"});
+        << QStringLiteral("<tr><td>а</td><td>б</td>").repeated(3000) << QList<Row>(3000, Row{"а", "б"});
     QTest::newRow("unclosed td tags: one row of cells, each with its own text")
-        << QStringLiteral("<tr>") + QStringLiteral("<td>а ").repeated(3000)
-        << QList<Row>{Row(3000, "а")};
+        << QStringLiteral("<tr>") + QStringLiteral("<td>а ").repeated(3000) << QList<Row>{Row(3000, "а")};
     QTest::newRow("unclosed tr and td tags")
-        << QStringLiteral("<tr><td>а<td>б").repeated(2000)
-        << QList<Row>(2000, Row{"а", "б"});
+        << QStringLiteral("<tr><td>а<td>б").repeated(2000) << QList<Row>(2000, Row{"а", "б"});
     QTest::newRow("a style block inside a cell is not text")
         << "<tr><td><style>td { color: red }</style>кличний</td></tr>" << QList<Row>{{"кличний"}};
 }
@@ -160,8 +152,7 @@ void TestDeclensionTable::col_count_counts_colspans_data()
     QTest::addColumn<QString>("table_rows");
     QTest::addColumn<int>("col_count");
 
-    QTest::newRow("three plain cells give 2")
-        << "<tr><td>відмінок</td><td>однина</td><td>множина</td></tr>" << 2;
+    QTest::newRow("three plain cells give 2") << "<tr><td>відмінок</td><td>однина</td><td>множина</td></tr>" << 2;
     QTest::newRow("a colspan of 3 counts three columns")
         << "<tr><td rowspan=\"2\">відмінок</td><td colspan=\"3\">однина</td>"
            "<td rowspan=\"2\">множина</td></tr>"
@@ -170,8 +161,7 @@ void TestDeclensionTable::col_count_counts_colspans_data()
         << "<tr><td>а</td><td colspan=\" 2 \">б</td></tr>" << 2;
     QTest::newRow("non-numeric colspan counts 1")
         << "<tr><td>а</td><td colspan=\"three\">б</td><td colspan=\"2x\">в</td></tr>" << 2;
-    QTest::newRow("colspan 0 or empty counts 1")
-        << "<tr><td colspan=\"0\">а</td><td colspan=\"\">б</td></tr>" << 1;
+    QTest::newRow("colspan 0 or empty counts 1") << "<tr><td colspan=\"0\">а</td><td colspan=\"\">б</td></tr>" << 1;
     QTest::newRow("a single cell gives 0") << "<tr><td>Таблиця</td></tr>" << 0;
     QTest::newRow("only the first row with cells counts")
         << "<tr></tr><tr><td>а</td><td>б</td></tr><tr><td colspan=\"9\">в</td></tr>" << 1;
@@ -192,8 +182,7 @@ void TestDeclensionTable::pad_cols_pads_or_cuts_data()
     QTest::addColumn<Row>("cols");
     QTest::addColumn<int>("n");
     QTest::addColumn<Row>("padded");
-    QTest::newRow("short row is padded with empty cells")
-        << Row{"а", "б"} << 5 << Row{"а", "б", "", "", ""};
+    QTest::newRow("short row is padded with empty cells") << Row{"а", "б"} << 5 << Row{"а", "б", "", "", ""};
     QTest::newRow("long row keeps its first cells")
         << Row{"1", "2", "3", "4", "5", "6", "7"} << 5 << Row{"1", "2", "3", "4", "5"};
     QTest::newRow("row of the exact width is kept") << Row{"а", "б", "в"} << 3 << Row{"а", "б", "в"};
@@ -219,8 +208,7 @@ void TestDeclensionTable::builds_view_rows_data()
                                 {"Називний", acc("кни'га"), acc("кни'ги")},
                                 {"Родовий", acc("кни'ги"), "книг"}}))
         << "книги"
-        << accented({kNarrowPlainHeader, "Називний（主格）|кни'га|[кни'ги]||",
-                     "Родовий（生格）|[кни'ги]|книг||"});
+        << accented({kNarrowPlainHeader, "Називний（主格）|кни'га|[кни'ги]||", "Родовий（生格）|[кни'ги]|книг||"});
 
     QTest::newRow("gender row in the third row: wide header, gender row, later rows unfiltered")
         << page_html(rows_html({{"відмінок", "однина", "", "", "множина"},
@@ -236,9 +224,7 @@ void TestDeclensionTable::builds_view_rows_data()
     QTest::newRow("a table written without end tags reads row by row")
         << page_html(QStringLiteral("<tr><td>Відмінок<td>Однина<td>Множина")
                      + QStringLiteral("<tr><td>Називний<td>книга<td>кни\u0301ги").repeated(900))
-        << "книги"
-        << QStringList{kNarrowPlainHeader}
-                + QStringList(900, acc("Називний（主格）|книга|[кни'ги]||"));
+        << "книги" << QStringList{kNarrowPlainHeader} + QStringList(900, acc("Називний（主格）|книга|[кни'ги]||"));
 
     QTest::newRow("a table of 2000 data rows shows the first 1000 and counts the rest")
         << page_html(QStringLiteral("<tr><td>Відмінок<td>Однина<td>Множина")
@@ -246,13 +232,13 @@ void TestDeclensionTable::builds_view_rows_data()
                      + QStringLiteral("<tr><td>Родовий<td>книги<td>книг").repeated(1000))
         << "книги"
         << QStringList{kNarrowPlainHeader} + QStringList(1000, acc("Називний（主格）|книга|[кни'ги]||"))
-               + QStringList{QStringLiteral("omitted:1000")};
+            + QStringList{QStringLiteral("omitted:1000")};
 
     QTest::newRow("one huge cell of stressed words and runs of marks is cut to 300 characters")
-        << page_html(rows_html({{"відмінок", "однина", "множина"},
-                                {"називний", acc("кни'га ").repeated(20000)
-                                     + QStringLiteral("а\u0301\u0316").repeated(5000) + " книги",
-                                 "книги"}}))
+        << page_html(rows_html(
+               {{"відмінок", "однина", "множина"},
+                {"називний", acc("кни'га ").repeated(20000) + QStringLiteral("а\u0301\u0316").repeated(5000) + " книги",
+                 "книги"}}))
         << "книги"
         << QStringList{kNarrowPlainHeader,
                        "називний（主格）|" + acc("кни'га ").repeated(42) + acc("кни'га") + "…|[книги]||"};
@@ -263,8 +249,8 @@ void TestDeclensionTable::builds_view_rows_data()
         << "б" << QStringList{kNarrowPlainHeader, "називний（主格）|" + QString(299, u'а') + "…|[б]||"};
 
     QTest::newRow("a cell of exactly 300 characters is shown whole")
-        << page_html(rows_html({{"відмінок", "однина", "множина"}, {"називний", QString(300, u'а'), "б"}}))
-        << "б" << QStringList{kNarrowPlainHeader, "називний（主格）|" + QString(300, u'а') + "|[б]||"};
+        << page_html(rows_html({{"відмінок", "однина", "множина"}, {"називний", QString(300, u'а'), "б"}})) << "б"
+        << QStringList{kNarrowPlainHeader, "називний（主格）|" + QString(300, u'а') + "|[б]||"};
 
     QTest::newRow("verb table: infinitive row, narrow header, label rows skipped between sections")
         << page_html(rows_html({{"Інфінітив", "читати"},
@@ -277,23 +263,21 @@ void TestDeclensionTable::builds_view_rows_data()
                                 {"2 особа", "читаєш", "читаєте"},
                                 {"Безособова форма", "читати"}}))
         << "читати"
-        << QStringList{"Інфінітив（不定形）|читати|||", kNarrowPlainHeader,
-                       "ТЕПЕРІШНІЙ ЧАС（現在）||||", "1 особа（1人称）|читаю|читаємо||",
-                       "2 особа（2人称）|читаєш|читаєте||",
-                       "Безособова форма（受動分詞無人称(中性)形）|[читати]|||"};
+        << QStringList{"Інфінітив（不定形）|читати|||",     kNarrowPlainHeader,
+                       "ТЕПЕРІШНІЙ ЧАС（現在）||||",        "1 особа（1人称）|читаю|читаємо||",
+                       "2 особа（2人称）|читаєш|читаєте||", "Безособова форма（受動分詞無人称(中性)形）|[читати]|||"};
 
     QTest::newRow("infinitive row with an empty lemma writes no infinitive row")
-        << page_html(rows_html({{"Інфінітив", "&nbsp;"}, {"", "однина", "множина"}, {"1 особа", "а", "б"}}))
-        << "а" << QStringList{kNarrowPlainHeader, "1 особа（1人称）|[а]|б||"};
+        << page_html(rows_html({{"Інфінітив", "&nbsp;"}, {"", "однина", "множина"}, {"1 особа", "а", "б"}})) << "а"
+        << QStringList{kNarrowPlainHeader, "1 особа（1人称）|[а]|б||"};
 
     QTest::newRow("one-cell first row gives col_count 0 and the narrow header")
-        << page_html(rows_html({{"Таблиця"}, {"називний", "стіл", "столи", "x", "y"}}))
-        << "столи"
+        << page_html(rows_html({{"Таблиця"}, {"називний", "стіл", "столи", "x", "y"}})) << "столи"
         << QStringList{kNarrowPlainHeader, "Таблиця||||", "називний（主格）|стіл|[столи]|x|y"};
 
     QTest::newRow("four-cell first row gives col_count 3 and the wide plain header")
-        << page_html(rows_html({{"", "однина", "", "множина"}, {"називний", "а", "б", "в"}}))
-        << "" << QStringList{kWidePlainHeader, "називний（主格）|а|б|в|"};
+        << page_html(rows_html({{"", "однина", "", "множина"}, {"називний", "а", "б", "в"}})) << ""
+        << QStringList{kWidePlainHeader, "називний（主格）|а|б|в|"};
 
     QTest::newRow("colspan in the first row widens the header")
         << page_html("<tr><td>відмінок</td><td colspan=\"3\">однина</td><td>множина</td></tr>"
@@ -302,27 +286,22 @@ void TestDeclensionTable::builds_view_rows_data()
         << "г" << QStringList{kWideGenderHeader, kGenderRow, "називний（主格）|а|б|в|[г]"};
 
     QTest::newRow("infinitive and gender rows: gender layout wins, infinitive not shown")
-        << page_html(rows_html({{"Інфінітив", "читати"},
-                                {"чол. р.", "читав"},
-                                {"жін. р.", "читала"}}))
-        << "читати"
+        << page_html(rows_html({{"Інфінітив", "читати"}, {"чол. р.", "читав"}, {"жін. р.", "читала"}})) << "читати"
         << QStringList{kNarrowGenderHeader, kGenderRow, "жін. р.（女性）|читала|||"};
 
     QTest::newRow("gender row at index 8 is not seen: plain layout")
-        << page_html(rows_html({{"", "однина", "множина"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"},
-                                {"7"}, {"чол. р.", "а"}}))
-        << ""
-        << QStringList{kNarrowPlainHeader, "1||||", "2||||", "3||||", "4||||", "5||||", "6||||",
-                       "7||||", "чол. р.（男性）|а|||"};
+        << page_html(rows_html(
+               {{"", "однина", "множина"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"чол. р.", "а"}}))
+        << "" << QStringList{kNarrowPlainHeader,    "1||||", "2||||", "3||||", "4||||", "5||||", "6||||", "7||||",
+                             "чол. р.（男性）|а|||"};
 
     QTest::newRow("a 7-cell row is cut to 5; its sixth cell cannot be highlighted")
-        << page_html(rows_html({{"Відмінок", "Однина", "Множина"},
-                                {"а", "б", "в", "г", "ґ", "книги", "е"}}))
-        << "книги" << QStringList{kNarrowPlainHeader, "а|б|в|г|ґ"};
+        << page_html(rows_html({{"Відмінок", "Однина", "Множина"}, {"а", "б", "в", "г", "ґ", "книги", "е"}})) << "книги"
+        << QStringList{kNarrowPlainHeader, "а|б|в|г|ґ"};
 
     QTest::newRow("highlighting tests the scraped cell, not the glossed one")
-        << page_html(rows_html({{"Відмінок", "Однина", "Множина"}, {"1 особа", "я", "ми"}}))
-        << "особа（1人称）" << QStringList{kNarrowPlainHeader, "1 особа（1人称）|я|ми||"};
+        << page_html(rows_html({{"Відмінок", "Однина", "Множина"}, {"1 особа", "я", "ми"}})) << "особа（1人称）"
+        << QStringList{kNarrowPlainHeader, "1 особа（1人称）|я|ми||"};
 
     QTest::newRow("a page without the inflection table gives the no-table notice")
         << "<html><body><table border=\"1\"><tr><td>а</td></tr></table>"
@@ -330,8 +309,7 @@ void TestDeclensionTable::builds_view_rows_data()
         << "а" << QStringList{"notice:no table"};
 
     QTest::newRow("a table without any cell gives the no-rows notice")
-        << page_html("<tr></tr><tr> <!-- <td>а</td> --> </tr>") << "а"
-        << QStringList{"notice:no rows"};
+        << page_html("<tr></tr><tr> <!-- <td>а</td> --> </tr>") << "а" << QStringList{"notice:no rows"};
 }
 
 void TestDeclensionTable::builds_view_rows()
@@ -353,18 +331,17 @@ void TestDeclensionTable::real_pages_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("noun за́мок: one row per case, every cell holding «замку» highlighted")
-        << "dictua-noun-zamok-homonym2.html" << "замку"
-        << accented({kNarrowPlainHeader, "називний（主格）|за'мок|за'мки||",
-                     "родовий（生格）|[за'мку]|за'мків||",
-                     "давальний（与格）|[за'мку, за'мкові]|за'мкам||",
-                     "знахідний（対格）|за'мок|за'мки||", "орудний（造格）|за'мком|за'мками||",
-                     "місцевий（前置格）|[на/у за'мку, за'мкові]|на/у за'мках||",
+        << "dictua-noun-zamok-homonym2.html"
+        << "замку"
+        << accented({kNarrowPlainHeader, "називний（主格）|за'мок|за'мки||", "родовий（生格）|[за'мку]|за'мків||",
+                     "давальний（与格）|[за'мку, за'мкові]|за'мкам||", "знахідний（対格）|за'мок|за'мки||",
+                     "орудний（造格）|за'мком|за'мками||", "місцевий（前置格）|[на/у за'мку, за'мкові]|на/у за'мках||",
                      "кличний（呼格）|[за'мку*]|за'мки*||"});
 
     QTest::newRow("adjective до́брий: wide gender header, then the gender row")
-        << "dictua-adjective-dobryi.html" << "доброго"
-        << accented({kWideGenderHeader, kGenderRow,
-                     "називний（主格）|до'брий|до'бра|до'бре|до'брі",
+        << "dictua-adjective-dobryi.html"
+        << "доброго"
+        << accented({kWideGenderHeader, kGenderRow, "називний（主格）|до'брий|до'бра|до'бре|до'брі",
                      "родовий（生格）|[до'брого]|до'брої|[до'брого]|до'брих",
                      "давальний（与格）|до'брому|до'брій|до'брому|до'брим",
                      "знахідний（対格）|[до'брий, до'брого]|до'бру|до'бре|до'брі, до'брих",
@@ -373,8 +350,10 @@ void TestDeclensionTable::real_pages_data()
                      "на/у до'брому, до'брім|на/у до'брих"});
 
     QTest::newRow("verb говори́ти: infinitive row first, label rows gone, sections glossed")
-        << "dictua-verb-hovoryty.html" << "говорить"
-        << accented({"Інфінітив（不定形）|говори'ти|||", kNarrowPlainHeader,
+        << "dictua-verb-hovoryty.html"
+        << "говорить"
+        << accented({"Інфінітив（不定形）|говори'ти|||",
+                     kNarrowPlainHeader,
                      "Наказовий спосіб（命令形）||||",
                      "1 особа（1人称）||говорі'мо, говорі'м||",
                      "2 особа（2人称）|говори'|говорі'ть||",
@@ -386,20 +365,25 @@ void TestDeclensionTable::real_pages_data()
                      "1 особа（1人称）|говорю'|гово'римо, гово'рим||",
                      "2 особа（2人称）|гово'риш|гово'рите||",
                      "3 особа（3人称）|[гово'рить]|гово'рять||",
-                     "Активний дієприкметник（能動分詞）||||", "||||",
-                     "Дієприслівник（副動詞）||||", "гово'рячи||||",
+                     "Активний дієприкметник（能動分詞）||||",
+                     "||||",
+                     "Дієприслівник（副動詞）||||",
+                     "гово'рячи||||",
                      "МИНУЛИЙ ЧАС（過去）||||",
                      "чол. р.（男性）|говори'в|говори'ли||",
                      "жін. р.（女性）|говори'ла|||",
                      "сер. р.（中性）|говори'ло|||",
-                     "Активний дієприкметник（能動分詞）||||", "||||",
-                     "Пасивний дієприкметник（受動分詞）||||", "гово'рений||||",
-                     "Безособова форма（受動分詞無人称(中性)形）||||", "гово'рено||||",
-                     "Дієприслівник（副動詞）||||", "говори'вши||||"});
+                     "Активний дієприкметник（能動分詞）||||",
+                     "||||",
+                     "Пасивний дієприкметник（受動分詞）||||",
+                     "гово'рений||||",
+                     "Безособова форма（受動分詞無人称(中性)形）||||",
+                     "гово'рено||||",
+                     "Дієприслівник（副動詞）||||",
+                     "говори'вши||||"});
 
-    QTest::newRow("adverb ду́же: no inflection table")
-        << "dictua-indeclinable-duzhe.html" << "дуже"
-        << QStringList{"notice:no table"};
+    QTest::newRow("adverb ду́же: no inflection table") << "dictua-indeclinable-duzhe.html"
+                                                      << "дуже" << QStringList{"notice:no table"};
 }
 
 void TestDeclensionTable::real_pages()
@@ -409,8 +393,8 @@ void TestDeclensionTable::real_pages()
     QFETCH(QStringList, expected);
     const std::optional<Page> page = real_page(file);
     if (!page)
-        QSKIP(qPrintable(QStringLiteral("real page %1 not found under %2")
-                             .arg(file, QStringLiteral(VELMORA_REAL_FIXTURES))));
+        QSKIP(qPrintable(
+            QStringLiteral("real page %1 not found under %2").arg(file, QStringLiteral(VELMORA_REAL_FIXTURES))));
     QCOMPARE(render(build_declension_table(*page, input)), expected);
 }
 

@@ -66,21 +66,18 @@ void TestGrammarTerms::phrases_data()
         << u"жіночого роду іменник"_s << u"жіночого роду іменник（女性・名詞）"_s;
     QTest::newRow("an imperfective verb: «доконаного» inside «недоконаного» is no perfective")
         << u"дієслово недоконаного виду"_s << u"дієслово недоконаного виду（動詞・不完了体）"_s;
-    QTest::newRow("a perfective verb")
-        << u"дієслово доконаного виду"_s << u"дієслово доконаного виду（動詞・完了体）"_s;
-    QTest::newRow("both aspects, joined")
-        << u"дієслово доконаного і недоконаного виду"_s
-        << u"дієслово доконаного і недоконаного виду（動詞・完了体・不完了体）"_s;
+    QTest::newRow("a perfective verb") << u"дієслово доконаного виду"_s
+                                       << u"дієслово доконаного виду（動詞・完了体）"_s;
+    QTest::newRow("both aspects, joined") << u"дієслово доконаного і недоконаного виду"_s
+                                          << u"дієслово доконаного і недоконаного виду（動詞・完了体・不完了体）"_s;
     QTest::newRow("two genders sharing one «роду»")
         << u"іменник чоловічого та жіночого роду"_s << u"іменник чоловічого та жіночого роду（名詞・男性・女性）"_s;
     QTest::newRow("a gender word without «роду» is no gender")
         << u"прикметник чоловічого"_s << u"прикметник чоловічого（形容詞）"_s;
     QTest::newRow("a proper noun, plural only")
         << u"іменник множинний, власна назва"_s << u"іменник множинний, власна назва（名詞・複数のみ・固有名詞）"_s;
-    QTest::newRow("a term twice is glossed once")
-        << u"іменник, іменник"_s << u"іменник, іменник（名詞）"_s;
-    QTest::newRow("a term inside a longer word is no term")
-        << u"іменниковий частковий"_s << u"іменниковий частковий"_s;
+    QTest::newRow("a term twice is glossed once") << u"іменник, іменник"_s << u"іменник, іменник（名詞）"_s;
+    QTest::newRow("a term inside a longer word is no term") << u"іменниковий частковий"_s << u"іменниковий частковий"_s;
     QTest::newRow("spaces are normalised first")
         << u"\u00a0 іменник\t\tсереднього\u00a0роду "_s << u"іменник середнього роду（名詞・中性）"_s;
     QTest::newRow("a phrase without a known term stays as it is") << u"щось інше"_s << u"щось інше"_s;

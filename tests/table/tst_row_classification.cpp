@@ -46,52 +46,34 @@ void TestRowClassification::row_predicates_data()
     QTest::addColumn<bool>("main_header");
     QTest::addColumn<bool>("infinitive");
 
-    auto add = [](const char *name, const Row &cells, bool gender, bool sg_pl, bool main,
-                  bool infinitive) {
+    auto add = [](const char *name, const Row &cells, bool gender, bool sg_pl, bool main, bool infinitive) {
         QTest::newRow(name) << cells << gender << sg_pl << main << infinitive;
     };
-    add("case header is a main header and a singular/plural row", CASE_HEADER, false, true,
-        true, false);
+    add("case header is a main header and a singular/plural row", CASE_HEADER, false, true, true, false);
     add("singular/plural row without case column", SG_PL, false, true, false, false);
-    add("gender token rules out a singular/plural row", row(u"чол. р. | однина | множина"_s),
-        true, false, false, false);
-    add("both numbers in one cell count once", row(u"однина та множина"_s), false, false,
-        false, false);
-    add("the same number in two cells counts twice", row(u"однина | однина"_s), false, true,
-        false, false);
-    add("empty cells between labels are skipped", row(u"однина |  | \u00A0 | множина"_s), false,
-        true, false, false);
-    add("capitals are lower-cased", row(u"ОДНИНА | МНОЖИНА"_s), false, true, false, false);
-    add("numbers found inside longer cell text", row(u"форми: однина | множина (pl)"_s), false,
-        true, false, false);
-    add("case and number in one cell make a main header", row(u"ВІДМІНОК / МНОЖИНА"_s), false,
-        false, true, false);
-    add("case column alone is not a main header", row(u"відмінок | "_s), false, false, false,
+    add("gender token rules out a singular/plural row", row(u"чол. р. | однина | множина"_s), true, false, false,
         false);
-    add("stressed labels are not recognised", row(u"одни\u0301на | множи\u0301на"_s), false,
-        false, false, false);
+    add("both numbers in one cell count once", row(u"однина та множина"_s), false, false, false, false);
+    add("the same number in two cells counts twice", row(u"однина | однина"_s), false, true, false, false);
+    add("empty cells between labels are skipped", row(u"однина |  | \u00A0 | множина"_s), false, true, false, false);
+    add("capitals are lower-cased", row(u"ОДНИНА | МНОЖИНА"_s), false, true, false, false);
+    add("numbers found inside longer cell text", row(u"форми: однина | множина (pl)"_s), false, true, false, false);
+    add("case and number in one cell make a main header", row(u"ВІДМІНОК / МНОЖИНА"_s), false, false, true, false);
+    add("case column alone is not a main header", row(u"відмінок | "_s), false, false, false, false);
+    add("stressed labels are not recognised", row(u"одни\u0301на | множи\u0301на"_s), false, false, false, false);
     add("gender row of an adjective table", GENDERS, true, false, false, false);
     add("gender token anywhere in a cell", row(u"форма ЖІН.Р"_s), true, false, false, false);
     add("gender token with a no-break space", row(u"сер.\u00A0р."_s), true, false, false, false);
-    add("gender token with an ideographic space", row(u"сер.\u3000р"_s), true, false, false,
-        false);
-    add("gender token needs its full stop", row(u"чол р | однина | множина"_s), false, true,
-        false, false);
-    add("old Cyrillic narrow o does not stand for о", row(u"ч\u1C82л.р."_s), false, false, false,
-        false);
+    add("gender token with an ideographic space", row(u"сер.\u3000р"_s), true, false, false, false);
+    add("gender token needs its full stop", row(u"чол р | однина | множина"_s), false, true, false, false);
+    add("old Cyrillic narrow o does not stand for о", row(u"ч\u1C82л.р."_s), false, false, false, false);
     add("infinitive row of a verb", INFINITIVE, false, false, false, true);
-    add("one-cell infinitive row is not an infinitive row", row(u"Інфінітив"_s), false, false,
-        false, false);
-    add("infinitive row with an empty second cell", row(u"Інфінітив | "_s), false, false, false,
-        true);
-    add("capital infinitive label with a colon", row(u"ІНФІНІТИВ: | читати | "_s), false,
-        false, false, true);
-    add("infinitive label after whitespace", row(u"\u00A0 інфінітив | x"_s), false, false,
-        false, true);
-    add("infinitive label must start the first cell", row(u"форма інфінітив | x"_s), false,
-        false, false, false);
-    add("infinitive label in a later cell does not count", row(u"x | Інфінітив"_s), false,
-        false, false, false);
+    add("one-cell infinitive row is not an infinitive row", row(u"Інфінітив"_s), false, false, false, false);
+    add("infinitive row with an empty second cell", row(u"Інфінітив | "_s), false, false, false, true);
+    add("capital infinitive label with a colon", row(u"ІНФІНІТИВ: | читати | "_s), false, false, false, true);
+    add("infinitive label after whitespace", row(u"\u00A0 інфінітив | x"_s), false, false, false, true);
+    add("infinitive label must start the first cell", row(u"форма інфінітив | x"_s), false, false, false, false);
+    add("infinitive label in a later cell does not count", row(u"x | Інфінітив"_s), false, false, false, false);
     add("Latin I lookalike is not І", row(u"Iнфінітив | x"_s), false, false, false, false);
     add("row without cells", Row{}, false, false, false, false);
 }
@@ -110,10 +92,7 @@ void TestRowClassification::row_predicates()
     QCOMPARE(kind.infinitive, infinitive);
 }
 
-static QList<Row> data_rows(qsizetype n)
-{
-    return QList<Row>(n, DATA);
-}
+static QList<Row> data_rows(qsizetype n) { return QList<Row>(n, DATA); }
 
 void TestRowClassification::gender_header_search_data()
 {
@@ -147,20 +126,16 @@ void TestRowClassification::infinitive_row_search_data()
     QTest::newRow("no infinitive row") << (QList<Row>{CASE_HEADER} + data_rows(4)) << OptIndex{}
                                        << std::optional<QString>{};
     QTest::newRow("infinitive row first")
-        << (QList<Row>{INFINITIVE, SG_PL} + data_rows(3)) << OptIndex{0}
-        << std::optional<QString>{u"читати"_s};
+        << (QList<Row>{INFINITIVE, SG_PL} + data_rows(3)) << OptIndex{0} << std::optional<QString>{u"читати"_s};
     QTest::newRow("lemma cells are normalised, empty ones dropped, joined with a space")
-        << QList<Row>{SECTION, row(u"ІНФІНІТИВ: | \u00A0читати  | \u00A0 | читатися\t\t"_s)}
-        << OptIndex{1} << std::optional<QString>{u"читати читатися"_s};
+        << QList<Row>{SECTION, row(u"ІНФІНІТИВ: | \u00A0читати  | \u00A0 | читатися\t\t"_s)} << OptIndex{1}
+        << std::optional<QString>{u"читати читатися"_s};
     QTest::newRow("empty lemma when the other cells are empty")
-        << QList<Row>{row(u"Інфінітив |  | \u00A0"_s)} << OptIndex{0}
-        << std::optional<QString>{u""_s};
+        << QList<Row>{row(u"Інфінітив |  | \u00A0"_s)} << OptIndex{0} << std::optional<QString>{u""_s};
     QTest::newRow("one-cell infinitive label is passed over")
-        << QList<Row>{row(u"Інфінітив"_s), INFINITIVE} << OptIndex{1}
-        << std::optional<QString>{u"читати"_s};
+        << QList<Row>{row(u"Інфінітив"_s), INFINITIVE} << OptIndex{1} << std::optional<QString>{u"читати"_s};
     QTest::newRow("infinitive row at index 7 is found")
-        << (data_rows(7) + QList<Row>{INFINITIVE}) << OptIndex{7}
-        << std::optional<QString>{u"читати"_s};
+        << (data_rows(7) + QList<Row>{INFINITIVE}) << OptIndex{7} << std::optional<QString>{u"читати"_s};
     QTest::newRow("infinitive row at index 8 is not found")
         << (data_rows(8) + QList<Row>{INFINITIVE}) << OptIndex{} << std::optional<QString>{};
 }
@@ -186,8 +161,7 @@ void TestRowClassification::first_verb_data_row_data()
         << QList<Row>{INFINITIVE, SG_PL, DATA, SG_PL, DATA} << qsizetype(2);
     QTest::newRow("main header rows are skipped")
         << QList<Row>{INFINITIVE, CASE_HEADER, SG_PL, SECTION, DATA} << qsizetype(3);
-    QTest::newRow("a gender row is data") << QList<Row>{INFINITIVE, GENDERS, DATA}
-                                          << qsizetype(1);
+    QTest::newRow("a gender row is data") << QList<Row>{INFINITIVE, GENDERS, DATA} << qsizetype(1);
     QTest::newRow("header rows beyond the first 8 are still skipped")
         << (QList<Row>(9, SG_PL) + QList<Row>{INFINITIVE, DATA}) << qsizetype(10);
     QTest::newRow("all header rows give the number of rows")

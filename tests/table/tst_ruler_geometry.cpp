@@ -10,8 +10,8 @@ using velmora::table::drag_motion;
 using velmora::table::dragged_stop_position;
 using velmora::table::grab_handle;
 using velmora::table::press_on_ruler;
-using velmora::table::RulerDrag;
 using velmora::table::ruler_x_at;
+using velmora::table::RulerDrag;
 using velmora::table::scroll_extent;
 using velmora::table::widget_x_of;
 
@@ -52,13 +52,10 @@ void TestRulerGeometry::press_grabs_handle_data()
     QTest::newRow("press at the left edge grabs nothing") << initial_tabs << 0 << NONE;
     QTest::newRow("press 6 px left of the last stop grabs it") << initial_tabs << 714 << 3;
     QTest::newRow("press far right of the last stop grabs nothing") << initial_tabs << 1500 << NONE;
-    QTest::newRow("nearer of two stops within reach wins over the earlier one")
-        << QList<int>{100, 108} << 105 << 1;
-    QTest::newRow("nearer of two stops within reach wins over the later one")
-        << QList<int>{100, 108} << 103 << 0;
+    QTest::newRow("nearer of two stops within reach wins over the earlier one") << QList<int>{100, 108} << 105 << 1;
+    QTest::newRow("nearer of two stops within reach wins over the later one") << QList<int>{100, 108} << 103 << 0;
     QTest::newRow("two stops equally near: the first wins") << QList<int>{100, 108} << 104 << 0;
-    QTest::newRow("two stops equally near at the grab limit: the first wins")
-        << QList<int>{100, 112} << 106 << 0;
+    QTest::newRow("two stops equally near at the grab limit: the first wins") << QList<int>{100, 112} << 106 << 0;
     QTest::newRow("negative x grabs nothing") << initial_tabs << -5 << NONE;
     QTest::newRow("no stops: nothing to grab") << QList<int>{} << 180 << NONE;
 }
@@ -94,19 +91,16 @@ void TestRulerGeometry::drag_leaves_stop_data()
         << initial_tabs << 1 << 900 << 900 << QList<int>{};
     QTest::newRow("last stop dragged far right has no limit") << initial_tabs << 3 << 100000 << 100000 << QList<int>{};
     QTest::newRow("last stop dragged left stops 60 after stop 2") << initial_tabs << 3 << 550 << 600 << QList<int>{};
-    QTest::newRow("a single stop is bounded only by the left edge")
-        << QList<int>{300} << 0 << 5 << 60 << QList<int>{};
+    QTest::newRow("a single stop is bounded only by the left edge") << QList<int>{300} << 0 << 5 << 60 << QList<int>{};
     // With a table shown, a drag never squeezes a column below its widest cell and gap, so
     // the cells after it stay on their stops.
     const QList<int> noun_room{236, 110, 110, 40, 40};
-    QTest::newRow("stop 0 dragged over the labels stops where they end")
-        << initial_tabs << 0 << 10 << 236 << noun_room;
+    QTest::newRow("stop 0 dragged over the labels stops where they end") << initial_tabs << 0 << 10 << 236 << noun_room;
     QTest::newRow("stop 1 dragged over its forms stops where they end")
         << QList<int>{256, 436, 616, 796} << 1 << 300 << 366 << noun_room;
     QTest::newRow("stop 0 of a fitted table dragged right widens the labels' column")
         << QList<int>{256, 436, 616, 796} << 0 << 400 << 400 << noun_room;
-    QTest::newRow("a column narrower than 60 px keeps 60")
-        << initial_tabs << 3 << 550 << 600 << noun_room;
+    QTest::newRow("a column narrower than 60 px keeps 60") << initial_tabs << 3 << 550 << 600 << noun_room;
     QTest::newRow("the last stop has no right limit with a table either")
         << initial_tabs << 3 << 5000 << 5000 << noun_room;
 }
@@ -135,14 +129,12 @@ void TestRulerGeometry::press_then_motion_data()
         << 186 << t << 250 << QList<int>{250, 430, 610, 790};
     QTest::newRow("stop 0 dragged to 10 stops at 60, the others keep their spacing")
         << 180 << t << 10 << QList<int>{60, 240, 420, 600};
-    QTest::newRow("stop 0 dragged to a negative x stops at 60")
-        << 180 << t << -40 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("stop 0 dragged to a negative x stops at 60") << 180 << t << -40 << QList<int>{60, 240, 420, 600};
     QTest::newRow("stop 1 dragged to 500 moves 140 px, and so do stops 2 and 3")
         << 360 << t << 500 << QList<int>{180, 500, 680, 860};
     QTest::newRow("stop 1 dragged left to 200 stops 60 after stop 0; the later ones follow")
         << 360 << t << 200 << QList<int>{180, 240, 420, 600};
-    QTest::newRow("last stop dragged to 1500 goes to 1500")
-        << 719 << t << 1500 << QList<int>{180, 360, 540, 1500};
+    QTest::newRow("last stop dragged to 1500 goes to 1500") << 719 << t << 1500 << QList<int>{180, 360, 540, 1500};
     QTest::newRow("press at 187 grabs nothing and motion moves nothing") << 187 << t << 250 << t;
     QTest::newRow("press outside every handle then motion moves nothing") << 270 << t << 200 << t;
     QTest::newRow("every step starts from the stops at the press, not from stops moved since")
@@ -202,8 +194,7 @@ void TestRulerGeometry::scroll_extent_data()
 
     QTest::newRow("narrow table reaches 200 px past the last stop") << 400 << initial_tabs << 920;
     QTest::newRow("wide table reaches its own right end") << 1300 << initial_tabs << 1300;
-    QTest::newRow("last stop dragged to 1500 reaches 1700")
-        << 1000 << QList<int>{180, 360, 540, 1500} << 1700;
+    QTest::newRow("last stop dragged to 1500 reaches 1700") << 1000 << QList<int>{180, 360, 540, 1500} << 1700;
     QTest::newRow("table exactly 200 px past the last stop") << 920 << initial_tabs << 920;
     QTest::newRow("empty view still reaches past the last stop") << 0 << initial_tabs << 920;
     QTest::newRow("no stops: the table's width") << 333 << QList<int>{} << 333;
@@ -228,8 +219,7 @@ void TestRulerGeometry::press_on_a_scrolled_ruler_data()
     QTest::newRow("scrolled by 100: stop 1 at 360 is under widget x 260") << 260 << 100 << 0 << 1;
     QTest::newRow("scrolled by 100: widget x 360 is not over any stop") << 360 << 100 << 0 << NONE;
     QTest::newRow("scrolled by 600: the last stop is under widget x 120") << 120 << 600 << 0 << 3;
-    QTest::newRow("text area 5 px right of the ruler's edge shifts every handle")
-        << 185 << 0 << 5 << 0;
+    QTest::newRow("text area 5 px right of the ruler's edge shifts every handle") << 185 << 0 << 5 << 0;
     QTest::newRow("text origin and scrolling combine") << 85 << 100 << 5 << 0;
     QTest::newRow("without the text origin the handle is missed by 7 px") << 173 << 0 << 0 << NONE;
 }

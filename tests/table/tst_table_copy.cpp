@@ -42,41 +42,46 @@ void TestTableCopy::writes_both_formats_data()
 
     const QList<CopiedRow> noun{
         {{QStringLiteral("відмінок"), QStringLiteral("однина"), QStringLiteral("множина"), QString(), QString()}, true},
-        {{QStringLiteral("називний"), QStringLiteral("кни\u0301га"), QStringLiteral("кни\u0301ги"), QString(), QString()}, false},
+        {{QStringLiteral("називний"), QStringLiteral("кни\u0301га"), QStringLiteral("кни\u0301ги"), QString(),
+          QString()},
+         false},
     };
     QTest::newRow("the heading first, then the rows without the columns no row uses")
         << QStringList{QStringLiteral("кни\u0301га — іменник")} << noun
         << QStringLiteral("кни\u0301га — іменник\nвідмінок\tоднина\tмножина\nназивний\tкни\u0301га\tкни\u0301ги\n")
-        << html_start + QStringLiteral("<p>кни\u0301га — іменник</p><table border=\"1\">"
-                                       "<tr><th>відмінок</th><th>однина</th><th>множина</th></tr>"
-                                       "<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>")
+        << html_start
+            + QStringLiteral("<p>кни\u0301га — іменник</p><table border=\"1\">"
+                             "<tr><th>відмінок</th><th>однина</th><th>множина</th></tr>"
+                             "<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>")
             + html_end;
     QTest::newRow("without a heading the table comes first")
-        << QStringList() << noun.mid(1)
-        << QStringLiteral("називний\tкни\u0301га\tкни\u0301ги\n")
-        << html_start + QStringLiteral("<table border=\"1\"><tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>")
+        << QStringList() << noun.mid(1) << QStringLiteral("називний\tкни\u0301га\tкни\u0301ги\n")
+        << html_start
+            + QStringLiteral("<table border=\"1\"><tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>")
             + html_end;
     QTest::newRow("a row shorter than the widest keeps its empty cells, so columns stay in place")
         << QStringList()
         << QList<CopiedRow>{{{QStringLiteral("a"), QString(), QStringLiteral("c")}, false},
                             {{QString(), QStringLiteral("b")}, false}}
         << QStringLiteral("a\t\tc\n\tb\t\n")
-        << html_start + QStringLiteral("<table border=\"1\"><tr><td>a</td><td></td><td>c</td></tr>"
-                                       "<tr><td></td><td>b</td><td></td></tr>")
+        << html_start
+            + QStringLiteral("<table border=\"1\"><tr><td>a</td><td></td><td>c</td></tr>"
+                             "<tr><td></td><td>b</td><td></td></tr>")
             + html_end;
     QTest::newRow("markup in the heading or a cell is text, and a tab or line end cannot split a cell")
         << QStringList{QStringLiteral("<b>&</b>")}
         << QList<CopiedRow>{{{QStringLiteral("x\ty"), QStringLiteral("<i>\n1")}, false}}
         << QStringLiteral("<b>&</b>\nx y\t<i> 1\n")
-        << html_start + QStringLiteral("<p>&lt;b&gt;&amp;&lt;/b&gt;</p><table border=\"1\">"
-                                       "<tr><td>x\ty</td><td>&lt;i&gt;\n1</td></tr>")
+        << html_start
+            + QStringLiteral("<p>&lt;b&gt;&amp;&lt;/b&gt;</p><table border=\"1\">"
+                             "<tr><td>x\ty</td><td>&lt;i&gt;\n1</td></tr>")
             + html_end;
     QTest::newRow("several leading lines each take a line and a paragraph, in order; empty ones none")
         << QStringList{QStringLiteral("кни\u0301га — іменник"), QString(), QStringLiteral("книги: родовий")}
-        << noun.mid(1)
-        << QStringLiteral("кни\u0301га — іменник\nкниги: родовий\nназивний\tкни\u0301га\tкни\u0301ги\n")
-        << html_start + QStringLiteral("<p>кни\u0301га — іменник</p><p>книги: родовий</p><table border=\"1\">"
-                                       "<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>")
+        << noun.mid(1) << QStringLiteral("кни\u0301га — іменник\nкниги: родовий\nназивний\tкни\u0301га\tкни\u0301ги\n")
+        << html_start
+            + QStringLiteral("<p>кни\u0301га — іменник</p><p>книги: родовий</p><table border=\"1\">"
+                             "<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>")
             + html_end;
 }
 
@@ -97,7 +102,8 @@ void TestTableCopy::puts_the_forms_line_second_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
 
-    const QString table_html = QStringLiteral("<table border=\"1\"><tr><td>родовий</td><td>кни\u0301ги</td></tr>") + html_end;
+    const QString table_html = QStringLiteral("<table border=\"1\"><tr><td>родовий</td><td>кни\u0301ги</td></tr>")
+        + html_end;
     const QString forms = QStringLiteral("「книги」の形: 単数・生格");
     QTest::newRow("the headword line, the forms line, then the rows")
         << QStringLiteral("кни\u0301га — іменник") << forms
@@ -142,8 +148,7 @@ void TestTableCopy::copies_the_selected_cells_data()
             + QStringLiteral("<tr><td>називний</td><td>кни\u0301га</td><td>кни\u0301ги</td></tr>") + html_end;
     QTest::newRow("two lines: one line each, the header row in th, nothing after the last")
         << QStringList{QStringLiteral("\tоднина\tмножина\t\t"), QStringLiteral("називний\tкни\u0301га\t")}
-        << QList<bool>{true, false}
-        << QStringLiteral("\tоднина\tмножина\nназивний\tкни\u0301га")
+        << QList<bool>{true, false} << QStringLiteral("\tоднина\tмножина\nназивний\tкни\u0301га")
         << html_start + table_start
             + QStringLiteral("<tr><th></th><th>однина</th><th>множина</th></tr>"
                              "<tr><td>називний</td><td>кни\u0301га</td></tr>")
@@ -153,8 +158,8 @@ void TestTableCopy::copies_the_selected_cells_data()
         << QStringLiteral("родовий\tкни\u0301ги")
         << html_start + table_start + QStringLiteral("<tr><td>родовий</td><td>кни\u0301ги</td></tr>") + html_end;
     QTest::newRow("an empty line inside the selection stays, so the rows keep their places")
-        << QStringList{QStringLiteral("a"), QStringLiteral("\t\t"), QStringLiteral("b")} << QList<bool>{false, false, false}
-        << QStringLiteral("a\n\nb")
+        << QStringList{QStringLiteral("a"), QStringLiteral("\t\t"), QStringLiteral("b")}
+        << QList<bool>{false, false, false} << QStringLiteral("a\n\nb")
         << html_start + table_start + QStringLiteral("<tr><td>a</td></tr><tr></tr><tr><td>b</td></tr>") + html_end;
     QTest::newRow("part of one cell is that part alone")
         << QStringList{QStringLiteral("ни\u0301")} << QList<bool>{false} << QStringLiteral("ни\u0301")
@@ -162,9 +167,8 @@ void TestTableCopy::copies_the_selected_cells_data()
     QTest::newRow("markup in a cell is text")
         << QStringList{QStringLiteral("<i>&</i>")} << QList<bool>{false} << QStringLiteral("<i>&</i>")
         << html_start + table_start + QStringLiteral("<tr><td>&lt;i&gt;&amp;&lt;/i&gt;</td></tr>") + html_end;
-    QTest::newRow("only tabs selected: nothing")
-        << QStringList{QStringLiteral("\t\t")} << QList<bool>{false} << QString()
-        << html_start + table_start + html_end;
+    QTest::newRow("only tabs selected: nothing") << QStringList{QStringLiteral("\t\t")} << QList<bool>{false}
+                                                 << QString() << html_start + table_start + html_end;
 }
 
 void TestTableCopy::copies_the_selected_cells()

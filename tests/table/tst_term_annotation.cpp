@@ -50,8 +50,7 @@ void TestTermAnnotation::every_term_gets_its_gloss_data()
     add("past tense", u"Минулий Час"_s, u"Минулий Час（過去）"_s);
     add("future tense", u"МАЙБУТНІЙ ЧАС"_s, u"МАЙБУТНІЙ ЧАС（未来）"_s);
     add("active participle", u"активний ДІЄПРИКМЕТНИК"_s, u"активний ДІЄПРИКМЕТНИК（能動分詞）"_s);
-    add("passive participle", u"Пасивний дієприкметник"_s,
-        u"Пасивний дієприкметник（受動分詞）"_s);
+    add("passive participle", u"Пасивний дієприкметник"_s, u"Пасивний дієприкметник（受動分詞）"_s);
     add("impersonal form keeps ASCII parentheses inside its label", u"Безособова форма"_s,
         u"Безособова форма（受動分詞無人称(中性)形）"_s);
     add("adverbial participle", u"дієприслівник"_s, u"дієприслівник（副動詞）"_s);
@@ -73,13 +72,10 @@ void TestTermAnnotation::glossing_edge_cases_data()
     add("empty cell stays empty", u""_s, u""_s);
     add("cell of only spaces becomes empty", u"   "_s, u""_s);
     add("text without terms is only normalised", u"  відмінок  "_s, u"відмінок"_s);
-    add("no-break space is normalised before matching and in the result",
-        u"1\u00A0особа"_s, u"1 особа（1人称）"_s);
-    add("run of spaces inside a term collapses", u"теперішній   час"_s,
-        u"теперішній час（現在）"_s);
+    add("no-break space is normalised before matching and in the result", u"1\u00A0особа"_s, u"1 особа（1人称）"_s);
+    add("run of spaces inside a term collapses", u"теперішній   час"_s, u"теперішній час（現在）"_s);
     add("a single tab inside a term is kept", u"минулий\tчас"_s, u"минулий\tчас（過去）"_s);
-    add("em space inside a term counts as whitespace", u"минулий\u2003час"_s,
-        u"минулий\u2003час（過去）"_s);
+    add("em space inside a term counts as whitespace", u"минулий\u2003час"_s, u"минулий\u2003час（過去）"_s);
     add("zero-width space is not whitespace", u"минулий\u200Bчас"_s, u"минулий\u200Bчас"_s);
     add("two-word term needs whitespace", u"минулийчас"_s, u"минулийчас"_s);
 
@@ -97,10 +93,8 @@ void TestTermAnnotation::glossing_edge_cases_data()
     add("letter of another script is a word character", u"xоднина"_s, u"xоднина"_s);
     add("every occurrence is glossed", u"однина, однина"_s, u"однина（単数）, однина（単数）"_s);
     add("stress mark inside the term is not glossed", u"одни\u0301на"_s, u"одни\u0301на"_s);
-    add("stress mark after the term is not a word character", u"однина\u0301"_s,
-        u"однина（単数）\u0301"_s);
-    add("stress mark before the term is not a word character", u"\u0301однина"_s,
-        u"\u0301однина（単数）"_s);
+    add("stress mark after the term is not a word character", u"однина\u0301"_s, u"однина（単数）\u0301"_s);
+    add("stress mark before the term is not a word character", u"\u0301однина"_s, u"\u0301однина（単数）"_s);
 
     // Letters match only their own capital and small form.
     add("и is not й", u"минулии час"_s, u"минулии час"_s);
@@ -120,16 +114,12 @@ void TestTermAnnotation::glossing_edge_cases_data()
 
     // Imperative.
     add("imperative alone", u"Наказовий"_s, u"Наказовий（命令形）"_s);
-    add("imperative followed by another word", u"Наказовий способи"_s,
-        u"Наказовий（命令形） способи"_s);
-    add("imperative with spaces before спосіб", u"наказовий   спосіб"_s,
-        u"наказовий спосіб（命令形）"_s);
-    add("imperative with spaces before a longer word", u"наказовий  способи"_s,
-        u"наказовий（命令形） способи"_s);
+    add("imperative followed by another word", u"Наказовий способи"_s, u"Наказовий（命令形） способи"_s);
+    add("imperative with spaces before спосіб", u"наказовий   спосіб"_s, u"наказовий спосіб（命令形）"_s);
+    add("imperative with spaces before a longer word", u"наказовий  способи"_s, u"наказовий（命令形） способи"_s);
     add("imperative then спосіб with a stress mark after it", u"Наказовий спосіб\u0301"_s,
         u"Наказовий спосіб（命令形）\u0301"_s);
-    add("imperative glued to спосіб is not a term", u"Наказовийспосіб"_s,
-        u"Наказовийспосіб"_s);
+    add("imperative glued to спосіб is not a term", u"Наказовийспосіб"_s, u"Наказовийспосіб"_s);
 
     add("impersonal form", u"безособова ФОРМА"_s, u"безособова ФОРМА（受動分詞無人称(中性)形）"_s);
 }

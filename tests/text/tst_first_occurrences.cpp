@@ -53,12 +53,10 @@ void TestFirstOccurrences::small_lists_data()
     QTest::addColumn<Indices>("first");
 
     QTest::newRow("no strings") << QStringList{} << Indices{};
-    QTest::newRow("distinct strings are their own first occurrences")
-        << QStringList{"a", "b", "c"} << Indices{0, 1, 2};
+    QTest::newRow("distinct strings are their own first occurrences") << QStringList{"a", "b", "c"} << Indices{0, 1, 2};
     QTest::newRow("a repeat points at the first of its kind, not at the last")
         << QStringList{"x", "y", "x", "x", "y"} << Indices{0, 1, 0, 0, 1};
-    QTest::newRow("the empty string is a string like any other")
-        << QStringList{"", "a", ""} << Indices{0, 1, 0};
+    QTest::newRow("the empty string is a string like any other") << QStringList{"", "a", ""} << Indices{0, 1, 0};
     QTest::newRow("case counts") << QStringList{"Замок", "замок", "ЗАМОК", "замок"} << Indices{0, 1, 2, 1};
     QTest::newRow("a stressed word differs from the plain one")
         << QStringList{QStringLiteral("за\u0301мок"), QStringLiteral("замок"), QStringLiteral("за\u0301мок")}
@@ -96,9 +94,8 @@ void TestFirstOccurrences::strings_whose_hashes_share_their_low_bits_stay_apart(
     for (int i = 0; i < tries; ++i)
         low.emplace_back(static_cast<std::uint32_t>(keyed_hash(QString::number(i))), i);
     std::sort(low.begin(), low.end());
-    const auto pair = std::adjacent_find(low.begin(), low.end(), [](const auto &a, const auto &b) {
-        return a.first == b.first;
-    });
+    const auto pair = std::adjacent_find(low.begin(), low.end(),
+                                         [](const auto &a, const auto &b) { return a.first == b.first; });
     if (pair == low.end())
         QSKIP("no two of the strings share the low 32 bits of their hashes under this run's key");
     const QString x = QString::number(pair->second);

@@ -31,8 +31,8 @@ void TestInspectText::text_commands_data()
     QTest::newRow("normalize-spaces collapses and trims")
         << QStringList{u"normalize-spaces"_s, u" a\u00A0 b\t\tc "_s} << "a b c\n"_ba << 0;
     QTest::newRow("gloss writes the fullwidth gloss")
-        << QStringList{u"gloss"_s, u"Безособова  форма"_s}
-        << u"Безособова форма（受動分詞無人称(中性)形）\n"_s.toUtf8() << 0;
+        << QStringList{u"gloss"_s, u"Безособова  форма"_s} << u"Безособова форма（受動分詞無人称(中性)形）\n"_s.toUtf8()
+        << 0;
     QTest::newRow("match finds the word without its stress mark")
         << QStringList{u"match"_s, u"кни\u0301ги, книг"_s, u"КНИГИ"_s} << "true\n"_ba << 0;
     QTest::newRow("match rejects a longer word")

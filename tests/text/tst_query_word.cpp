@@ -35,18 +35,13 @@ void TestQueryWord::extracts_the_word_to_look_up_data()
     QTest::newRow("precomposed acute letter loses its mark") << u"\u0453ава"_s << u"гава"_s;
     QTest::newRow("stress mark on the first letter") << u"\u0301а\u0301ле"_s << u"але"_s;
     QTest::newRow("other combining marks still end the word") << u"кни\u0302ги"_s << u"кни"_s;
-    QTest::newRow("typographic apostrophe inside a word becomes the apostrophe")
-        << u"м’ясо"_s << u"м'ясо"_s;
-    QTest::newRow("typographic apostrophe after a stressed letter")
-        << u"м\u0301’ясо"_s << u"м'ясо"_s;
+    QTest::newRow("typographic apostrophe inside a word becomes the apostrophe") << u"м’ясо"_s << u"м'ясо"_s;
+    QTest::newRow("typographic apostrophe after a stressed letter") << u"м\u0301’ясо"_s << u"м'ясо"_s;
     QTest::newRow("trailing typographic apostrophe ends the word") << u"п’ять’"_s << u"п'ять"_s;
-    QTest::newRow("leading typographic apostrophe is not part of a word")
-        << u"’ясо м’ясо"_s << u"ясо"_s;
+    QTest::newRow("leading typographic apostrophe is not part of a word") << u"’ясо м’ясо"_s << u"ясо"_s;
     QTest::newRow("two typographic apostrophes in a row end the word") << u"м’’ясо"_s << u"м"_s;
-    QTest::newRow("typographic apostrophe next to a Latin letter ends the word")
-        << u"d’ясо"_s << u"ясо"_s;
-    QTest::newRow("without Cyrillic the token loses its stress marks too")
-        << u"a\u0301b c"_s << u"ab"_s;
+    QTest::newRow("typographic apostrophe next to a Latin letter ends the word") << u"d’ясо"_s << u"ясо"_s;
+    QTest::newRow("without Cyrillic the token loses its stress marks too") << u"a\u0301b c"_s << u"ab"_s;
     QTest::newRow("backtick inside a word becomes the apostrophe") << u"м`ясо"_s << u"м'ясо"_s;
     QTest::newRow("turned comma inside a word becomes the apostrophe") << u"м\u02BBясо"_s << u"м'ясо"_s;
     QTest::newRow("backtick after a capital") << u"М`ЯСО"_s << u"М'ЯСО"_s;
@@ -54,17 +49,14 @@ void TestQueryWord::extracts_the_word_to_look_up_data()
     QTest::newRow("trailing turned comma ends the word") << u"п'ять\u02BB"_s << u"п'ять"_s;
     QTest::newRow("backtick between Latin letters stays") << u"don`t"_s << u"don`t"_s;
     QTest::newRow("apostrophe keeps the word whole") << u"м'ясо"_s << u"м'ясо"_s;
-    QTest::newRow("modifier letter apostrophe keeps the word whole")
-        << u"мʼясо"_s << u"мʼясо"_s;
+    QTest::newRow("modifier letter apostrophe keeps the word whole") << u"мʼясо"_s << u"мʼясо"_s;
     QTest::newRow("a lone hyphen is a word") << u"e-mail"_s << u"-"_s;
     QTest::newRow("Ё is skipped") << u"Ёж"_s << u"ж"_s;
     QTest::newRow("capitals are kept") << u"Ґанок"_s << u"Ґанок"_s;
     QTest::newRow("Cyrillic after Latin text is found") << u"the word книга"_s << u"книга"_s;
-    QTest::newRow("without Cyrillic the first token is used")
-        << u"hello world"_s << u"hello"_s;
+    QTest::newRow("without Cyrillic the first token is used") << u"hello world"_s << u"hello"_s;
     QTest::newRow("tokens split at a no-break space") << u"hello\u00A0world"_s << u"hello"_s;
-    QTest::newRow("zero-width space does not split tokens")
-        << u"hello\u200Bworld x"_s << u"hello\u200Bworld"_s;
+    QTest::newRow("zero-width space does not split tokens") << u"hello\u200Bworld x"_s << u"hello\u200Bworld"_s;
     QTest::newRow("digits only give the first token") << u"  123 456"_s << u"123"_s;
 }
 

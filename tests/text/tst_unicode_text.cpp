@@ -74,15 +74,13 @@ void TestUnicodeText::whitespace_set_data()
     QTest::addColumn<uint>("code_point");
     QTest::addColumn<bool>("space");
 
-    const uint members[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1D, 0x1E, 0x1F, 0x20,
-                            0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028, 0x2029,
-                            0x202F, 0x205F, 0x3000};
+    const uint members[] = {0x09, 0x0A,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,   0x1E,   0x1F,   0x20,  0x85,
+                            0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     for (uint c : members)
         QTest::addRow("U+%04X is whitespace", c) << c << true;
 
-    const uint outsiders[] = {0x08, 0x0E, 0x1B, 0x21, 0x84, 0x86, 0x9F, 0xA1, 0x180E,
-                              0x1FFF, 0x200B, 0x200C, 0x200D, 0x2027, 0x202A, 0x205E,
-                              0x2060, 0x2FFF, 0x3001, 0xFEFF, 0x1F600};
+    const uint outsiders[] = {0x08,   0x0E,   0x1B,   0x21,   0x84,   0x86,   0x9F,   0xA1,   0x180E, 0x1FFF, 0x200B,
+                              0x200C, 0x200D, 0x2027, 0x202A, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF, 0x1F600};
     for (uint c : outsiders)
         QTest::addRow("U+%04X is not whitespace", c) << c << false;
 }
@@ -101,17 +99,13 @@ void TestUnicodeText::trim_and_split_data()
     QTest::addColumn<QStringList>("parts");
 
     QTest::newRow("empty text has no parts") << u""_s << u""_s << QStringList{};
-    QTest::newRow("only whitespace trims to empty")
-        << u" \t\u3000\u00A0\n"_s << u""_s << QStringList{};
+    QTest::newRow("only whitespace trims to empty") << u" \t\u3000\u00A0\n"_s << u""_s << QStringList{};
     QTest::newRow("ideographic and no-break spaces separate and trim")
-        << u"\u3000книги\u00A0книга\u2029"_s << u"книги\u00A0книга"_s
-        << QStringList{u"книги"_s, u"книга"_s};
+        << u"\u3000книги\u00A0книга\u2029"_s << u"книги\u00A0книга"_s << QStringList{u"книги"_s, u"книга"_s};
     QTest::newRow("zero-width space neither trims nor separates")
-        << u"\u200Bab\u200Bcd\u200B"_s << u"\u200Bab\u200Bcd\u200B"_s
-        << QStringList{u"\u200Bab\u200Bcd\u200B"_s};
+        << u"\u200Bab\u200Bcd\u200B"_s << u"\u200Bab\u200Bcd\u200B"_s << QStringList{u"\u200Bab\u200Bcd\u200B"_s};
     QTest::newRow("runs of mixed whitespace give no empty parts")
-        << u"a \t\u2003 b\u205F\u1680c"_s << u"a \t\u2003 b\u205F\u1680c"_s
-        << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        << u"a \t\u2003 b\u205F\u1680c"_s << u"a \t\u2003 b\u205F\u1680c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("characters outside the BMP are kept whole")
         << u" \U0001F600x \U0001F600 "_s << u"\U0001F600x \U0001F600"_s
         << QStringList{u"\U0001F600x"_s, u"\U0001F600"_s};
@@ -132,23 +126,18 @@ void TestUnicodeText::word_pattern_data()
     QTest::addColumn<QString>("first_run");
 
     QTest::newRow("plain word") << u"книги"_s << u"книги"_s;
-    QTest::newRow("Ukrainian letters outside А-я are in the set")
-        << u"ҐЄІЇґєії"_s << u"ҐЄІЇґєії"_s;
-    QTest::newRow("modifier letter apostrophe U+02BC is in the set")
-        << u"мʼясо"_s << u"мʼясо"_s;
+    QTest::newRow("Ukrainian letters outside А-я are in the set") << u"ҐЄІЇґєії"_s << u"ҐЄІЇґєії"_s;
+    QTest::newRow("modifier letter apostrophe U+02BC is in the set") << u"мʼясо"_s << u"мʼясо"_s;
     QTest::newRow("apostrophe U+0027 is in the set") << u"м'ясо"_s << u"м'ясо"_s;
-    QTest::newRow("right single quotation mark U+2019 ends the run")
-        << u"м’ясо"_s << u"м"_s;
+    QTest::newRow("right single quotation mark U+2019 ends the run") << u"м’ясо"_s << u"м"_s;
     QTest::newRow("Ё is outside the set") << u"Ёж"_s << u"ж"_s;
     QTest::newRow("ё is outside the set") << u"їжёк"_s << u"їж"_s;
     QTest::newRow("combining stress mark ends the run") << u"кни\u0301ги"_s << u"кни"_s;
     QTest::newRow("a hyphen alone is a run") << u"e-mail"_s << u"-"_s;
     QTest::newRow("hyphenated word is one run") << u"по-українськи"_s << u"по-українськи"_s;
-    QTest::newRow("digits and Latin letters are outside the set")
-        << u"12abc книги2"_s << u"книги"_s;
+    QTest::newRow("digits and Latin letters are outside the set") << u"12abc книги2"_s << u"книги"_s;
     QTest::newRow("Latin I lookalike is outside the set") << u"Iнфінітив"_s << u"нфінітив"_s;
-    QTest::newRow("leftmost run wins over a longer later one")
-        << u"а, книгами"_s << u"а"_s;
+    QTest::newRow("leftmost run wins over a longer later one") << u"а, книгами"_s << u"а"_s;
     QTest::newRow("no Cyrillic gives nothing") << u"hello world"_s << u""_s;
     QTest::newRow("empty text gives nothing") << u""_s << u""_s;
 }
@@ -185,19 +174,14 @@ void TestUnicodeText::normalizes_spaces_data()
     QTest::newRow("only whitespace becomes empty") << u" \u00A0\t\u3000 "_s << u""_s;
     QTest::newRow("no-break space becomes a space") << u"1\u00A0особа"_s << u"1 особа"_s;
     QTest::newRow("thin space becomes a space") << u"1\u2009особа"_s << u"1 особа"_s;
-    QTest::newRow("narrow no-break space becomes a space")
-        << u"1\u202Fособа"_s << u"1 особа"_s;
+    QTest::newRow("narrow no-break space becomes a space") << u"1\u202Fособа"_s << u"1 особа"_s;
     QTest::newRow("run of spaces collapses") << u"теперішній   час"_s << u"теперішній час"_s;
     QTest::newRow("a single tab stays") << u"a\tb"_s << u"a\tb"_s;
     QTest::newRow("two tabs collapse to a space") << u"a\t\tb"_s << u"a b"_s;
-    QTest::newRow("no-break spaces join a run of spaces")
-        << u"a\u00A0 \u2009b"_s << u"a b"_s;
-    QTest::newRow("other whitespace inside is kept as it is")
-        << u"a\u2003\u2003b\nc"_s << u"a\u2003\u2003b\nc"_s;
-    QTest::newRow("surrounding whitespace of any kind is removed")
-        << u"\u3000\r\n книги \u2028"_s << u"книги"_s;
-    QTest::newRow("zero-width space is not whitespace") << u"\u200Bа\u200B"_s
-                                                         << u"\u200Bа\u200B"_s;
+    QTest::newRow("no-break spaces join a run of spaces") << u"a\u00A0 \u2009b"_s << u"a b"_s;
+    QTest::newRow("other whitespace inside is kept as it is") << u"a\u2003\u2003b\nc"_s << u"a\u2003\u2003b\nc"_s;
+    QTest::newRow("surrounding whitespace of any kind is removed") << u"\u3000\r\n книги \u2028"_s << u"книги"_s;
+    QTest::newRow("zero-width space is not whitespace") << u"\u200Bа\u200B"_s << u"\u200Bа\u200B"_s;
 }
 
 void TestUnicodeText::normalizes_spaces()
@@ -219,14 +203,11 @@ void TestUnicodeText::strip_accents_data()
     QTest::newRow("ї becomes і, Ї becomes І") << u"їЇ"_s << u"іІ"_s;
     QTest::newRow("ё becomes е, Ё becomes Е") << u"ёЁ"_s << u"еЕ"_s;
     QTest::newRow("Ґ Є І carry no mark") << u"ҐґЄєІі"_s << u"ҐґЄєІі"_s;
-    QTest::newRow("decomposed й is recomposed without its mark")
-        << u"\u0438\u0306"_s << u"и"_s;
-    QTest::newRow("non-spacing mark outside the BMP is dropped")
-        << u"а\U0001D167б"_s << u"аб"_s;
+    QTest::newRow("decomposed й is recomposed without its mark") << u"\u0438\u0306"_s << u"и"_s;
+    QTest::newRow("non-spacing mark outside the BMP is dropped") << u"а\U0001D167б"_s << u"аб"_s;
     QTest::newRow("characters outside the BMP that are not marks stay")
         << u"\U0001F600\U00020000"_s << u"\U0001F600\U00020000"_s;
-    QTest::newRow("spacing and enclosing marks stay")
-        << u"\u0915\u0903 a\u20DD"_s << u"\u0915\u0903 a\u20DD"_s;
+    QTest::newRow("spacing and enclosing marks stay") << u"\u0915\u0903 a\u20DD"_s << u"\u0915\u0903 a\u20DD"_s;
     QTest::newRow("Hangul syllables are recomposed") << u"한국"_s << u"한국"_s;
     QTest::newRow("compatibility characters are not folded") << u"ﬁ"_s << u"ﬁ"_s;
 }
@@ -274,11 +255,10 @@ void TestUnicodeText::strip_accents_is_decompose_drop_marks_compose_data()
         << from_code_points({0x1100, 0x1161, 0x11A8, 0xAC00}) << from_code_points({0xAC01, 0xAC00});
 
     // Short random texts over letters that decompose, marks of every kind and other characters.
-    const char32_t pool[] = {0x0061, 0x0065, 0x0438, 0x0439, 0x0457, 0x0456, 0x0415, 0x0401, 0x00C5,
-                             0x212B, 0x1E69, 0x0301, 0x0306, 0x0308, 0x0316, 0x0323, 0x0327, 0x031B,
-                             0x0345, 0x034F, 0x0903, 0x093C, 0x094D, 0x0F71, 0x0F72, 0x0F74, 0x1D165,
-                             0x1D16D, 0x1D167, 0x20DD, 0x1100, 0x1161, 0x11A8, 0xAC00, 0x3099, 0x304B,
-                             0x05B0, 0x05BC, 0x0020, 0xFB2C, 0x0344, 0x1F80};
+    const char32_t pool[] = {0x0061, 0x0065, 0x0438, 0x0439, 0x0457,  0x0456,  0x0415,  0x0401, 0x00C5, 0x212B, 0x1E69,
+                             0x0301, 0x0306, 0x0308, 0x0316, 0x0323,  0x0327,  0x031B,  0x0345, 0x034F, 0x0903, 0x093C,
+                             0x094D, 0x0F71, 0x0F72, 0x0F74, 0x1D165, 0x1D16D, 0x1D167, 0x20DD, 0x1100, 0x1161, 0x11A8,
+                             0xAC00, 0x3099, 0x304B, 0x05B0, 0x05BC,  0x0020,  0xFB2C,  0x0344, 0x1F80};
     QRandomGenerator random(20261215);
     for (int i = 0; i < 400; ++i) {
         QString text;
@@ -334,16 +314,12 @@ void TestUnicodeText::full_case_mapping_data()
     QTest::addColumn<QString>("folded");
 
     QTest::newRow("Cyrillic capitals") << u"КНИГИ ҐЄІЇ"_s << u"книги ґєії"_s << u"книги ґєії"_s;
-    QTest::newRow("sharp s folds to ss but lowers to itself")
-        << u"Straße"_s << u"straße"_s << u"strasse"_s;
+    QTest::newRow("sharp s folds to ss but lowers to itself") << u"Straße"_s << u"straße"_s << u"strasse"_s;
     QTest::newRow("final sigma lowers by context, folds to sigma")
-        << u"\u039F\u0394\u039F\u03A3"_s << u"\u03BF\u03B4\u03BF\u03C2"_s
-        << u"\u03BF\u03B4\u03BF\u03C3"_s;
+        << u"\u039F\u0394\u039F\u03A3"_s << u"\u03BF\u03B4\u03BF\u03C2"_s << u"\u03BF\u03B4\u03BF\u03C3"_s;
     QTest::newRow("ligature folds to its letters") << u"ﬁ"_s << u"ﬁ"_s << u"fi"_s;
-    QTest::newRow("capital I with dot lowers to i and a combining dot")
-        << u"İ"_s << u"i\u0307"_s << u"i\u0307"_s;
-    QTest::newRow("characters outside the BMP")
-        << u"\U00010400"_s << u"\U00010428"_s << u"\U00010428"_s;
+    QTest::newRow("capital I with dot lowers to i and a combining dot") << u"İ"_s << u"i\u0307"_s << u"i\u0307"_s;
+    QTest::newRow("characters outside the BMP") << u"\U00010400"_s << u"\U00010428"_s << u"\U00010428"_s;
     QTest::newRow("empty") << u""_s << u""_s << u""_s;
     QTest::newRow("twelve sharp s fold to more than the first buffer holds")
         << QString(12, u'ß') << QString(12, u'ß') << u"ss"_s.repeated(12);
@@ -381,9 +357,9 @@ void TestUnicodeText::failing_icu_falls_back_to_qt()
     QFETCH(QString, text);
     QFETCH(QString, mapped);
     QFETCH(QString, reason);
-    const IcuCaseMapping map = failure == IcuFailure::AtOnce         ? &fails_at_once
-                               : failure == IcuFailure::AfterGrowing ? &fails_after_growing
-                                                                     : &claims_too_long_a_result;
+    const IcuCaseMapping map = failure == IcuFailure::AtOnce ? &fails_at_once
+        : failure == IcuFailure::AfterGrowing                ? &fails_after_growing
+                                                             : &claims_too_long_a_result;
     const LogCapture log;
     QCOMPARE(icu_case_map(text, map, &qt_lower), mapped);
     const QList<LogCapture::Message> messages = log.messages();

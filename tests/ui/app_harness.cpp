@@ -2,8 +2,8 @@
 
 #include "fixture_pages.h"
 #include "patience.h"
-#include "ui/table_view.h"
 #include "test_pki.h"
+#include "ui/table_view.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -39,10 +39,11 @@ void use_offscreen_screen(int width, int height)
     static QTemporaryDir dir;  // read when the QApplication starts; removed at exit
     if (!dir.isValid())
         qFatal("use_offscreen_screen: no temporary folder: %s", qPrintable(dir.errorString()));
-    const QJsonObject screen{{"name", "velmora-test-screen"}, {"x", 0}, {"y", 0}, {"width", width},
-                             {"height", height}, {"logicalDpi", 96}, {"logicalBaseDpi", 96}, {"dpr", 1}};
-    const QJsonObject config{{"synchronousWindowSystemEvents", false}, {"windowFrameMargins", false},
-                             {"screens", QJsonArray{screen}}};
+    const QJsonObject screen{
+        {"name", "velmora-test-screen"}, {"x", 0},  {"y", 0}, {"width", width}, {"height", height}, {"logicalDpi", 96},
+        {"logicalBaseDpi", 96},          {"dpr", 1}};
+    const QJsonObject config{
+        {"synchronousWindowSystemEvents", false}, {"windowFrameMargins", false}, {"screens", QJsonArray{screen}}};
     const QString path = dir.filePath(QStringLiteral("offscreen-%1x%2.json").arg(width).arg(height));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0)
@@ -77,7 +78,7 @@ AppHarness::AppHarness(int timeout_ms, bool load_fixtures, HarnessDialogs shown_
         load_guesser = [] { return std::unique_ptr<analysis::LemmaGuesser>(); };
     http = std::make_unique<services::HttpClient>(config);
     window = std::make_unique<ui::MainWindow>(*http, shown_dialogs == HarnessDialogs::Real ? nullptr : &dialogs,
-                                               std::move(load_guesser));
+                                              std::move(load_guesser));
     // With an extra CA the TLS configuration reads the whole system store; make it now, so
     // that what a test times is the window's work, not that reading.
     http->prepare_tls();

@@ -1,12 +1,12 @@
 #pragma once
 // A real main window wired to the local fake dictionaries, with its dialogs recorded.
 
-#include "recorded_dialogs.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
 #include "fake_anki_connect.h"
 #include "fake_declension_service.h"
 #include "fake_lemma_service.h"
+#include "recorded_dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 #include <QList>
 #include <QPushButton>

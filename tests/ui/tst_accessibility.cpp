@@ -47,14 +47,20 @@ void TestAccessibility::widgets_are_named_data()
     QTest::addColumn<QString>("accessible_name");
     QTest::addColumn<QAccessible::Role>("role");
 
-    QTest::newRow("the entry says what it is") << "entry" << "単語入力" << QAccessible::EditableText;
-    QTest::newRow("the table view says what it is") << "text" << "変化表" << QAccessible::EditableText;
-    QTest::newRow("the ruler says what it is") << "header" << "列ルーラー" << QAccessible::Client;
-    QTest::newRow("the status line says what it is") << "status" << "状態" << QAccessible::StaticText;
-    QTest::newRow("the fetch button reads its label") << "btn_fetch" << "取得" << QAccessible::Button;
-    QTest::newRow("the clipboard button reads its label")
-        << "btn_clipboard" << "クリップボード：OFF" << QAccessible::Button;
-    QTest::newRow("the audio button reads its label") << "btn_audio" << "🔊 発音" << QAccessible::Button;
+    QTest::newRow("the entry says what it is") << "entry"
+                                               << "単語入力" << QAccessible::EditableText;
+    QTest::newRow("the table view says what it is") << "text"
+                                                    << "変化表" << QAccessible::EditableText;
+    QTest::newRow("the ruler says what it is") << "header"
+                                               << "列ルーラー" << QAccessible::Client;
+    QTest::newRow("the status line says what it is") << "status"
+                                                     << "状態" << QAccessible::StaticText;
+    QTest::newRow("the fetch button reads its label") << "btn_fetch"
+                                                      << "取得" << QAccessible::Button;
+    QTest::newRow("the clipboard button reads its label") << "btn_clipboard"
+                                                          << "クリップボード：OFF" << QAccessible::Button;
+    QTest::newRow("the audio button reads its label") << "btn_audio"
+                                                      << "🔊 発音" << QAccessible::Button;
 }
 
 void TestAccessibility::widgets_are_named()

@@ -47,15 +47,14 @@ QByteArray read_all(const QString &path)
 // cells' text is markup that must never run on a card.
 QByteArray hostile_article()
 {
-    return QStringLiteral(
-               "<html><body><form method=\"post\" action=\"./\" id=\"form1\">"
-               "<p><span class=\"word_style\">во\u0301рог&lt;img src=x onerror=alert(1)&gt;</span>"
-               "<span class=\"gram_style\">– іменник чоловічого роду</span></p>"
-               "<table align=\"center\" border=\"1\" width=\"51%\">"
-               "<tr><td>відмінок</td><td>однина</td><td>множина</td></tr>"
-               "<tr><td>називний</td><td>ворог</td><td>&lt;script&gt;alert(1)&lt;/script&gt;</td></tr>"
-               "<tr><td>родовий</td><td>&lt;img src=x onerror=alert(1)&gt;</td><td>ворогів</td></tr>"
-               "</table></form></body></html>")
+    return QStringLiteral("<html><body><form method=\"post\" action=\"./\" id=\"form1\">"
+                          "<p><span class=\"word_style\">во\u0301рог&lt;img src=x onerror=alert(1)&gt;</span>"
+                          "<span class=\"gram_style\">– іменник чоловічого роду</span></p>"
+                          "<table align=\"center\" border=\"1\" width=\"51%\">"
+                          "<tr><td>відмінок</td><td>однина</td><td>множина</td></tr>"
+                          "<tr><td>називний</td><td>ворог</td><td>&lt;script&gt;alert(1)&lt;/script&gt;</td></tr>"
+                          "<tr><td>родовий</td><td>&lt;img src=x onerror=alert(1)&gt;</td><td>ворогів</td></tr>"
+                          "</table></form></body></html>")
         .toUtf8();
 }
 
@@ -119,12 +118,11 @@ void TestAnkiExport::the_button_follows_what_is_shown()
     QAction *save = app.window->anki_export().save_action();
 
     const QList<std::pair<QString, bool>> steps{
-        {QStringLiteral("книги"), true},      // a table
-        {QStringLiteral("брав"), false},      // the lemma picker, no table
-        {QStringLiteral("доброго"), true},
-        {QStringLiteral("дуже"), false},      // an article without a table: a notice
-        {QStringLiteral("замок"), true},      // the register picker over a table
-        {QStringLiteral("невідоме"), false},  // unknown to both: a notice
+        {QStringLiteral("книги"), true},                                       // a table
+        {QStringLiteral("брав"), false},                                       // the lemma picker, no table
+        {QStringLiteral("доброго"), true},   {QStringLiteral("дуже"), false},  // an article without a table: a notice
+        {QStringLiteral("замок"), true},                                       // the register picker over a table
+        {QStringLiteral("невідоме"), false},                                   // unknown to both: a notice
     };
     for (const auto &[word, enabled] : steps) {
         app.look_up(word);
@@ -213,8 +211,8 @@ void TestAnkiExport::anki_not_running_offers_a_file_instead()
     QMessageBox *box = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((box = open_dialog<QMessageBox>(app.window.get(), QStringLiteral("anki_message_box"))),
                              PATIENCE_MS);
-    QVERIFY(box->text().startsWith(QStringLiteral(
-        "Anki に接続できませんでした。Anki を起動し、AnkiConnect アドオン（コード 2055492159）が入っているか確かめてください。")));
+    QVERIFY(box->text().startsWith(QStringLiteral("Anki に接続できませんでした。Anki を起動し、AnkiConnect "
+                                                  "アドオン（コード 2055492159）が入っているか確かめてください。")));
     QVERIFY2(box->detailedText().contains(QStringLiteral("127.0.0.1")), qPrintable(box->detailedText()));
     auto *save = box->findChild<QPushButton *>(QStringLiteral("anki_second_choice"));
     QVERIFY(save);
@@ -247,10 +245,12 @@ void TestAnkiExport::problems_of_the_add_on_are_told_data()
         << "api key" << messages::anki_api_key << "valid api key must be provided";
     QTest::newRow("our note type with other fields: nothing added")
         << "other fields"
-        << messages::anki_note_type_fields(QStringLiteral("Velmora 変化表"), {"見出し語", "入力形", "語形", "見出し行", "変化表", "発音"})
+        << messages::anki_note_type_fields(QStringLiteral("Velmora 変化表"),
+                                           {"見出し語", "入力形", "語形", "見出し行", "変化表", "発音"})
         << "Front, Back";
     QTest::newRow("any other error string, shown as it is")
-        << "other error" << QStringLiteral("Anki への追加に失敗しました: AnkiConnect (deckNames): collection <b>is</b> closed")
+        << "other error"
+        << QStringLiteral("Anki への追加に失敗しました: AnkiConnect (deckNames): collection <b>is</b> closed")
         << "collection <b>is</b> closed";
 }
 
@@ -286,12 +286,14 @@ void TestAnkiExport::a_hostile_page_makes_a_card_that_runs_nothing()
     press_anki(app, true);
     QCOMPARE(app.anki.notes.size(), 1);
     for (const QString &field : app.anki.notes.first().fields) {
-        QVERIFY2(!field.contains(QStringLiteral("<img")) && !field.contains(QStringLiteral("<script")), qPrintable(field));
+        QVERIFY2(!field.contains(QStringLiteral("<img")) && !field.contains(QStringLiteral("<script")),
+                 qPrintable(field));
     }
     const QMap<QString, QString> &fields = app.anki.notes.first().fields;
     QVERIFY(fields.value(QStringLiteral("見出し語")).contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;")));
     QVERIFY(fields.value(QStringLiteral("変化表")).contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
-    QVERIFY(fields.value(QStringLiteral("変化表")).contains(QStringLiteral("<td>&lt;img src=x onerror=alert(1)&gt;</td>")));
+    QVERIFY(
+        fields.value(QStringLiteral("変化表")).contains(QStringLiteral("<td>&lt;img src=x onerror=alert(1)&gt;</td>")));
 }
 
 void TestAnkiExport::the_context_menu_saves_to_a_file_and_refuses_a_foreign_one()
@@ -309,12 +311,12 @@ void TestAnkiExport::the_context_menu_saves_to_a_file_and_refuses_a_foreign_one(
         QSignalSpy ended(&app.window->anki_export(), &ui::AnkiExport::attempt_ended);
         app.window->anki_export().save_action()->trigger();
         QFileDialog *files = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((files = open_dialog<QFileDialog>(app.window.get(), QStringLiteral("anki_file_dialog"))),
-                                 PATIENCE_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (files = open_dialog<QFileDialog>(app.window.get(), QStringLiteral("anki_file_dialog"))), PATIENCE_MS);
         files->selectFile(path);
         static_cast<QDialog *>(files)->accept();  // as the Save button does
         if (ended.isEmpty())
-        QVERIFY(ended.wait(PATIENCE_MS));
+            QVERIFY(ended.wait(PATIENCE_MS));
     }
     const QList<QByteArray> lines = read_all(ours).split('\n');
     QCOMPARE(lines.size(), 4 + 2 + 1);  // the header, two cards, the end

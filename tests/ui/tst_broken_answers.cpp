@@ -20,24 +20,25 @@ private slots:
 
 void TestBrokenAnswers::a_broken_search_answer_is_a_failure_of_the_declension_service_data()
 {
-    QTest::addColumn<QByteArray>("head");     // the answer's headers after its status line
+    QTest::addColumn<QByteArray>("head");  // the answer's headers after its status line
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<qint64>("missing");      // bytes promised and never sent (the connection closes)
-    QTest::addColumn<QString>("details");     // part of the English description
+    QTest::addColumn<qint64>("missing");   // bytes promised and never sent (the connection closes)
+    QTest::addColumn<QString>("details");  // part of the English description
     const QByteArray page = "<html><body><p>no table</p></body></html>";
     const QByteArray chunked = "Transfer-Encoding: chunked";
-    QTest::newRow("a chunk size «zz»") << chunked << 200 << "zz\r\n" + page + "\r\n0\r\n\r\n" << qint64(0)
-                                       << "the answer has no body";
-    QTest::newRow("a chunk size «-10»") << chunked << 200 << "-10\r\n" + page + "\r\n0\r\n\r\n" << qint64(0)
-                                        << "the answer has no body";
+    QTest::newRow("a chunk size «zz»") << chunked << 200 << "zz\r\n" + page + "\r\n0\r\n\r\n"
+                                       << qint64(0) << "the answer has no body";
+    QTest::newRow("a chunk size «-10»") << chunked << 200 << "-10\r\n" + page + "\r\n0\r\n\r\n"
+                                        << qint64(0) << "the answer has no body";
     QTest::newRow("a chunked body cut before its last chunk")
-        << chunked << 200 << QByteArray::number(page.size(), 16) + "\r\n" + page + "\r\n" << qint64(1) << "";
+        << chunked << 200 << QByteArray::number(page.size(), 16) + "\r\n" + page + "\r\n"
+        << qint64(1) << "";
     QTest::newRow("a body cut short of its Content-Length") << QByteArray() << 200 << page << qint64(4096) << "";
-    QTest::newRow("a 302 with an empty Location") << QByteArray("Location: ") << 302 << page << qint64(0)
-                                                  << "is a redirect without a Location";
-    QTest::newRow("a 301 without a Location") << QByteArray() << 301 << page << qint64(0)
-                                              << "is a redirect without a Location";
+    QTest::newRow("a 302 with an empty Location")
+        << QByteArray("Location: ") << 302 << page << qint64(0) << "is a redirect without a Location";
+    QTest::newRow("a 301 without a Location")
+        << QByteArray() << 301 << page << qint64(0) << "is a redirect without a Location";
 }
 
 void TestBrokenAnswers::a_broken_search_answer_is_a_failure_of_the_declension_service()

@@ -1,9 +1,9 @@
 // The clipboard watch with the real (offscreen) clipboard.
 
-#include "ui/button_look.h"
-#include "patience.h"
-#include "ui/clipboard_watch.h"
 #include "app_harness.h"
+#include "patience.h"
+#include "ui/button_look.h"
+#include "ui/clipboard_watch.h"
 #include "ui/table_view.h"
 
 #include <QClipboard>
@@ -19,7 +19,7 @@ using namespace velmora::testing;
 
 namespace {
 void copy(const QString &text) { QGuiApplication::clipboard()->setText(text); }
-}
+}  // namespace
 
 class TestClipboardWatch : public QObject {
     Q_OBJECT
@@ -68,9 +68,12 @@ void TestClipboardWatch::text_taken_in_data()
 {
     QTest::addColumn<QString>("copied");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("trimmed at both ends") << "\u00a0 книги\t\n" << "книги";
-    QTest::newRow("inner line breaks kept") << "книги\nкнига\n" << "книги\nкнига";
-    QTest::newRow("only whitespace leaves the entry") << " \u3000\n" << "было";
+    QTest::newRow("trimmed at both ends") << "\u00a0 книги\t\n"
+                                          << "книги";
+    QTest::newRow("inner line breaks kept") << "книги\nкнига\n"
+                                            << "книги\nкнига";
+    QTest::newRow("only whitespace leaves the entry") << " \u3000\n"
+                                                      << "было";
 }
 
 void TestClipboardWatch::text_taken_in()

@@ -2,8 +2,8 @@
 // dragging them with real mouse events, and the horizontal scrollbar that moves the view and
 // the ruler together.
 
-#include "ui/column_ruler.h"
 #include "patience.h"
+#include "ui/column_ruler.h"
 #include "ui/table_view.h"
 
 #include <QApplication>
@@ -265,18 +265,14 @@ void TestColumnRuler::drag_moves_the_column_data()
         << 0 << 186 << 250 << QList<int>{250, 430, 610, 790};
     QTest::newRow("stop 1 dragged to 500 goes there: its right neighbour does not stop it")
         << 0 << 360 << 500 << QList<int>{180, 500, 680, 860};
-    QTest::newRow("stop 0 dragged left of the ruler stops at 60")
-        << 0 << 180 << -120 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("stop 0 dragged left of the ruler stops at 60") << 0 << 180 << -120 << QList<int>{60, 240, 420, 600};
     QTest::newRow("on a table scrolled by 150, stop 2 dragged to 640 moves columns 3 and 4 by 100")
         << 150 << 540 << 640 << QList<int>{180, 360, 640, 820};
     QTest::newRow("on a table scrolled by 150, stop 1 dragged to 200 stops at 240")
         << 150 << 360 << 200 << QList<int>{180, 240, 420, 600};
-    QTest::newRow("the last stop dragged right moves alone")
-        << 0 << 720 << 800 << QList<int>{180, 360, 540, 800};
-    QTest::newRow("press outside every handle then motion moves nothing")
-        << 0 << 270 << 400 << initial_tabs;
-    QTest::newRow("press 7 px beside a handle then motion moves nothing")
-        << 0 << 187 << 250 << initial_tabs;
+    QTest::newRow("the last stop dragged right moves alone") << 0 << 720 << 800 << QList<int>{180, 360, 540, 800};
+    QTest::newRow("press outside every handle then motion moves nothing") << 0 << 270 << 400 << initial_tabs;
+    QTest::newRow("press 7 px beside a handle then motion moves nothing") << 0 << 187 << 250 << initial_tabs;
 }
 
 void TestColumnRuler::drag_moves_the_column()
@@ -312,7 +308,8 @@ void TestColumnRuler::drags_on_an_empty_view_data()
     QTest::newRow("a press at 186 grabs stop 0 at 180") << 186 << 300 << QList<int>{300, 480, 660, 840};
     QTest::newRow("a press at 187 grabs nothing") << 187 << 300 << initial_tabs;
     QTest::newRow("the first stop dragged to 10 stops at 60") << 180 << 10 << QList<int>{60, 240, 420, 600};
-    QTest::newRow("the first stop dragged left of the ruler stops at 60") << 180 << -200 << QList<int>{60, 240, 420, 600};
+    QTest::newRow("the first stop dragged left of the ruler stops at 60")
+        << 180 << -200 << QList<int>{60, 240, 420, 600};
     QTest::newRow("stop 1 dragged to 500 goes there, the stops after it along")
         << 360 << 500 << QList<int>{180, 500, 680, 860};
     QTest::newRow("the last stop dragged to 1500 moves the fourth tab stop there")

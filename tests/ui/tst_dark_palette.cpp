@@ -115,9 +115,7 @@ QColor brightest(const QImage &image, const QRect &area)
 
 QString describe(const Contrast &c)
 {
-    return QStringLiteral("text %1 on %2: contrast %3")
-        .arg(c.text.name(), c.background.name())
-        .arg(c.ratio, 0, 'f', 2);
+    return QStringLiteral("text %1 on %2: contrast %3").arg(c.text.name(), c.background.name()).arg(c.ratio, 0, 'f', 2);
 }
 
 // Screenshot of a button, inside its border.
@@ -228,7 +226,7 @@ void TestDarkPalette::every_other_part_of_the_window_is_dark()
         ++checked;
         if (median > 0.2)
             light << widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()
-                         + QStringLiteral(": median luminance %1").arg(median, 0, 'f', 2);
+                    + QStringLiteral(": median luminance %1").arg(median, 0, 'f', 2);
     }
     QVERIFY(checked > 10);
     QVERIFY2(light.isEmpty(), qPrintable(light.join(u'\n')));

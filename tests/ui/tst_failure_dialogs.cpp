@@ -4,10 +4,10 @@
 // holds would be freed under it, and closing the dialog would crash the program.
 // The sanitizer stage runs this test too, where such a use after free is caught.
 
-#include "ui/pronunciation.h"
 #include "app_harness.h"
 #include "patience.h"
 #include "services/http_client.h"
+#include "ui/pronunciation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,15 +121,19 @@ void TestFailureDialogs::closing_a_recording_failure_dialog_leaves_the_window_wo
     QTest::addColumn<QString>("details_part");  // the English description
     HttpReply oversized = HttpReply::html(recording, 200, "audio/mpeg");
     oversized.filler_bytes = services::MAX_RECORDING_BYTES;
-    QTest::newRow("a recording over the 16 MiB cap") << oversized << "録音が大きすぎます（16 MiB を超えています）。" << "16 MiB";
+    QTest::newRow("a recording over the 16 MiB cap") << oversized << "録音が大きすぎます（16 MiB を超えています）。"
+                                                     << "16 MiB";
     QTest::newRow("a recording served as text/html")
-        << HttpReply::html("<html><body>Sign in</body></html>") << "サーバーの応答は録音ではありませんでした。" << "text/html";
+        << HttpReply::html("<html><body>Sign in</body></html>") << "サーバーの応答は録音ではありませんでした。"
+        << "text/html";
     QTest::newRow("a recording served as a type that carries markup")
         << HttpReply::html("<svg xmlns='http://www.w3.org/2000/svg'/>", 200, "image/svg+xml")
-        << "サーバーの応答は録音ではありませんでした。" << "image/svg+xml";
+        << "サーバーの応答は録音ではありませんでした。"
+        << "image/svg+xml";
     HttpReply cut = HttpReply::html(recording, 200, "audio/mpeg");
     cut.missing_bytes = 4096;
-    QTest::newRow("a recording that fails part-way") << cut << "録音のダウンロードが途中で切れました。" << "/audio/knyha.mp3";
+    QTest::newRow("a recording that fails part-way") << cut << "録音のダウンロードが途中で切れました。"
+                                                     << "/audio/knyha.mp3";
 }
 
 void TestFailureDialogs::closing_a_recording_failure_dialog_leaves_the_window_working()

@@ -46,10 +46,7 @@ QStringList paragraphs(const QString &html)
 }
 
 // A tooltip as the user reads it.
-QString tooltip_text(const QWidget *widget)
-{
-    return QTextDocumentFragment::fromHtml(widget->toolTip()).toPlainText();
-}
+QString tooltip_text(const QWidget *widget) { return QTextDocumentFragment::fromHtml(widget->toolTip()).toPlainText(); }
 
 const QString knyhy = QStringLiteral("「книги」の形: 複数・主格 ／ 単数・生格 ／ 複数・対格 ／ 複数・呼格");
 
@@ -75,11 +72,13 @@ void TestFormsLine::after_a_lookup_data()
 
     QTest::newRow("a noun: every reading, in view order") << "книги" << knyhy;
     QTest::newRow("the input as typed, trimmed") << " \u00A0книги  " << knyhy;
-    QTest::newRow("a capitalised input keeps its capital in the line") << "Надія" << QStringLiteral("「Надія」の形: 単数・主格");
+    QTest::newRow("a capitalised input keeps its capital in the line")
+        << "Надія" << QStringLiteral("「Надія」の形: 単数・主格");
     QTest::newRow("a stressed input keeps its stress in the line")
         << "кни\u0301ги" << QStringLiteral("「кни\u0301ги」の形: 複数・主格 ／ 単数・生格 ／ 複数・対格 ／ 複数・呼格");
     QTest::newRow("a verb form") << "читаю" << QStringLiteral("「читаю」の形: 現在・1人称・単数");
-    QTest::newRow("a plural-only noun") << "ножиці" << QStringLiteral("「ножиці」の形: 複数・主格 ／ 複数・対格 ／ 複数・呼格");
+    QTest::newRow("a plural-only noun") << "ножиці"
+                                        << QStringLiteral("「ножиці」の形: 複数・主格 ／ 複数・対格 ／ 複数・呼格");
     QTest::newRow("a perfective verb's future") << "прочитаю" << QStringLiteral("「прочитаю」の形: 未来・1人称・単数");
     QTest::newRow("the infinitive alone") << "читати" << QStringLiteral("「читати」の形: 不定形");
     // The lemma service finds «книги» in it, but no cell of the table is «книги?».
@@ -242,14 +241,16 @@ void TestFormsLine::on_a_short_screen_beside_the_headword_line()
     QCOMPARE(shown_line(app), knyhy);
     const int top_of_line = line->mapTo(app.window.get(), QPoint(0, 0)).y();
     const int top_of_headword = headword->mapTo(app.window.get(), QPoint(0, 0)).y();
-    const bool short_screen = app.window->frameGeometry().height() >= app.window->screen()->availableGeometry().height();
+    const bool short_screen = app.window->frameGeometry().height()
+        >= app.window->screen()->availableGeometry().height();
     if (!short_screen) {
         QVERIFY(top_of_line > top_of_headword);
         QCOMPARE(line->toolTip(), QString());
         QSKIP("the screen has room for the line under the headword line");
     }
     QCOMPARE(top_of_line, top_of_headword);
-    QVERIFY(line->mapTo(app.window.get(), QPoint(0, 0)).x() >= headword->mapTo(app.window.get(), QPoint(headword->width(), 0)).x());
+    QVERIFY(line->mapTo(app.window.get(), QPoint(0, 0)).x()
+            >= headword->mapTo(app.window.get(), QPoint(headword->width(), 0)).x());
     QCOMPARE(tooltip_text(line), knyhy);
     QCOMPARE(line->text(), knyhy);  // selecting it takes it whole
     // Every row of the table is in view (32 px rows would lose the last one under the line).

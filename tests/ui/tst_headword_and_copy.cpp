@@ -71,25 +71,26 @@ void TestHeadwordAndCopy::shows_the_headword_line_data()
     QTest::addColumn<QStringList>("dialogs");
 
     QTest::newRow("a noun with its gender and sense")
-        << QStringLiteral("замок") << QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)") << true
-        << QStringList();
-    QTest::newRow("a feminine noun")
-        << QStringLiteral("книги") << QStringLiteral("кни\u0301га — іменник жіночого роду（名詞・女性）") << true
-        << QStringList();
+        << QStringLiteral("замок") << QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)")
+        << true << QStringList();
+    QTest::newRow("a feminine noun") << QStringLiteral("книги")
+                                     << QStringLiteral("кни\u0301га — іменник жіночого роду（名詞・女性）") << true
+                                     << QStringList();
     QTest::newRow("an imperfective verb")
-        << QStringLiteral("читаю") << QStringLiteral("чита\u0301ти — дієслово недоконаного виду（動詞・不完了体）") << true
-        << QStringList();
-    QTest::newRow("a plural-only noun")
-        << QStringLiteral("ножиці") << QStringLiteral("но\u0301жиці — іменник множинний（名詞・複数のみ）") << true
-        << QStringList();
+        << QStringLiteral("читаю") << QStringLiteral("чита\u0301ти — дієслово недоконаного виду（動詞・不完了体）")
+        << true << QStringList();
+    QTest::newRow("a plural-only noun") << QStringLiteral("ножиці")
+                                        << QStringLiteral("но\u0301жиці — іменник множинний（名詞・複数のみ）") << true
+                                        << QStringList();
     QTest::newRow("a perfective verb, looked up by a form")
-        << QStringLiteral("прочитаю") << QStringLiteral("прочита\u0301ти — дієслово доконаного виду（動詞・完了体）") << true
-        << QStringList();
+        << QStringLiteral("прочитаю") << QStringLiteral("прочита\u0301ти — дієслово доконаного виду（動詞・完了体）")
+        << true << QStringList();
     QTest::newRow("an adjective") << QStringLiteral("доброго") << QStringLiteral("до\u0301брий — прикметник（形容詞）")
                                   << true << QStringList();
     QTest::newRow("a word without forms: its line with the note, and the notice")
-        << QStringLiteral("дуже") << QStringLiteral("ду\u0301же — прислівник（副詞）, незмінювана словникова одиниця（不変化語）")
-        << false << QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")};
+        << QStringLiteral("дуже")
+        << QStringLiteral("ду\u0301же — прислівник（副詞）, незмінювана словникова одиниця（不変化語）") << false
+        << QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")};
 }
 
 void TestHeadwordAndCopy::shows_the_headword_line()
@@ -122,15 +123,18 @@ void TestHeadwordAndCopy::a_register_choice_shows_its_own_line()
     const QList<QPushButton *> buttons = app.register_buttons();
     QCOMPARE(buttons.size(), 2);
     app.click(buttons[1]);
-    QCOMPARE(app.window->headword_line()->text(), QStringLiteral("замо\u0301к — іменник чоловічого роду（名詞・男性）(пристрій)"));
+    QCOMPARE(app.window->headword_line()->text(),
+             QStringLiteral("замо\u0301к — іменник чоловічого роду（名詞・男性）(пристрій)"));
     // Back to the first entry: its line again, from the page kept for it.
     QCOMPARE(app.register_buttons().size(), 2);
     app.click(app.register_buttons()[0]);
-    QCOMPARE(app.window->headword_line()->text(), QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
+    QCOMPARE(app.window->headword_line()->text(),
+             QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
     // Looked up again (from the kept result): the same line.
     app.look_up(QStringLiteral("книги"));
     app.look_up(QStringLiteral("замок"));
-    QCOMPARE(app.window->headword_line()->text(), QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
+    QCOMPARE(app.window->headword_line()->text(),
+             QStringLiteral("за\u0301мок — іменник чоловічого роду（名詞・男性）(будівля)"));
 }
 
 // A lookup that ends without a table of its word, or with a choice of lemmas, shows no
@@ -175,19 +179,22 @@ void TestHeadwordAndCopy::register_buttons_tell_the_entries_apart()
     QCOMPARE(tips(app.register_buttons()),
              (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|")}));
     app.click(app.register_buttons()[1]);
-    QCOMPARE(tips(app.register_buttons()),
-             (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
+    QCOMPARE(
+        tips(app.register_buttons()),
+        (QStringList{QStringLiteral("за\u0301мок 1|") + building, QStringLiteral("замо\u0301к 2|表示中: ") + lock}));
     // Looked up again later in the run (the entry its search shows, as on a fresh run), the
     // entries seen are still told apart.
     app.look_up(QStringLiteral("книги"));
     app.look_up(QStringLiteral("замок"));
-    QCOMPARE(tips(app.register_buttons()),
-             (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|") + lock}));
+    QCOMPARE(
+        tips(app.register_buttons()),
+        (QStringList{QStringLiteral("за\u0301мок 1|表示中: ") + building, QStringLiteral("замо\u0301к 2|") + lock}));
 }
 
 void TestHeadwordAndCopy::a_word_typed_in_lower_case_shows_the_common_noun()
 {
-    const QString place = QStringLiteral("Наді\u0301я — іменник жіночого роду（名詞・女性）(населений пункт в Україні)");
+    const QString place = QStringLiteral(
+        "Наді\u0301я — іменник жіночого роду（名詞・女性）(населений пункт в Україні)");
     const QString hope = QStringLiteral("наді\u0301я — іменник жіночого роду（名詞・女性）");
     AppHarness app;
     app.window->show();
@@ -380,7 +387,8 @@ void TestHeadwordAndCopy::copies_the_selected_cells()
     QString paragraph;
     const QList<QStringList> rows = html_rows(data->html(), &paragraph);
     QCOMPARE(paragraph, QString());  // the headword line is the whole table's
-    QCOMPARE(rows, (QList<QStringList>{without_end_tabs(lines[1]).split(u'\t'), without_end_tabs(lines[2]).split(u'\t')}));
+    QCOMPARE(rows,
+             (QList<QStringList>{without_end_tabs(lines[1]).split(u'\t'), without_end_tabs(lines[2]).split(u'\t')}));
     QVERIFY(app.status().startsWith(QStringLiteral("コピーしました: ")));
     QTRY_COMPARE_WITH_TIMEOUT(app.status(), QString(), velmora::testing::PATIENCE_MS);
 }
@@ -399,8 +407,9 @@ void TestHeadwordAndCopy::the_menu_lists_each_copy_and_its_shortcut_once()
     QMenu *menu = open_context_menu(view);
     QVERIFY(menu);
     QStringList items = menu_items(menu);
-    QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("表全体をコピー|") + ctrl_c + QStringLiteral("|on"),
-                                           QStringLiteral("コピー||off")}));
+    QCOMPARE(items.mid(0, 2),
+             (QStringList{QStringLiteral("表全体をコピー|") + ctrl_c + QStringLiteral("|on"),
+                          QStringLiteral("コピー||off")}));
     QCOMPARE(items.filter(ctrl_c).size(), 1);
     menu->close();
 
@@ -408,8 +417,9 @@ void TestHeadwordAndCopy::the_menu_lists_each_copy_and_its_shortcut_once()
     menu = open_context_menu(view);
     QVERIFY(menu);
     items = menu_items(menu);
-    QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("表全体をコピー||on"),
-                                           QStringLiteral("コピー|") + ctrl_c + QStringLiteral("|on")}));
+    QCOMPARE(items.mid(0, 2),
+             (QStringList{QStringLiteral("表全体をコピー||on"),
+                          QStringLiteral("コピー|") + ctrl_c + QStringLiteral("|on")}));
     QCOMPARE(items.filter(ctrl_c).size(), 1);
     // Select All keeps its own shortcut.
     QCOMPARE(items.filter(QKeySequence(QKeySequence::SelectAll).toString()).size(), 1);

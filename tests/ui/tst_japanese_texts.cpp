@@ -169,8 +169,8 @@ void TestJapaneseTexts::the_words_checked_for_english_data()
     QTest::newRow("the clipboard button") << QStringLiteral("クリップボード：OFF") << QStringList();
     QTest::newRow("a mnemonic") << QStringLiteral("元に戻す(&U)") << QStringList();
     QTest::newRow("Qt's untranslated menu item") << QStringLiteral("&Undo") << QStringList{QStringLiteral("Undo")};
-    QTest::newRow("an untranslated button") << QStringLiteral("Show Details...")
-                                            << QStringList{QStringLiteral("Show"), QStringLiteral("Details")};
+    QTest::newRow("an untranslated button")
+        << QStringLiteral("Show Details...") << QStringList{QStringLiteral("Show"), QStringLiteral("Details")};
     QTest::newRow("English in a Japanese message")
         << QStringLiteral("音声を再生できませんでした: the answer is larger than 16 MiB")
         << QStringList{QStringLiteral("the"), QStringLiteral("answer"), QStringLiteral("is"), QStringLiteral("larger"),
@@ -219,7 +219,8 @@ void TestJapaneseTexts::window_and_its_context_menus_are_japanese()
     for (const auto &menu : menus) {
         QVERIFY2(menu.widget, menu.where);
         const QStringList texts = context_menu_of(menu.widget);
-        QVERIFY2(texts.size() > 2, qPrintable(QString::fromLatin1(menu.where) + QStringLiteral(": ") + texts.join(u'|')));
+        QVERIFY2(texts.size() > 2,
+                 qPrintable(QString::fromLatin1(menu.where) + QStringLiteral(": ") + texts.join(u'|')));
         english << english_in(QString::fromLatin1(menu.where), texts);
     }
     QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
@@ -252,7 +253,8 @@ void TestJapaneseTexts::dialogs_and_their_buttons_are_japanese()
     if (search_status)
         app.declension.set_status_for("POST", search_status);
     if (recording_status == 200)
-        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"), HttpReply::html("<html><body>Sign in</body></html>"));
+        app.lemma.add_audio_reply(QStringLiteral("/audio/knyha.mp3"),
+                                  HttpReply::html("<html><body>Sign in</body></html>"));
     else if (recording_status)
         app.lemma.add_audio(QStringLiteral("/audio/knyha.mp3"), "gone", recording_status);
     app.window->entry()->setText(input);

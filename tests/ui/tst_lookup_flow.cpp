@@ -2,11 +2,11 @@
 // user sees (view, styles, status, dialogs) and what the services receive.
 
 #include "app_harness.h"
-#include "patience.h"
-#include "ui/table_view.h"
 #include "fixture_pages.h"
+#include "patience.h"
 #include "replies_on_their_way.h"
 #include "services/http_client.h"
+#include "ui/table_view.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -73,8 +73,9 @@ void TestLookupFlow::inflected_input_shows_the_lemma_table()
     QVERIFY(app.line_is_bold(0));
     QVERIFY(!app.line_is_bold(1));
     // Every cell that holds the typed word, stress mark or vocative star and all.
-    QCOMPARE(app.highlighted_texts(), (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
-                                                   QStringLiteral("кни́ги"), QStringLiteral("кни́ги*")}));
+    QCOMPARE(app.highlighted_texts(),
+             (QStringList{QStringLiteral("кни́ги"), QStringLiteral("кни́ги"), QStringLiteral("кни́ги"),
+                          QStringLiteral("кни́ги*")}));
     // The view asked for n + 2 lines, within 9..18.
     const int rows = int(lines.size()) - 1;
     QCOMPARE(app.window->table_view()->requested_lines(), qBound(9, rows + 2, 18));
@@ -120,8 +121,9 @@ void TestLookupFlow::lemma_service_failure_tries_the_query_word_as_lemma()
     app.look_up(QStringLiteral("книга, книги"));
     QCOMPARE(app.take_dialogs(), QStringList());
     // The lookup went on, and the status line says why the typed word served as the lemma.
-    QCOMPARE(app.status(), QStringLiteral("完了（原型: книга）　「語形辞書」がエラーを返しました（ステータス 500）。"
-                                          "入力した語をそのまま原型として調べました。"));
+    QCOMPARE(app.status(),
+             QStringLiteral("完了（原型: книга）　「語形辞書」がエラーを返しました（ステータス 500）。"
+                            "入力した語をそのまま原型として調べました。"));
     QCOMPARE(field(posts_in(app.declension.requests()).last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
              QStringLiteral("книга"));
     QCOMPARE(app.view_lines().value(1), noun_nominative);
@@ -147,8 +149,9 @@ void TestLookupFlow::several_lemmas_show_the_lemma_picker_and_wait()
     QStringList texts;
     for (auto *label : panel->findChildren<QLabel *>())
         texts << label->text();
-    QCOMPARE(texts, (QStringList{QStringLiteral("同音異義語選択："),
-                                 QStringLiteral("複数の原型候補が見つかりました（2個）。選択してください。")}));
+    QCOMPARE(texts,
+             (QStringList{QStringLiteral("同音異義語選択："),
+                          QStringLiteral("複数の原型候補が見つかりました（2個）。選択してください。")}));
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QString());
     // No search until a lemma is chosen, and not even a form page: the one the search will
@@ -183,8 +186,7 @@ void TestLookupFlow::page_without_table_empties_the_view()
     QVERIFY(app.view_lines().size() > 3);
     QVERIFY(app.window->audio_button()->isEnabled());
     app.look_up(QStringLiteral("дуже"));
-    QCOMPARE(app.take_dialogs(),
-             QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")});
+    QCOMPARE(app.take_dialogs(), QStringList{QStringLiteral("検索結果|原型「дуже」の変化表が見つかりませんでした。")});
     QCOMPARE(app.status(), QString());
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.highlighted_texts(), QStringList());
@@ -202,26 +204,35 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened_data()
     const QString again = QStringLiteral("辞書サイトが混み合っているか停止している可能性があります。");
     const QString other_page = QStringLiteral("辞書サイトが一時的に別のページを返した可能性があります。");
     QTest::newRow("HTTP 500 answering the search")
-        << "post-500" << "「変化表辞書」がエラーを返しました（ステータス 500）。" << again << "HTTP 500";
+        << "post-500"
+        << "「変化表辞書」がエラーを返しました（ステータス 500）。" << again << "HTTP 500";
     QTest::newRow("HTTP 404 answering the form page")
-        << "get-404" << "「変化表辞書」がエラーを返しました（ステータス 404）。" << again << "HTTP 404";
+        << "get-404"
+        << "「変化表辞書」がエラーを返しました（ステータス 404）。" << again << "HTTP 404";
     QTest::newRow("server stalls past the time-out")
-        << "stall" << "「変化表辞書」から時間内に応答がありませんでした。" << again << "timed out";
+        << "stall"
+        << "「変化表辞書」から時間内に応答がありませんでした。" << again << "timed out";
     QTest::newRow("connection closed without an answer")
-        << "closed" << "「変化表辞書」に接続できませんでした。"
-        << "インターネット接続を確認してから、もう一度「取得」を押してください。" << "closed";
-    QTest::newRow("certificate nobody trusts")
-        << "rogue" << "「変化表辞書」に接続できませんでした。"
-        << "インターネット接続を確認してから、もう一度「取得」を押してください。" << "127.0.0.1";
+        << "closed"
+        << "「変化表辞書」に接続できませんでした。"
+        << "インターネット接続を確認してから、もう一度「取得」を押してください。"
+        << "closed";
+    QTest::newRow("certificate nobody trusts") << "rogue"
+                                               << "「変化表辞書」に接続できませんでした。"
+                                               << "インターネット接続を確認してから、もう一度「取得」を押してください。"
+                                               << "127.0.0.1";
     QTest::newRow("page without the search form")
-        << "no-form" << "「変化表辞書」のページを読み取れませんでした。" << other_page << "no search form";
+        << "no-form"
+        << "「変化表辞書」のページを読み取れませんでした。" << other_page << "no search form";
     QTest::newRow("more than 30 redirects")
-        << "redirects" << "「変化表辞書」のページを読み取れませんでした。" << other_page << "too many redirects";
+        << "redirects"
+        << "「変化表辞書」のページを読み取れませんでした。" << other_page << "too many redirects";
     QTest::newRow("a search answer over 8 MiB")
-        << "oversized" << "「変化表辞書」のページを読み取れませんでした。" << other_page
-        << "the answer is larger than 8 MiB (";
+        << "oversized"
+        << "「変化表辞書」のページを読み取れませんでした。" << other_page << "the answer is larger than 8 MiB (";
     QTest::newRow("a redirect from https to plain http")
-        << "http-redirect" << "「変化表辞書」のページを読み取れませんでした。" << other_page
+        << "http-redirect"
+        << "「変化表辞書」のページを読み取れませんでした。" << other_page
         << "refused a redirect from https to unencrypted http: ";
 }
 
@@ -276,7 +287,8 @@ void TestLookupFlow::failures_empty_the_view_and_say_what_happened()
     QCOMPARE(shown.title, QStringLiteral("エラー"));
     // The message is Japanese: what happened to which dictionary, then what to do; the
     // client's English description is in the details only.
-    QVERIFY2(shown.message.startsWith(QStringLiteral("取得に失敗しました: ") + what + to_do), qPrintable(shown.message));
+    QVERIFY2(shown.message.startsWith(QStringLiteral("取得に失敗しました: ") + what + to_do),
+             qPrintable(shown.message));
     QVERIFY2(!shown.message.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown.message));
     QVERIFY2(shown.details.contains(details), qPrintable(shown.details));
     // Nothing of the previous word stays: not its table, nor its recording, nor a "…".
@@ -354,7 +366,8 @@ void TestLookupFlow::stressed_and_typeset_input_is_looked_up()
     app.declension.add_search_result(QStringLiteral("м'ясо"), read_fixture(QStringLiteral("declension/knyha.html")));
     app.look_up(input);
     QCOMPARE(app.lemma.searched_words(), QStringList{searched});
-    QCOMPARE(field(posts_in(app.declension.requests()).last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")), lemma);
+    QCOMPARE(field(posts_in(app.declension.requests()).last(), QStringLiteral("ctl00$ContentPlaceHolder1$tsearch")),
+             lemma);
     QCOMPARE(app.status(), QStringLiteral("完了（原型: %1）").arg(lemma));
     // Highlighting compares the cells with the input as typed, marks ignored.
     QCOMPARE(app.highlighted_texts().size(), highlighted);
@@ -428,8 +441,8 @@ void TestLookupFlow::history_keeps_only_lookups_that_showed_something()
 {
     AppHarness app;
     app.look_up(QStringLiteral("книга"));
-    app.look_up(QStringLiteral("книга"));   // the shown lookup again
-    app.look_up(QStringLiteral("дуже"));    // no table
+    app.look_up(QStringLiteral("книга"));  // the shown lookup again
+    app.look_up(QStringLiteral("дуже"));   // no table
     app.declension.set_status_for("POST", 500);
     app.look_up(QStringLiteral("читати"));  // a failure
     app.declension.set_status_for("POST", 0);
@@ -467,7 +480,8 @@ void TestLookupFlow::unreachable_dictionaries_are_named_in_the_dialog_and_the_st
              QStringList{QStringLiteral("エラー|取得に失敗しました: 「変化表辞書」に接続できませんでした。"
                                         "インターネット接続を確認してから、もう一度「取得」を押してください。")});
     // The lemma dictionary's failure is in the status line, and no "…" stays there.
-    QCOMPARE(app.status(), QStringLiteral("「語形辞書」に接続できませんでした。入力した語をそのまま原型として調べました。"));
+    QCOMPARE(app.status(),
+             QStringLiteral("「語形辞書」に接続できませんでした。入力した語をそのまま原型として調べました。"));
     QCOMPARE(app.view_lines(), QStringList{QString()});
 }
 

@@ -9,11 +9,11 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QGlyphRun>
-#include <QTextBlock>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -69,9 +69,12 @@ void TestMainWindow::widgets_carry_their_names_and_texts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("in_top_bar_font");  // else the smaller, regular one of the other buttons
-    QTest::newRow("fetch button in the top bar's large bold letters") << "btn_fetch" << "取得" << true;
-    QTest::newRow("clipboard button starts off, in smaller letters") << "btn_clipboard" << "クリップボード：OFF" << false;
-    QTest::newRow("audio button starts without a recording, in smaller letters") << "btn_audio" << "🔊 発音" << false;
+    QTest::newRow("fetch button in the top bar's large bold letters") << "btn_fetch"
+                                                                      << "取得" << true;
+    QTest::newRow("clipboard button starts off, in smaller letters") << "btn_clipboard"
+                                                                     << "クリップボード：OFF" << false;
+    QTest::newRow("audio button starts without a recording, in smaller letters") << "btn_audio"
+                                                                                 << "🔊 発音" << false;
 }
 
 // What a user sees of the buttons' letters: 取得 reads as one with the label and the entry
@@ -101,14 +104,16 @@ void TestMainWindow::widgets_carry_their_names_and_texts()
     QVERIFY(top_bar.bold());
     QVERIFY2(top_bar.pixelSize() > QFontInfo(status->font()).pixelSize(),
              qPrintable(QStringLiteral("the top bar's letters are %1 px, the status line's %2 px")
-                            .arg(top_bar.pixelSize()).arg(QFontInfo(status->font()).pixelSize())));
+                            .arg(top_bar.pixelSize())
+                            .arg(QFontInfo(status->font()).pixelSize())));
     if (in_top_bar_font) {
         QCOMPARE(shown.pixelSize(), top_bar.pixelSize());
         QCOMPARE(shown.bold(), true);
         QCOMPARE(shown.family(), top_bar.family());
     } else {
         QVERIFY2(shown.pixelSize() < top_bar.pixelSize(), qPrintable(QString::number(shown.pixelSize())));
-        QVERIFY2(shown.pixelSize() > QFontInfo(status->font()).pixelSize(), qPrintable(QString::number(shown.pixelSize())));
+        QVERIFY2(shown.pixelSize() > QFontInfo(status->font()).pixelSize(),
+                 qPrintable(QString::number(shown.pixelSize())));
         QCOMPARE(shown.bold(), false);
     }
     QVERIFY2(button->fontMetrics().horizontalAdvance(text) <= button->contentsRect().width(),
@@ -140,8 +145,10 @@ void TestMainWindow::table_area_is_stacked_scrollbar_ruler_view()
     // line's (the headword line's are the table's, tst_headword_and_copy).
     const QFontInfo table_font(view->font());
     QVERIFY(!table_font.bold());
-    QVERIFY2(table_font.pixelSize() < QFontInfo(entry->font()).pixelSize(), qPrintable(QString::number(table_font.pixelSize())));
-    QVERIFY2(table_font.pixelSize() > QFontInfo(status->font()).pixelSize(), qPrintable(QString::number(table_font.pixelSize())));
+    QVERIFY2(table_font.pixelSize() < QFontInfo(entry->font()).pixelSize(),
+             qPrintable(QString::number(table_font.pixelSize())));
+    QVERIFY2(table_font.pixelSize() > QFontInfo(status->font()).pixelSize(),
+             qPrintable(QString::number(table_font.pixelSize())));
     // A stressed Cyrillic word is drawn by the table's own font, mark and letters alike: a
     // stress mark taken from a fallback font sits beside its vowel, not on it.
     QTextLayout stressed(QStringLiteral("кни\u0301га"), view->font());
@@ -278,14 +285,14 @@ void TestMainWindow::table_cannot_be_edited_data()
     QTest::addColumn<QKeySequence>("first");  // pressed in the table
     QTest::addColumn<QString>("typed");       // then typed
     QTest::addColumn<QString>("entry");       // the entry's text afterwards
-    QTest::newRow("select all, then the next word") << QKeySequence(QKeySequence::SelectAll)
-                                                    << QStringLiteral("книга") << QStringLiteral("книга");
+    QTest::newRow("select all, then the next word")
+        << QKeySequence(QKeySequence::SelectAll) << QStringLiteral("книга") << QStringLiteral("книга");
     QTest::newRow("paste") << QKeySequence(QKeySequence::Paste) << QString() << QStringLiteral("книги");
     QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << QString() << QStringLiteral("книги");
-    QTest::newRow("select all, then delete") << QKeySequence(QKeySequence::SelectAll) << QStringLiteral("<delete>")
-                                             << QStringLiteral("книги");
-    QTest::newRow("select all, then backspace") << QKeySequence(QKeySequence::SelectAll) << QStringLiteral("<backspace>")
-                                                << QStringLiteral("книги");
+    QTest::newRow("select all, then delete")
+        << QKeySequence(QKeySequence::SelectAll) << QStringLiteral("<delete>") << QStringLiteral("книги");
+    QTest::newRow("select all, then backspace")
+        << QKeySequence(QKeySequence::SelectAll) << QStringLiteral("<backspace>") << QStringLiteral("книги");
 }
 
 void TestMainWindow::table_cannot_be_edited()
@@ -323,7 +330,8 @@ void TestMainWindow::table_keeps_selection_copy_and_keyboard_scrolling()
     app.until_idle([&] { QTest::keyClick(view, Qt::Key_Return); });
     QCOMPARE(app.status(), QStringLiteral("完了（原型: добрий）"));
     QCOMPARE(app.view_lines().value(0).isEmpty(), false);
-    QVERIFY(!app.view_lines().contains(QString()) || app.view_lines().indexOf(QString()) == app.view_lines().size() - 1);
+    QVERIFY(!app.view_lines().contains(QString())
+            || app.view_lines().indexOf(QString()) == app.view_lines().size() - 1);
 
     // Keyboard selection.
     view->setFocus();

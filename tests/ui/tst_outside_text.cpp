@@ -2,10 +2,10 @@
 // production dialogs and in the status line's tooltip: shown as written, never as rich text,
 // and never larger than the screen.
 
+#include "app_harness.h"
 #include "ui/message_box_dialogs.h"
 #include "ui/outside_text.h"
 #include "ui/status_line.h"
-#include "app_harness.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,17 +27,14 @@ const QString phish = QStringLiteral(
 const QString image_url = QStringLiteral(
     "data:,<h1 style=\"font-size:90pt\">BIG</h1><img src=\"x\" width=\"3000\" height=\"3000\">");
 
-QRect screen_area()
-{
-    return QGuiApplication::primaryScreen()->availableGeometry();
-}
+QRect screen_area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 // What a label shows: its text, or, when Qt renders it as rich text, that text's plain form.
 QString shown_text(const QLabel *label, bool *rich)
 {
     const auto *document = label->findChild<QTextDocument *>();
     *rich = label->textFormat() == Qt::RichText
-            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
     if (*rich && document)
         return document->toPlainText();
     return label->text();
@@ -91,8 +88,8 @@ void TestOutsideText::dialogs_show_outside_text_as_written_within_the_screen_dat
     QTest::newRow("a URL of 100,000 characters on one line")
         << prefix + QStringLiteral("https://127.0.0.1/") + QString(100'000, u'a') << false;
     QTest::newRow("5,000 lines") << prefix + QStringLiteral("line\n").repeated(5000) << false;
-    QTest::newRow("a lemma of 64 letters") << QStringLiteral("原型「") + QString(64, u'ж')
-        + QStringLiteral("」の変化表が見つかりませんでした。") << true;
+    QTest::newRow("a lemma of 64 letters")
+        << QStringLiteral("原型「") + QString(64, u'ж') + QStringLiteral("」の変化表が見つかりませんでした。") << true;
     QTest::newRow("a Cyrillic paste of 10,000 letters") << prefix + QString(10'000, u'ж') << false;
 }
 
@@ -128,16 +125,20 @@ void TestOutsideText::dialogs_show_outside_text_as_written_within_the_screen()
     }
     // The box and its OK button fit on the screen.
     const QRect screen = screen_area();
-    QVERIFY2(box->frameGeometry().width() <= screen.width() && box->frameGeometry().height() <= screen.height(),
-             qPrintable(QStringLiteral("%1 x %2").arg(box->frameGeometry().width()).arg(box->frameGeometry().height())));
+    QVERIFY2(
+        box->frameGeometry().width() <= screen.width() && box->frameGeometry().height() <= screen.height(),
+        qPrintable(QStringLiteral("%1 x %2").arg(box->frameGeometry().width()).arg(box->frameGeometry().height())));
     // No wider than the window, and the text wrapped within it, none of it clipped.
-    QVERIFY2(box->frameGeometry().width() <= window.frameGeometry().width(),
-             qPrintable(QStringLiteral("%1 over a window %2 wide").arg(box->frameGeometry().width()).arg(window.width())));
+    QVERIFY2(
+        box->frameGeometry().width() <= window.frameGeometry().width(),
+        qPrintable(QStringLiteral("%1 over a window %2 wide").arg(box->frameGeometry().width()).arg(window.width())));
     const QSize text = wrapped_size(label);
-    QVERIFY2(text.width() <= label->contentsRect().width(),
-             qPrintable(QStringLiteral("the text needs %1 px of %2").arg(text.width()).arg(label->contentsRect().width())));
+    QVERIFY2(
+        text.width() <= label->contentsRect().width(),
+        qPrintable(QStringLiteral("the text needs %1 px of %2").arg(text.width()).arg(label->contentsRect().width())));
     QVERIFY2(text.height() <= label->contentsRect().height(),
-             qPrintable(QStringLiteral("the text needs %1 px of %2").arg(text.height()).arg(label->contentsRect().height())));
+             qPrintable(
+                 QStringLiteral("the text needs %1 px of %2").arg(text.height()).arg(label->contentsRect().height())));
     QVERIFY(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())));
     QAbstractButton *ok = box->button(QMessageBox::Ok);
     QVERIFY(ok);
@@ -189,7 +190,8 @@ void TestOutsideText::the_status_tooltip_shows_outside_text_as_written()
     if (shown_whole)
         QCOMPARE(shown, text);
     else  // cut, and broken into lines
-        QVERIFY(shown.size() < text.size() && QString(shown).remove(QChar::LineSeparator).remove(u'\n').startsWith(text.left(100)));
+        QVERIFY(shown.size() < text.size()
+                && QString(shown).remove(QChar::LineSeparator).remove(u'\n').startsWith(text.left(100)));
     const QRect screen = screen_area();
     QVERIFY2(tip->width() <= screen.width() && tip->height() <= screen.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(tip->width()).arg(tip->height())));
@@ -206,8 +208,9 @@ void TestOutsideText::cutting_keeps_both_ends_and_whole_code_points()
     QVERIFY(cut.size() <= 6);
     QCOMPARE(cut.toUcs4().count(U'\uFFFD'), 0);
     for (qsizetype i = 0; i < cut.size(); ++i)
-        QVERIFY2(!cut[i].isSurrogate() || (cut[i].isHighSurrogate() ? i + 1 < cut.size() && cut[i + 1].isLowSurrogate()
-                                                                    : i > 0 && cut[i - 1].isHighSurrogate()),
+        QVERIFY2(!cut[i].isSurrogate()
+                     || (cut[i].isHighSurrogate() ? i + 1 < cut.size() && cut[i + 1].isLowSurrogate()
+                                                  : i > 0 && cut[i - 1].isHighSurrogate()),
                  qPrintable(cut));
 }
 

@@ -2,13 +2,13 @@
 // postback in the lookup's own session.
 
 #include "app_harness.h"
-#include "patience.h"
 #include "fixture_pages.h"
+#include "patience.h"
 
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QHelpEvent>
 #include <QScrollArea>
 #include <QToolTip>
 #include <QtTest>
@@ -97,7 +97,8 @@ void TestPickers::choosing_an_entry_posts_back_in_the_same_session()
 
     QVERIFY(app.view_lines() != building);
     QTRY_COMPARE_WITH_TIMEOUT(labels(app.register_buttons()),
-                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
+                              (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}),
+                              velmora::testing::PATIENCE_MS);
 
     // The next choice takes its form (and view state) from the page just shown.
     app.click(app.register_buttons().at(0));
@@ -115,7 +116,8 @@ void TestPickers::choosing_the_current_entry_again_posts_the_same_choice()
     QCOMPARE(post_field(app.declension.last_post_fields(), QStringLiteral("__EVENTARGUMENT")),
              QStringLiteral("Select$0"));
     QTRY_COMPARE_WITH_TIMEOUT(labels(app.register_buttons()),
-                 (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}), velmora::testing::PATIENCE_MS);
+                              (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}),
+                              velmora::testing::PATIENCE_MS);
     QCOMPARE(app.view_lines(), before);
 }
 
@@ -130,7 +132,8 @@ void TestPickers::choice_answered_without_table_still_rebuilds_the_picker()
     QCOMPARE(app.view_lines(), QStringList{QString()});
     QCOMPARE(app.status(), QStringLiteral("完了（同音異義語 2）"));
     QTRY_COMPARE_WITH_TIMEOUT(labels(app.register_buttons()),
-                 (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}), velmora::testing::PATIENCE_MS);
+                              (QStringList{QStringLiteral("за́мок 1"), QStringLiteral("замо́к 2 [current]")}),
+                              velmora::testing::PATIENCE_MS);
 }
 
 void TestPickers::page_without_form_reports_and_keeps_the_picker()
@@ -148,7 +151,8 @@ void TestPickers::page_without_form_reports_and_keeps_the_picker()
     QCOMPARE(app.status(), QString());
     QCOMPARE(int(app.declension.requests().size()), posts_before);
     QCOMPARE(app.view_lines(), table);
-    QCOMPARE(labels(app.register_buttons()), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QCOMPARE(labels(app.register_buttons()),
+             (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
 }
 
 void TestPickers::failed_choice_reports_and_keeps_picker_and_table()
@@ -164,7 +168,8 @@ void TestPickers::failed_choice_reports_and_keeps_picker_and_table()
     QVERIFY(shown[0].contains(QStringLiteral("500")));
     QCOMPARE(app.status(), QString());
     QCOMPARE(app.view_lines(), table);
-    QCOMPARE(labels(app.register_buttons()), (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
+    QCOMPARE(labels(app.register_buttons()),
+             (QStringList{QStringLiteral("за́мок 1 [current]"), QStringLiteral("замо́к 2")}));
 }
 
 void TestPickers::new_lookup_hides_the_picker()

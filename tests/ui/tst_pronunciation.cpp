@@ -1,11 +1,11 @@
 // The pronunciation button: its look after each lookup, and playback through a stand-in
 // player that records what it was given.
 
-#include "ui/button_look.h"
-#include "patience.h"
-#include "ui/pronunciation.h"
 #include "app_harness.h"
+#include "patience.h"
 #include "services/http_client.h"
+#include "ui/button_look.h"
+#include "ui/pronunciation.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,10 +63,7 @@ public:
     }
     ~TemporaryFolder() { qputenv("TMPDIR", old_); }
     const QString &path() const { return path_; }
-    QStringList recordings() const
-    {
-        return QDir(path_).entryList({QStringLiteral("velmora-*.mp3")}, QDir::Files);
-    }
+    QStringList recordings() const { return QDir(path_).entryList({QStringLiteral("velmora-*.mp3")}, QDir::Files); }
 
 private:
     QTemporaryDir dir_;
@@ -118,7 +115,8 @@ void TestPronunciation::recording_found_makes_the_button_green_and_enabled()
     QCOMPARE(button->text(), QStringLiteral("🔊 発音（利用可）"));
     const QColor green(QStringLiteral("lightgreen"));
     QCOMPARE(ui::button_look(button), (ui::ButtonLook{green, green}));
-    QCOMPARE(app.window->controller().current_audio_url(), std::optional<QUrl>(app.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
+    QCOMPARE(app.window->controller().current_audio_url(),
+             std::optional<QUrl>(app.lemma.root().resolved(QUrl(QStringLiteral("audio/knyha.mp3")))));
     // The green shows on screen: it is the button's most common colour.
     const QImage image = button->grab().toImage();
     QHash<QRgb, int> counts;
@@ -158,8 +156,10 @@ void TestPronunciation::press_downloads_to_a_private_mp3_file_and_starts_the_pla
     QVERIFY(path.endsWith(QStringLiteral(".mp3")));
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QCOMPARE(file_bytes(path), recording);
-    QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-             QFileDevice::Permissions());
+    QCOMPARE(
+        QFileInfo(path).permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
     QTRY_COMPARE_WITH_TIMEOUT(player.played(), QStringList{path}, velmora::testing::PATIENCE_MS);
     QCOMPARE(app.take_dialogs(), QStringList());
     // The download went out without our browser User-Agent.
@@ -239,41 +239,66 @@ void TestPronunciation::download_failures_are_reported_data()
     QTest::addColumn<QString>("file_left");     // in the temporary folder: "none" or "whole"
     const QString server_error = QStringLiteral("録音のサーバーがエラーを返しました（ステータス %1）。");
     const QString not_a_recording = QStringLiteral("サーバーの応答は録音ではありませんでした。");
-    const QString refused = QStringLiteral("録音のアドレスが暗号化されていないか使えない転送先を指しているため、取得しませんでした。");
-    QTest::newRow("recording answered with 404") << "404" << server_error.arg(404) << "HTTP 404 Not Found (" << "none";
+    const QString refused = QStringLiteral(
+        "録音のアドレスが暗号化されていないか使えない転送先を指しているため、取得しませんでした。");
+    QTest::newRow("recording answered with 404") << "404" << server_error.arg(404) << "HTTP 404 Not Found ("
+                                                 << "none";
     QTest::newRow("recording stalls past the time-out")
-        << "stall" << "録音のサーバーから時間内に応答がありませんでした。"
-        << "timed out: the status and headers did not arrive within 0.6 s (" << "none";
-    QTest::newRow("no player can be started")
-        << "no-player" << "再生のためのプログラム xdg-open を起動できませんでした。" << "could not be started" << "whole";
+        << "stall"
+        << "録音のサーバーから時間内に応答がありませんでした。"
+        << "timed out: the status and headers did not arrive within 0.6 s ("
+        << "none";
+    QTest::newRow("no player can be started") << "no-player"
+                                              << "再生のためのプログラム xdg-open を起動できませんでした。"
+                                              << "could not be started"
+                                              << "whole";
     QTest::newRow("no application for MP3 files: the player exits with 3")
         << "player-exits-3"
-        << "MP3 ファイルを再生できるアプリケーションが見つかりませんでした（xdg-open が終了コード 3 で終了しました）。MP3 を再生できるアプリケーション"
-        << "exited with status 3" << "whole";
-    QTest::newRow("the player fails to play the file: it exits with 1")
-        << "player-exits-1" << "xdg-open が終了コード 1 で終了しました。" << "exited with status 1" << "whole";
-    QTest::newRow("a recording over 16 MiB leaves no part behind")
-        << "oversized" << "録音が大きすぎます（16 MiB を超えています）。" << "the answer is larger than 16 MiB" << "none";
-    QTest::newRow("a recording cut short leaves no part behind")
-        << "cut" << "録音のダウンロードが途中で切れました。" << "/audio/knyha.mp3" << "none";
+        << "MP3 ファイルを再生できるアプリケーションが見つかりませんでした（xdg-open が終了コード 3 "
+           "で終了しました）。MP3 を再生できるアプリケーション"
+        << "exited with status 3"
+        << "whole";
+    QTest::newRow("the player fails to play the file: it exits with 1") << "player-exits-1"
+                                                                        << "xdg-open が終了コード 1 で終了しました。"
+                                                                        << "exited with status 1"
+                                                                        << "whole";
+    QTest::newRow("a recording over 16 MiB leaves no part behind") << "oversized"
+                                                                   << "録音が大きすぎます（16 MiB を超えています）。"
+                                                                   << "the answer is larger than 16 MiB"
+                                                                   << "none";
+    QTest::newRow("a recording cut short leaves no part behind") << "cut"
+                                                                 << "録音のダウンロードが途中で切れました。"
+                                                                 << "/audio/knyha.mp3"
+                                                                 << "none";
     QTest::newRow("an empty recording is not handed to the player")
-        << "empty" << not_a_recording << "the answer has no body" << "none";
-    QTest::newRow("a web page instead of a recording") << "html" << not_a_recording << "unexpected content type \"text/html" << "none";
+        << "empty" << not_a_recording << "the answer has no body"
+        << "none";
+    QTest::newRow("a web page instead of a recording")
+        << "html" << not_a_recording << "unexpected content type \"text/html"
+        << "none";
     QTest::newRow("a recording redirected to plain http")
-        << "http-redirect" << refused << "refused a redirect from https to unencrypted http" << "none";
+        << "http-redirect" << refused << "refused a redirect from https to unencrypted http"
+        << "none";
     QTest::newRow("a recording named with http on another host")
-        << "http-elsewhere" << refused << "refused to fetch a recording over unencrypted http: http://127.0.0.2:9/" << "none";
+        << "http-elsewhere" << refused << "refused to fetch a recording over unencrypted http: http://127.0.0.2:9/"
+        << "none";
     // The failure shows at the head; the 3 GiB body is never read.
     QTest::newRow("404 with a body of 3 GiB")
-        << QStringLiteral("error-body:404:%1").arg(gib3) << server_error.arg(404) << "HTTP 404 Not Found (" << "none";
+        << QStringLiteral("error-body:404:%1").arg(gib3) << server_error.arg(404) << "HTTP 404 Not Found ("
+        << "none";
     QTest::newRow("500 with a body of 3 GiB")
-        << QStringLiteral("error-body:500:%1").arg(gib3) << server_error.arg(500) << "HTTP 500 Internal Server Error (" << "none";
+        << QStringLiteral("error-body:500:%1").arg(gib3) << server_error.arg(500) << "HTTP 500 Internal Server Error ("
+        << "none";
     QTest::newRow("300 with text/html and no Location: not a recording")
-        << "300-html" << not_a_recording << "HTTP 300 Status is not a successful answer, expected 2xx (" << "none";
+        << "300-html" << not_a_recording << "HTTP 300 Status is not a successful answer, expected 2xx ("
+        << "none";
     QTest::newRow("300 even with an audio type: only 2xx goes to the player")
-        << "300-audio" << not_a_recording << "HTTP 300 Status is not a successful answer, expected 2xx (" << "none";
-    QTest::newRow("a temporary folder that is not there")
-        << "no-folder" << "録音を一時フォルダーに保存できませんでした" << "cannot make a file for the recording" << "none";
+        << "300-audio" << not_a_recording << "HTTP 300 Status is not a successful answer, expected 2xx ("
+        << "none";
+    QTest::newRow("a temporary folder that is not there") << "no-folder"
+                                                          << "録音を一時フォルダーに保存できませんでした"
+                                                          << "cannot make a file for the recording"
+                                                          << "none";
 }
 
 void TestPronunciation::download_failures_are_reported()
@@ -310,7 +335,8 @@ void TestPronunciation::download_failures_are_reported()
     else if (fault == u"html")
         app.lemma.add_audio_reply(audio, HttpReply::html("<html><body>Sign in</body></html>"));
     else if (fault == u"http-elsewhere")
-        app.lemma.add_word(QStringLiteral("книги"), {QStringLiteral("КНИГА")}, QStringLiteral("http://127.0.0.2:9/knyha.mp3"));
+        app.lemma.add_word(QStringLiteral("книги"), {QStringLiteral("КНИГА")},
+                           QStringLiteral("http://127.0.0.2:9/knyha.mp3"));
     else if (fault == u"http-redirect")
         app.lemma.add_audio_reply(audio, HttpReply::redirect("http://127.0.0.1:9/knyha.mp3"));
     else if (fault.startsWith(u"error-body:")) {
@@ -413,7 +439,8 @@ void TestPronunciation::the_button_follows_every_lookup_data()
     QTest::newRow("a lemma picker for a word with a recording, after a word without one")
         << QStringList{"look:добрий", "look:брав+"} << brav;
     QTest::newRow("a lemma chosen whose table is not found") << QStringList{"look:брав+", "choose:1"} << "";
-    QTest::newRow("an article without a table, after a word with a recording") << QStringList{"look:книги", "look:дуже"} << "";
+    QTest::newRow("an article without a table, after a word with a recording")
+        << QStringList{"look:книги", "look:дуже"} << "";
     QTest::newRow("a word neither dictionary knows, after one with a recording")
         << QStringList{"look:книги", "look:жодне"} << "";
     QTest::newRow("a register picker's other entry keeps the word's recording")
@@ -440,7 +467,8 @@ void TestPronunciation::the_button_follows_every_lookup()
         QString word = step.section(u':', 1);
         if (word.endsWith(u'+')) {
             word.chop(1);
-            const QString audio = word == u"брав" ? QStringLiteral("/audio/brav.mp3") : QStringLiteral("/audio/zamok.mp3");
+            const QString audio = word == u"брав" ? QStringLiteral("/audio/brav.mp3")
+                                                  : QStringLiteral("/audio/zamok.mp3");
             if (word == u"брав")
                 app.lemma.add_word(word, {QStringLiteral("БРАТИ"), QStringLiteral("БРАТИСЯ")}, audio);
             else

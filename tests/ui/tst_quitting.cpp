@@ -38,7 +38,8 @@ public:
 };
 
 // An answer that does not come while the test lasts.
-HttpReply stalled() {
+HttpReply stalled()
+{
     HttpReply reply = HttpReply::plain(200, "late\n");
     reply.stall_ms = 120'000;
     return reply;
@@ -66,9 +67,8 @@ void TestQuitting::quitting_ends_cleanly_whatever_is_under_way_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("means");  // 0: the window is closed; otherwise the signal
     const QStringList states{
-        QStringLiteral("lemma search"),      QStringLiteral("table search"),
-        QStringLiteral("speculative search"), QStringLiteral("register choice"),
-        QStringLiteral("recording download"), QStringLiteral("player starting"),
+        QStringLiteral("lemma search"),    QStringLiteral("table search"),       QStringLiteral("speculative search"),
+        QStringLiteral("register choice"), QStringLiteral("recording download"), QStringLiteral("player starting"),
         QStringLiteral("dialog open"),
     };
     const QList<std::pair<const char *, int>> means{

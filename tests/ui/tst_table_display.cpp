@@ -1,11 +1,11 @@
 // A displayed table as the learner sees it: columns that line up on stops the ruler shows, and
 // the highlighted form in sight.
 
-#include "ui/messages.h"
-#include "patience.h"
 #include "app_harness.h"
 #include "fixture_pages.h"
+#include "patience.h"
 #include "ui/column_ruler.h"
+#include "ui/messages.h"
 #include "ui/table_view.h"
 
 #include <QClipboard>
@@ -55,9 +55,12 @@ void TestTableDisplay::columns_line_up_on_the_ruler_stops_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("lemma");
-    QTest::newRow("noun with labels wider than the first column") << "книги" << "книга";
-    QTest::newRow("adjective with a two-row header") << "доброго" << "добрий";
-    QTest::newRow("verb with section rows") << "читаю" << "читати";
+    QTest::newRow("noun with labels wider than the first column") << "книги"
+                                                                  << "книга";
+    QTest::newRow("adjective with a two-row header") << "доброго"
+                                                     << "добрий";
+    QTest::newRow("verb with section rows") << "читаю"
+                                            << "читати";
 }
 
 void TestTableDisplay::columns_line_up_on_the_ruler_stops()
@@ -112,7 +115,10 @@ static QString misaligned(const ui::TableView *view)
         for (int col = 1; col < starts.size() && col <= stops.size(); ++col)
             if (qAbs(starts[col] - stops[col - 1]) > 1)
                 return QStringLiteral("«%1»: column %2 starts at %3, its stop is at %4")
-                    .arg(block.text()).arg(col).arg(starts[col]).arg(stops[col - 1]);
+                    .arg(block.text())
+                    .arg(col)
+                    .arg(starts[col])
+                    .arg(stops[col - 1]);
     }
     return {};
 }
@@ -255,14 +261,18 @@ void TestTableDisplay::highlighted_form_below_the_fold_is_scrolled_into_view()
 
     app.look_up(QStringLiteral("читаючи"));
     QCOMPARE(app.highlighted_texts(), QStringList{QStringLiteral("чита́ючи")});
-    QTRY_VERIFY_WITH_TIMEOUT(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()), velmora::testing::PATIENCE_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(view->first_highlight_rect()
+                                 && view->viewport()->rect().contains(*view->first_highlight_rect()),
+                             velmora::testing::PATIENCE_MS);
     // The form is on the table's last line, which does not fit: the view was scrolled down to it.
     QVERIFY(view->verticalScrollBar()->value() > 0);
     QCOMPARE(app.window->findChild<QScrollBar *>(QStringLiteral("ysb"))->value(), view->verticalScrollBar()->value());
 
     // A form near the top of the next table is scrolled back up to.
     app.look_up(QStringLiteral("читаю"));
-    QTRY_VERIFY_WITH_TIMEOUT(view->first_highlight_rect() && view->viewport()->rect().contains(*view->first_highlight_rect()), velmora::testing::PATIENCE_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(view->first_highlight_rect()
+                                 && view->viewport()->rect().contains(*view->first_highlight_rect()),
+                             velmora::testing::PATIENCE_MS);
 }
 
 void TestTableDisplay::double_clicked_cell_is_named_in_the_status_line()
@@ -289,10 +299,10 @@ void TestTableDisplay::copy_status_shows_the_first_30_code_points_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("status");
-    QTest::newRow("a short cell is shown whole") << "кни́ги" << "コピーしました: кни́ги";
-    QTest::newRow("a 40-character cell shows its first 30")
-        << "абвгдежзийклмнопрстуфхцчшщьюяєіїґ1234567"
-        << "コピーしました: абвгдежзийклмнопрстуфхцчшщьюяє";
+    QTest::newRow("a short cell is shown whole") << "кни́ги"
+                                                 << "コピーしました: кни́ги";
+    QTest::newRow("a 40-character cell shows its first 30") << "абвгдежзийклмнопрстуфхцчшщьюяєіїґ1234567"
+                                                            << "コピーしました: абвгдежзийклмнопрстуфхцчшщьюяє";
     QTest::newRow("an astral character counts once and is never cut in half")
         << QStringLiteral("😀").repeated(31) << "コピーしました: " + QStringLiteral("😀").repeated(30);
 }

@@ -107,9 +107,9 @@ void TestTableInView::every_row_is_in_view()
              qPrintable(QStringLiteral("%1: the window leaves the screen").arg(screen_name())));
     // The window is never wider than the screen (the view scrolls sideways instead), and the
     // whole top bar stays on it.
-    for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->fetch_button()),
-                       static_cast<QWidget *>(app.window->clipboard_button()),
-                       static_cast<QWidget *>(app.window->audio_button())}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->fetch_button()),
+          static_cast<QWidget *>(app.window->clipboard_button()), static_cast<QWidget *>(app.window->audio_button())}) {
         const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
         QVERIFY2(screen.contains(on_screen), qPrintable(w->objectName() + QStringLiteral(" off screen")));
     }
@@ -124,7 +124,9 @@ void TestTableInView::every_row_is_in_view()
     if (lines == 0) {
         QVERIFY2(in_view.whole >= in_view.table_lines,
                  qPrintable(QStringLiteral("%1: %2 of %3 rows in view")
-                                .arg(screen_name()).arg(in_view.whole).arg(in_view.table_lines)));
+                                .arg(screen_name())
+                                .arg(in_view.whole)
+                                .arg(in_view.table_lines)));
         QCOMPARE(view->verticalScrollBar()->value(), 0);
     } else if (window_as_high_as_the_screen) {
         // A screen too short for 18 lines (640 x 400 at 2x): the window takes the screen's
@@ -135,8 +137,8 @@ void TestTableInView::every_row_is_in_view()
         QVERIFY(lines_the_view_holds(view) >= 8);
     } else {
         QVERIFY2(lines_the_view_holds(view) >= lines,
-                 qPrintable(QStringLiteral("%1: the view holds %2 lines")
-                                .arg(screen_name()).arg(lines_the_view_holds(view))));
+                 qPrintable(
+                     QStringLiteral("%1: the view holds %2 lines").arg(screen_name()).arg(lines_the_view_holds(view))));
     }
 }
 

@@ -1,7 +1,7 @@
 // The table view: row writing, styles, height fitting, tab placement and double-click copy.
 
-#include "ui/table_view.h"
 #include "patience.h"
+#include "ui/table_view.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -137,7 +137,9 @@ void TestTableView::height_follows_row_count()
     const qreal expected = (lines - velmora::ui::DEFAULT_VIEW_LINES) * line_height;
     QVERIFY2(qAbs(view->sizeHint().height() - initial_hint - expected) <= 1,
              qPrintable(QStringLiteral("%1 px for %2 lines of %3 px")
-                            .arg(view->sizeHint().height() - initial_hint).arg(lines).arg(line_height)));
+                            .arg(view->sizeHint().height() - initial_hint)
+                            .arg(lines)
+                            .arg(line_height)));
     // The enclosing layout follows the new request.
     QCOMPARE(window.sizeHint().height(), view->sizeHint().height());
 
@@ -156,16 +158,12 @@ void TestTableView::add_row_writes_cells_tabs_and_newline_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("an empty middle cell leaves two tabs side by side")
         << QList<QStringList>{{"a", "", "c"}} << "a\t\tc\n";
-    QTest::newRow("a single cell has no tab")
-        << QList<QStringList>{{"лише"}} << QStringLiteral("лише\n");
-    QTest::newRow("a null cell counts as empty")
-        << QList<QStringList>{{"a", QString(), "c"}} << "a\t\tc\n";
+    QTest::newRow("a single cell has no tab") << QList<QStringList>{{"лише"}} << QStringLiteral("лише\n");
+    QTest::newRow("a null cell counts as empty") << QList<QStringList>{{"a", QString(), "c"}} << "a\t\tc\n";
     QTest::newRow("trailing empty cells still get their tabs")
         << QList<QStringList>{{"a", "", "", "", ""}} << "a\t\t\t\t\n";
-    QTest::newRow("a tab inside a cell is written as it is")
-        << QList<QStringList>{{"a\tb", "c"}} << "a\tb\tc\n";
-    QTest::newRow("a line break inside a cell splits the row")
-        << QList<QStringList>{{"a\nb", "c"}} << "a\nb\tc\n";
+    QTest::newRow("a tab inside a cell is written as it is") << QList<QStringList>{{"a\tb", "c"}} << "a\tb\tc\n";
+    QTest::newRow("a line break inside a cell splits the row") << QList<QStringList>{{"a\nb", "c"}} << "a\nb\tc\n";
     QTest::newRow("rows follow one another, one line each")
         << QList<QStringList>{{"a", "b"}, {"c", "d"}} << "a\tb\nc\td\n";
 }
@@ -240,17 +238,13 @@ void TestTableView::tabs_place_cells_data()
 
     const QString long_cell = QString(12, u'Ш');  // about one and a half columns wide
     QTest::newRow("short cells sit on the initial stops")
-        << QStringList{"а", "б", "в", "г", "ґ"} << QList<int>{}
-        << QStringList{"stop", "stop", "stop", "stop"};
+        << QStringList{"а", "б", "в", "г", "ґ"} << QList<int>{} << QStringList{"stop", "stop", "stop", "stop"};
     QTest::newRow("empty cells keep the later cells on their stops")
-        << QStringList{"", "", "в", "", "ґ"} << QList<int>{}
-        << QStringList{"stop", "stop", "stop", "stop"};
+        << QStringList{"", "", "в", "", "ґ"} << QList<int>{} << QStringList{"stop", "stop", "stop", "stop"};
     QTest::newRow("an over-long cell shifts only its right neighbour")
-        << QStringList{"а", long_cell, "в", "г", "ґ"} << QList<int>{}
-        << QStringList{"stop", "after", "stop", "stop"};
+        << QStringList{"а", long_cell, "в", "г", "ґ"} << QList<int>{} << QStringList{"stop", "after", "stop", "stop"};
     QTest::newRow("an over-long first cell shifts only the second")
-        << QStringList{long_cell, "б", "в", "г", "ґ"} << QList<int>{}
-        << QStringList{"after", "stop", "stop", "stop"};
+        << QStringList{long_cell, "б", "в", "г", "ґ"} << QList<int>{} << QStringList{"after", "stop", "stop", "stop"};
     QTest::newRow("moved stops are applied by set_tabs")
         << QStringList{"а", "б", "в", "г", "ґ"} << QList<int>{100, 250, 610, 900}
         << QStringList{"stop", "stop", "stop", "stop"};
@@ -309,10 +303,9 @@ void TestTableView::header_line_is_measured_in_bold()
     view.add_row({cell, "б", "в"}, {}, false);
     const int header_second = rect_at(view, cell_start(view, 0, 1)).x();
     const int header_first_end = rect_at(view, cell_end(view, 0, 0)).x();
-    QVERIFY2(header_second > header_first_end,
-             qPrintable(QStringLiteral("bold header cell overlaps: %1 <= %2")
-                            .arg(header_second)
-                            .arg(header_first_end)));
+    QVERIFY2(
+        header_second > header_first_end,
+        qPrintable(QStringLiteral("bold header cell overlaps: %1 <= %2").arg(header_second).arg(header_first_end)));
     QVERIFY(qAbs(header_second - (header_first_end + bold_metrics.horizontalAdvance(u' '))) <= 1.5);
     QCOMPARE(rect_at(view, cell_start(view, 0, 2)).x(), 360);
     QCOMPARE(rect_at(view, cell_start(view, 1, 1)).x(), 180);
@@ -337,7 +330,7 @@ void TestTableView::an_edited_cell_realigns_its_line()
     const int first_end = rect_at(view, cell_end(view, 0, 0)).x();
     QVERIFY(first_end > 180);
     QTRY_VERIFY2_WITH_TIMEOUT(qAbs(rect_at(view, cell_start(view, 0, 1)).x() - (first_end + space)) <= 1.5,
-                 "the cell after the edited one is not one space after it", velmora::testing::PATIENCE_MS);
+                              "the cell after the edited one is not one space after it", velmora::testing::PATIENCE_MS);
     QCOMPARE(rect_at(view, cell_start(view, 0, 2)).x(), 360);
 }
 
@@ -361,7 +354,8 @@ void TestTableView::a_focused_view_shows_no_caret()
     const QColor base = image.pixelColor(caret.x() + 40, caret.center().y());
     for (int x = std::max(0, caret.x() - 1); x <= caret.x() + 2; ++x)
         for (int y = caret.top(); y <= caret.bottom(); ++y)
-            QVERIFY2(image.pixelColor(x, y) == base, qPrintable(QStringLiteral("a caret pixel at %1, %2").arg(x).arg(y)));
+            QVERIFY2(image.pixelColor(x, y) == base,
+                     qPrintable(QStringLiteral("a caret pixel at %1, %2").arg(x).arg(y)));
     // The keyboard still selects.
     QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
     QVERIFY(view.textCursor().hasSelection());
@@ -480,14 +474,16 @@ void TestTableView::status_is_cleared_by_first_copy_timer()
     QTRY_COMPARE_WITH_TIMEOUT(said.size(), 4, velmora::testing::PATIENCE_MS);
     QCOMPARE(said, (QStringList{"copied перша", "copied друга", "expired", "expired"}));
     // Only lower bounds: a loaded machine may be late, never early.
-    QVERIFY2(at[2] >= at[0] + 1200, qPrintable(QStringLiteral("expired after %1 ms, copied at %2 ms").arg(at[2]).arg(at[0])));
-    QVERIFY2(at[3] >= at[1] + 1200, qPrintable(QStringLiteral("expired after %1 ms, copied at %2 ms").arg(at[3]).arg(at[1])));
+    QVERIFY2(at[2] >= at[0] + 1200,
+             qPrintable(QStringLiteral("expired after %1 ms, copied at %2 ms").arg(at[2]).arg(at[0])));
+    QVERIFY2(at[3] >= at[1] + 1200,
+             qPrintable(QStringLiteral("expired after %1 ms, copied at %2 ms").arg(at[3]).arg(at[1])));
 }
 
 void TestTableView::written_table_lines_up_every_column_data()
 {
     QTest::addColumn<QList<QStringList>>("rows");  // the first row is a header row
-    QTest::addColumn<QList<int>>("stops");          // before the table; empty: the initial stops
+    QTest::addColumn<QList<int>>("stops");         // before the table; empty: the initial stops
 
     const QList<QStringList> case_table{
         {"відмінок（格）", "однина（単数）", "множина（複数）", "", ""},
@@ -506,10 +502,8 @@ void TestTableView::written_table_lines_up_every_column_data()
         << QList<QStringList>{{"відмінок відмінок", "однина однина однина", "множина множина множина", "x", "y"},
                               {"давальний давальний", "книзі книзі книзі", "книгам книгам книгам", "z", ""}}
         << QList<int>{};
-    QTest::newRow("stops dragged wide apart stay where they are")
-        << case_table << QList<int>{400, 700, 1000, 1300};
-    QTest::newRow("stops dragged close together are moved apart")
-        << case_table << QList<int>{60, 120, 180, 240};
+    QTest::newRow("stops dragged wide apart stay where they are") << case_table << QList<int>{400, 700, 1000, 1300};
+    QTest::newRow("stops dragged close together are moved apart") << case_table << QList<int>{60, 120, 180, 240};
 }
 
 void TestTableView::written_table_lines_up_every_column()
@@ -539,8 +533,9 @@ void TestTableView::written_table_lines_up_every_column()
             const int x = rect_at(view, cell_start(view, int(line), col)).x();
             const int previous_end = rect_at(view, cell_end(view, int(line), col - 1)).x();
             const QString where = QStringLiteral("column %1 of line %2").arg(col).arg(line);
-            QVERIFY2(qAbs(x - after[col - 1]) <= 1,
-                     qPrintable(where + QStringLiteral(" starts at %1, not at its stop %2").arg(x).arg(after[col - 1])));
+            QVERIFY2(
+                qAbs(x - after[col - 1]) <= 1,
+                qPrintable(where + QStringLiteral(" starts at %1, not at its stop %2").arg(x).arg(after[col - 1])));
             QVERIFY2(x - previous_end >= 19,
                      qPrintable(where + QStringLiteral(" is only %1 px after its neighbour").arg(x - previous_end)));
         }
@@ -594,8 +589,12 @@ void TestTableView::first_highlight_is_scrolled_into_view()
     QCOMPARE(*view.first_highlight_rect(), wanted);
     QVERIFY2(view.viewport()->rect().contains(wanted),
              qPrintable(QStringLiteral("cell at %1,%2 %3x%4 outside the viewport %5x%6")
-                            .arg(wanted.x()).arg(wanted.y()).arg(wanted.width()).arg(wanted.height())
-                            .arg(view.viewport()->width()).arg(view.viewport()->height())));
+                            .arg(wanted.x())
+                            .arg(wanted.y())
+                            .arg(wanted.width())
+                            .arg(wanted.height())
+                            .arg(view.viewport()->width())
+                            .arg(view.viewport()->height())));
     // After the window has had its say (what table_written left queued has run, round after
     // round, until a round scrolls no more), the cell is still in view.
     QPoint scrolled;

@@ -2,12 +2,12 @@
 // own, never wider than the screen, never moved by the program, and a status line that never
 // widens it.
 
-#include "ui/window_fit.h"
-#include "patience.h"
 #include "app_harness.h"
 #include "fixture_pages.h"
+#include "patience.h"
 #include "ui/column_ruler.h"
 #include "ui/table_view.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,10 +29,7 @@ bool table_fits(const AppHarness &app)
     return view->viewport()->width() >= qCeil(view->document()->idealWidth());
 }
 
-QRect available_area(const AppHarness &app)
-{
-    return app.window->screen()->availableGeometry();
-}
+QRect available_area(const AppHarness &app) { return app.window->screen()->availableGeometry(); }
 
 }  // namespace
 
@@ -99,14 +96,14 @@ void TestWindowSize::wanted_size_data()
     QTest::addColumn<bool>("user_resized");
     QTest::addColumn<QSize>("wanted");
 
-    QTest::newRow("the window follows its content, wider") << QSize(1000, 700) << QSize(800, 600) << false
-                                                           << QSize(1000, 700);
+    QTest::newRow("the window follows its content, wider")
+        << QSize(1000, 700) << QSize(800, 600) << false << QSize(1000, 700);
     QTest::newRow("a narrower and lower content does not shrink the window")
         << QSize(800, 500) << QSize(1000, 700) << false << QSize(1000, 700);
     QTest::newRow("a taller content makes it taller, a narrower one keeps its width")
         << QSize(800, 900) << QSize(1000, 700) << false << QSize(1000, 900);
-    QTest::newRow("a window the user made larger keeps its size") << QSize(800, 500) << QSize(1200, 900) << true
-                                                                  << QSize(1200, 900);
+    QTest::newRow("a window the user made larger keeps its size")
+        << QSize(800, 500) << QSize(1200, 900) << true << QSize(1200, 900);
     QTest::newRow("a window the user made narrower widens for its content, keeping its height")
         << QSize(1000, 700) << QSize(371, 900) << true << QSize(1000, 900);
 }
@@ -149,9 +146,10 @@ void TestWindowSize::top_bar_and_window_stay_put_across_lookups()
     // (its colour and text) follows the recording, so its height may change.
     auto controls = [&app] {
         QList<int> at{app.window->entry()->mapToGlobal(QPoint(0, 0)).y()};
-        for (QWidget *w : {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->fetch_button()),
-                           static_cast<QWidget *>(app.window->clipboard_button()),
-                           static_cast<QWidget *>(app.window->audio_button())})
+        for (QWidget *w :
+             {static_cast<QWidget *>(app.window->entry()), static_cast<QWidget *>(app.window->fetch_button()),
+              static_cast<QWidget *>(app.window->clipboard_button()),
+              static_cast<QWidget *>(app.window->audio_button())})
             at << w->mapToGlobal(QPoint(0, 0)).x();
         return at;
     };
@@ -163,8 +161,12 @@ void TestWindowSize::top_bar_and_window_stay_put_across_lookups()
         QCOMPARE(controls(), before);
         QCOMPARE(app.window->pos(), place);
         QVERIFY2(app.window->width() >= seen.width() && app.window->height() >= seen.height(),
-                 qPrintable(QStringLiteral("%1: %2x%3 after %4x%5").arg(QString::fromUtf8(word)).arg(app.window->width())
-                                .arg(app.window->height()).arg(seen.width()).arg(seen.height())));
+                 qPrintable(QStringLiteral("%1: %2x%3 after %4x%5")
+                                .arg(QString::fromUtf8(word))
+                                .arg(app.window->width())
+                                .arg(app.window->height())
+                                .arg(seen.width())
+                                .arg(seen.height())));
         seen = app.window->size();
     }
     QVERIFY2(table_fits(app), "the noun table is clipped");

@@ -33,8 +33,7 @@ void run_table(const QStringList &args, const Options &options, QTextStream &out
     const html::Page page = html::Page::parse(read_text_file(args[0], options));
     const table::BuiltTable built = table::build_declension_table(page, args[1]);
     if (built.notice) {
-        out << "{\"notice\":\""
-            << (*built.notice == table::TableNotice::NoTable ? "no_table" : "no_rows") << "\"}\n";
+        out << "{\"notice\":\"" << (*built.notice == table::TableNotice::NoTable ? "no_table" : "no_rows") << "\"}\n";
         return;
     }
     for (const table::ViewRow &row : built.rows)

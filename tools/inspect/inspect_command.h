@@ -11,8 +11,7 @@ namespace velmora::inspect {
 
 // A failure to report on standard error with exit code 1.
 struct InspectFailure : std::runtime_error {
-    explicit InspectFailure(const QString &description)
-        : std::runtime_error(description.toStdString()) {}
+    explicit InspectFailure(const QString &description) : std::runtime_error(description.toStdString()) { }
 };
 
 struct Options {

@@ -41,13 +41,27 @@ QString json_string(const QString &s)
     out += u'"';
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'"': out += u"\\\""; break;
-        case u'\\': out += u"\\\\"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\t': out += u"\\t"; break;
-        case u'\b': out += u"\\b"; break;
-        case u'\f': out += u"\\f"; break;
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        case u'\b':
+            out += u"\\b";
+            break;
+        case u'\f':
+            out += u"\\f";
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -63,8 +77,7 @@ static int usage(QTextStream &err)
 {
     err << "usage: velmora-inspect COMMAND ARGS... [--charset NAME] [--root URL]\n";
     auto commands = registry();
-    std::sort(commands.begin(), commands.end(),
-              [](const Command &a, const Command &b) { return a.name < b.name; });
+    std::sort(commands.begin(), commands.end(), [](const Command &a, const Command &b) { return a.name < b.name; });
     for (const Command &c : commands)
         err << "  velmora-inspect " << c.name << ' ' << c.usage << '\n';
     err.flush();
@@ -99,8 +112,7 @@ int main(int argc, char **argv)
         return usage(err);
     const QString name = positional.takeFirst();
     const auto &commands = registry();
-    const auto it = std::find_if(commands.begin(), commands.end(),
-                                 [&](const Command &c) { return c.name == name; });
+    const auto it = std::find_if(commands.begin(), commands.end(), [&](const Command &c) { return c.name == name; });
     if (it == commands.end() || positional.size() != it->arg_count)
         return usage(err);
     try {
