@@ -167,8 +167,8 @@ void Pickers::show_register_picker(const QList<pages::RegisterEntry> &register_e
                                    const QStringList &headword_lines)
 {
     // A copy: `register_entries` may belong to whoever is about to be cleared with the panel.
-    const QList<pages::RegisterEntry> entries =
-        register_entries;  // NOLINT(performance-unnecessary-copy-initialization)
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+    const QList<pages::RegisterEntry> entries = register_entries;
     clear_register_picker();
 
     QFrame *panel = register_picker_;
