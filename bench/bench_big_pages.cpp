@@ -11,6 +11,7 @@
 
 #include "app_harness.h"
 #include "fixture_pages.h"
+#include "proc_status.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,19 +25,10 @@
 using namespace velmora;
 using namespace velmora::testing;
 
-namespace {
+using velmora::bench::proc_status_mib;
+using velmora::bench::rss_mib;
 
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double proc_status_mib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+namespace {
 
 // Looks `input` up in a fresh window whose fakes `prepare` has set up, and reports.
 template <typename Prepare>

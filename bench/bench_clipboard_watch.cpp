@@ -7,6 +7,7 @@
 //   build/bench/bench_clipboard_watch [SECONDS]    (60 unless given)
 
 #include "app_harness.h"
+#include "proc_status.h"
 #include "ui/clipboard_watch.h"
 
 #include <QApplication>
@@ -24,18 +25,10 @@
 using namespace velmora;
 using namespace velmora::testing;
 
-namespace {
+using velmora::bench::proc_status_mib;
+using velmora::bench::rss_mib;
 
-double rss_mib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+namespace {
 
 double cpu_seconds()
 {

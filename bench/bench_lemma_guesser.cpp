@@ -10,6 +10,7 @@
 // Without the dictionary there is nothing to run.
 
 #include "analysis/dictionary_guesser.h"
+#include "proc_status.h"
 #include "text/unicode_text.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,9 @@
 #include <variant>
 
 namespace analysis = velmora::analysis;
+
+using velmora::bench::proc_status_mib;
+using velmora::bench::rss_mib;
 
 namespace {
 
@@ -43,18 +47,6 @@ double heap_mib()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-double rss_mib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 bool have_dictionary(benchmark::State &state)

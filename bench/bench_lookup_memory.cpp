@@ -18,6 +18,7 @@
 #include "app/heap_arenas.h"
 #include "app_harness.h"
 #include "fixture_pages.h"
+#include "proc_status.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,18 +34,10 @@
 using namespace velmora;
 using namespace velmora::testing;
 
-namespace {
+using velmora::bench::proc_status_mib;
+using velmora::bench::rss_mib;
 
-double rss_mib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+namespace {
 
 // Distinct Cyrillic words of two or three syllables.
 QStringList words(int count)
