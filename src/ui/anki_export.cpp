@@ -5,6 +5,7 @@
 #include "table/form_names.h"
 #include "table/headword_text.h"
 #include "text/unicode_text.h"
+#include "ui/message_box_dialogs.h"
 #include "ui/messages.h"
 #include "ui/outside_text.h"
 
@@ -245,22 +246,12 @@ void AnkiExport::browse(const QString &query)
 void AnkiExport::offer(DialogKind kind, const QString &message, const QString &details, const QString &action_text,
                        std::function<void()> action)
 {
-    QMessageBox::Icon icon = kind == DialogKind::Information ? QMessageBox::Information : QMessageBox::Critical;
-    const DialogText text = dialog_text(message);
-    auto *box = new QMessageBox(icon, messages::title_anki, text.shown, QMessageBox::Ok, window_);
+    QMessageBox *box = make_message_box(kind == DialogKind::Information ? DialogKind::Information : DialogKind::Error,
+                                        messages::title_anki, message, details, window_);
     box->setObjectName(QStringLiteral("anki_message_box"));
-    box->setTextFormat(Qt::PlainText);
-    QStringList shown_details;
-    if (!text.details.isEmpty())
-        shown_details << text.details;
-    if (!details.isEmpty())
-        shown_details << details;
-    if (!shown_details.isEmpty())
-        box->setDetailedText(shown_details.join(QStringLiteral("\n\n")));
     QPushButton *second = box->addButton(action_text, QMessageBox::ActionRole);
     second->setObjectName(QStringLiteral("anki_second_choice"));
     box->setDefaultButton(QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, second, action = std::move(action)] {
         const bool chosen = box->clickedButton() == second;
         emit dialog_closed();

@@ -63,7 +63,8 @@ private:
 
 MessageBoxDialogs::MessageBoxDialogs(QWidget *parent) : parent_(parent) { }
 
-void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QString &message, const QString &details)
+QMessageBox *make_message_box(DialogKind kind, const QString &title, const QString &message, const QString &details,
+                              QWidget *parent)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
@@ -79,7 +80,7 @@ void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QStrin
     }
     // Cut to a size that fits the screen; a longer message is whole in the details.
     const DialogText text = dialog_text(message);
-    auto *box = new FittedMessageBox(icon, title, text.shown, parent_);
+    auto *box = new FittedMessageBox(icon, title, text.shown, parent);
     box->setObjectName(QStringLiteral("message_box"));
     box->setTextFormat(Qt::PlainText);
     // The details (always plain text): the whole message when it was cut, then the failure's
@@ -92,6 +93,12 @@ void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QStrin
     if (!shown_details.isEmpty())
         box->setDetailedText(shown_details.join(QStringLiteral("\n\n")));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+void MessageBoxDialogs::show(DialogKind kind, const QString &title, const QString &message, const QString &details)
+{
+    QMessageBox *box = make_message_box(kind, title, message, details, parent_);
     connect(box, &QMessageBox::finished, this, &Dialogs::closed);
     // open(), not exec(): the caller's handler returns before the user answers.
     box->open();
