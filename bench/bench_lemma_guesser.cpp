@@ -26,7 +26,6 @@
 
 namespace analysis = velmora::analysis;
 
-using velmora::bench::proc_status_mib;
 using velmora::bench::rss_mib;
 
 namespace {

@@ -34,7 +34,6 @@
 using namespace velmora;
 using namespace velmora::testing;
 
-using velmora::bench::proc_status_mib;
 using velmora::bench::rss_mib;
 
 namespace {

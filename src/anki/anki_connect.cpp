@@ -75,7 +75,7 @@ services::ServiceConfig loopback_config(const services::ServiceConfig &config)
 }  // namespace
 
 AnkiConnect::AnkiConnect(const QUrl &address, const services::ServiceConfig &config, QObject *parent)
-    : QObject(parent), address_(address), http_(loopback_config(config)), timeout_ms_(config.declension_timeout_ms)
+    : QObject(parent), address_(address), config_(loopback_config(config)), timeout_ms_(config.declension_timeout_ms)
 { }
 
 AnkiConnect::~AnkiConnect() = default;
@@ -106,7 +106,9 @@ AnkiCallPtr AnkiConnect::call(const QString &action, const QJsonObject &params)
     request.timeout_ms = timeout_ms_;
     request.max_redirects = 0;  // a redirect would lead away from the loopback
     request.max_body_bytes = MAX_ANSWER_BYTES;
-    c->job_ = http_.start(request);
+    if (!http_)
+        http_ = std::make_unique<services::HttpClient>(config_);
+    c->job_ = http_->start(request);
     connect(c->job_.get(), &services::HttpJob::finished, c, [c] {
         const services::HttpJob &job = *c->job_;
         if (const std::optional<services::HttpError> &error = job.error()) {

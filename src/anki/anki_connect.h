@@ -82,7 +82,9 @@ public:
 
 private:
     QUrl address_;
-    services::HttpClient http_;
+    services::ServiceConfig config_;  // loopback only, no proxy
+    // Made at the first call: most runs add no card, and the program starts without it.
+    std::unique_ptr<services::HttpClient> http_;
     int timeout_ms_;
 };
 

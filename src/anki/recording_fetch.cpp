@@ -1,5 +1,6 @@
 #include "anki/recording_fetch.h"
 
+#include "services/recording_downloads.h"
 #include "services/recording_url.h"
 
 #include <memory>
@@ -13,13 +14,9 @@ services::HttpJobPtr fetch_recording(services::HttpClient &http, const QUrl &aud
     std::variant<QUrl, services::HttpError> url = services::recording_fetch_url(audio_url, service_root);
     if (services::HttpError *refused = std::get_if<services::HttpError>(&url))
         return http.failed_job(std::move(*refused));
-    services::HttpRequest request;
-    request.url = std::get<QUrl>(url);
-    request.timeout_ms = timeout_ms;
-    request.max_body_bytes = services::MAX_RECORDING_BYTES;
-    request.accepted_types = {"audio/*", "application/octet-stream"};
     // A cookie jar of its own: no lookup's cookie goes to a recording's server, nor back.
-    return http.start(request, std::make_shared<services::HttpSession>());
+    return http.start(services::recording_request(std::get<QUrl>(url), timeout_ms),
+                      std::make_shared<services::HttpSession>());
 }
 
 }  // namespace velmora::anki

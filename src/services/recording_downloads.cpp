@@ -144,7 +144,8 @@ private:
     qint64 written_ = 0;
 };
 
-// What a recording may be: its time-out, size and types.
+}  // namespace
+
 HttpRequest recording_request(const QUrl &url, int timeout_ms, QIODevice *sink)
 {
     HttpRequest request;
@@ -155,8 +156,6 @@ HttpRequest recording_request(const QUrl &url, int timeout_ms, QIODevice *sink)
     request.body_sink = sink;
     return request;
 }
-
-}  // namespace
 
 // One recording on its way: its file, its request and the asks it answers.
 class RecordingDownloads::Download {

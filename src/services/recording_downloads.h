@@ -42,6 +42,11 @@ struct RecordingFailure {
     bool operator==(const RecordingFailure &) const = default;
 };
 
+// The request for a recording at `url` (already made safe by recording_fetch_url): its
+// time-out, at most MAX_RECORDING_BYTES, of an audio type; its body written to `sink`, or kept
+// in the response without one.
+HttpRequest recording_request(const QUrl &url, int timeout_ms, QIODevice *sink = nullptr);
+
 // The failure behind a request that failed after `bytes_kept` bytes of the body had been
 // written to the recording's file.
 RecordingFailure recording_failure_from(const HttpError &error, qint64 bytes_kept);

@@ -2,7 +2,6 @@
 
 #include "anki/import_file.h"
 #include "anki/recording_fetch.h"
-#include "table/form_names.h"
 #include "table/headword_text.h"
 #include "text/unicode_text.h"
 #include "ui/message_box_dialogs.h"
@@ -59,32 +58,22 @@ AnkiExport::AnkiExport(QPushButton *button, QWidget *window, Dialogs &dialogs, l
     using lookup::LookupController;
     connect(&controller_, &LookupController::headword_shown, this,
             [this](const std::optional<pages::HeadwordLine> &line) { headword_ = line; });
-    connect(&controller_, &LookupController::table_ready, this, &AnkiExport::follow_table);
     connect(&controller_, &LookupController::table_withdrawn, this, &AnkiExport::nothing_shown);
     connect(&controller_, &LookupController::lemma_choices, this, &AnkiExport::nothing_shown);
-    connect(&controller_, &LookupController::input_recalled, this, &AnkiExport::lookup_started);
     update_button();
 }
 
 AnkiExport::~AnkiExport() = default;
 
-void AnkiExport::lookup_started(const QString &input)
-{
-    // As the controller does: an empty input starts no lookup.
-    const QString trimmed = text::trim_spaces(input);
-    if (!trimmed.isEmpty())
-        lookup_input_ = trimmed;
-}
-
-void AnkiExport::follow_table(const table::BuiltTable &table)
+void AnkiExport::table_shown(const table::BuiltTable &table, const QString &input, const QStringList &form_names)
 {
     if (table.notice)
         return nothing_shown();
     anki::CardSource source;
     source.headword = headword_;
     source.headword_text = headword_ ? table::headword_text(*headword_) : QString();
-    source.input = lookup_input_;
-    source.form_names = table::form_names(table, lookup_input_);
+    source.input = input;
+    source.form_names = form_names;
     source.table = table;
     shown_ = std::move(source);
     // The controller says the recording of the table just before the table.

@@ -43,9 +43,10 @@ public:
                std::function<void(const QString &)> set_status, QObject *parent = nullptr);
     ~AnkiExport() override;
 
-    // A lookup of `input` (typed, or recalled from the history) has started: the input the
-    // tables it shows were highlighted for.
-    void lookup_started(const QString &input);
+    // The window shows `table`, highlighted for `input`, whose forms are `form_names`: the
+    // card the button would add. (The window tells it, so that the card and the forms line
+    // name the same input and forms.)
+    void table_shown(const table::BuiltTable &table, const QString &input, const QStringList &form_names);
 
     // The button: adds a card of the entry shown.
     void add_card();
@@ -77,7 +78,6 @@ private:
         anki::CardSource source;
         std::optional<QUrl> audio_url;
     };
-    void follow_table(const table::BuiltTable &table);
     void nothing_shown();
     void update_button();
     void on_deck_needed(const QStringList &decks);
@@ -102,7 +102,6 @@ private:
     QAction *save_action_;
     QAction *add_action_;
 
-    QString lookup_input_;
     std::optional<pages::HeadwordLine> headword_;
     std::optional<anki::CardSource> shown_;
     std::optional<QUrl> shown_audio_;

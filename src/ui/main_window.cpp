@@ -204,7 +204,6 @@ void MainWindow::look_up_entry()
 {
     command_input_ = text::trim_spaces(entry_->text());
     input_recall_.add(command_input_);
-    anki_export_->lookup_started(entry_->text());
     // Return in the entry leaves it as it is, so typing goes on; from anywhere else the focus
     // comes back to the entry, ready for the next word.
     if (!entry_->hasFocus())
@@ -289,6 +288,7 @@ void MainWindow::display_table(const table::BuiltTable &built)
     shown_input_ = command_input_;
     const QStringList names = table::form_names(built, shown_input_);
     show_forms_line(names.isEmpty() ? QString() : messages::forms_line(shown_input_, names));
+    anki_export_->table_shown(built, shown_input_, names);
     for (const table::ViewRow &row : built.rows) {
         const QStringList cells(row.cells.begin(), row.cells.end());
         const QList<table::CellStyle> styles(row.styles.begin(), row.styles.end());
